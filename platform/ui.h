@@ -1,0 +1,67 @@
+// The user-interface layer: everything the user meets — message boxes, file dialogs, the
+// progress window — behind one interface with two backends: Qt Widgets for a desktop and a
+// script backend for unattended runs (answers file and JSON Lines transcript).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tw::ui {
+
+enum class Icon { None, Information, Warning, Error, Question };
+enum class Buttons { Ok, YesNo, OkCancel };
+enum class Answer { Ok, Cancel, Yes, No };
+
+// A save or open dialog as the jobs configure it.
+struct FileDialog {
+    std::string component;  // component name, e.g. "sdlg_Bid"
+    std::string filter;     // "desc|pattern|desc|pattern"
+    std::string defaultExt; // without dot, e.g. "xls"; appended when the chosen name has none
+    std::string fileName;   // proposed file name (may include a folder)
+    std::string initialDir; // empty: the current folder
+    std::string title;      // empty: the platform's default title
+};
+
+// The progress window (Tfrm_Progress): caption, gauge gg_Main with percentage, one message
+// line edt_Message. Visible from creation; disables the owner while active; closing enables
+// it again. Destroying the object closes the window if it is still open.
+class ProgressWindow {
+public:
+    virtual ~ProgressWindow() = default;
+    virtual void SetCaption(const std::string& caption) = 0;
+    virtual void Show() = 0;
+    virtual void SetMessage(const std::string& message) = 0; // repaints at once
+    virtual void SetMax(int max) = 0;
+    virtual void SetPosition(int position) = 0;
+    virtual int Position() const = 0;
+    virtual int Max() const = 0;
+    void Step(int by = 1) { SetPosition(Position() + by); }
+    virtual void Close() = 0;
+};
+
+class Ui {
+public:
+    virtual ~Ui() = default;
+
+    // Modal message box. With Buttons::Ok the answer is Ok.
+    virtual Answer Message(const std::string& caption, const std::string& text, Icon icon,
+                           Buttons buttons) = 0;
+    // The save/open dialog; nullopt when cancelled. The result is an absolute path.
+    virtual std::optional<std::string> SaveFile(const FileDialog& dialog) = 0;
+    virtual std::optional<std::string> OpenFile(const FileDialog& dialog) = 0;
+    virtual std::unique_ptr<ProgressWindow> OpenProgress() = 0;
+    // An exception that escaped start-up or a job: shown with caption "Tabwell" and the
+    // error icon, written to stderr, and logged as an `error` event by the script backend.
+    virtual void ReportError(const std::string& message) = 0;
+};
+
+// Plain message dialog with an OK button (ShowMessage): caption "Tabwell", no icon.
+void ShowMessage(const std::string& text);
+
+// The process-wide backend, chosen from TABWELL_UI (qt | script), else Qt when DISPLAY or
+// WAYLAND_DISPLAY is set, else the script backend. Created on first use; the Qt GUI is
+// initialised only then.
+Ui& Current();
+
+} // namespace tw::ui
