@@ -1,0 +1,491 @@
+#include "db/u_SqlDb.h"
+
+#include "db/FloatText.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+namespace tw::db {
+
+namespace {
+
+char UpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string UpperCased(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) c = UpperAscii(c);
+    return result;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (UpperAscii(a[i]) != UpperAscii(b[i])) return false;
+    return true;
+}
+
+// Declared types are compared exactly: "integer" in small letters is a text column.
+TSqlColumnKind KindOfDeclaredType(const char* declared) {
+    const std::string_view type(declared);
+    if (type == "INTEGER" || type == "BOOLEAN") return TSqlColumnKind::Integer;
+    if (type == "NUMERIC" || type == "FLOAT" || type == "DOUBLE" || type == "REAL")
+        return TSqlColumnKind::Float;
+    if (type == "BLOB") return TSqlColumnKind::Blob;
+    return TSqlColumnKind::Text;
+}
+
+TSqlColumnKind KindOfValue(int sqliteType) {
+    switch (sqliteType) {
+    case SQLITE_INTEGER:
+        return TSqlColumnKind::Integer;
+    case SQLITE_FLOAT:
+        return TSqlColumnKind::Float;
+    case SQLITE_TEXT:
+        return TSqlColumnKind::Text;
+    case SQLITE_BLOB:
+        return TSqlColumnKind::Blob;
+    default:
+        return TSqlColumnKind::Null;
+    }
+}
+
+// Float to 64-bit integer, truncated toward zero and held inside the integer range.
+std::int64_t TruncatedToInteger(double value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 9223372036854775808.0) return INT64_MAX;
+    if (value < -9223372036854775808.0) return INT64_MIN;
+    return static_cast<std::int64_t>(value);
+}
+
+} // namespace
+
+std::string SqliteCodeText(int code) {
+    switch (code) {
+    case 0:
+        return "Successful result";
+    case 1:
+        return "SQL error or missing database";
+    case 2:
+        return "An internal logic error in SQLite";
+    case 3:
+        return "Access permission denied";
+    case 4:
+        return "Callback routine requested an abort";
+    case 5:
+        return "The database file is locked";
+    case 6:
+        return "A table in the database is locked";
+    case 7:
+        return "A malloc() failed";
+    case 8:
+        return "Attempt to write a readonly database";
+    case 9:
+        return "Operation terminated by sqlite3_interrupt()";
+    case 10:
+        return "Some kind of disk I/O error occurred";
+    case 11:
+        return "The database disk image is malformed";
+    case 12:
+        return "(Internal Only) Table or record not found";
+    case 13:
+        return "Insertion failed because database is full";
+    case 14:
+        return "Unable to open the database file";
+    case 15:
+        return "Database lock protocol error";
+    case 16:
+        return "Database is empty";
+    case 17:
+        return "The database schema changed";
+    case 18:
+        return "Too much data for one row of a table";
+    case 19:
+        return "Abort due to contraint violation";
+    case 20:
+        return "Data type mismatch";
+    case 21:
+        return "Library used incorrectly";
+    case 22:
+        return "Uses OS features not supported on host";
+    case 23:
+        return "Authorization denied";
+    case 24:
+        return "Auxiliary database format error";
+    case 25:
+        return "2nd parameter to sqlite3_bind out of range";
+    case 26:
+        return "File opened that is not a database file";
+    case 100:
+        return "sqlite3_step() has another row ready";
+    case 101:
+        return "sqlite3_step() has finished executing";
+    default:
+        return "Unknown SQLite Error Code \"" + std::to_string(code) + "\"";
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSqlTable
+
+bool TSqlTable::StepForward() noexcept {
+    if (AtEnd()) return false;
+    ++fRow;
+    return true;
+}
+
+bool TSqlTable::StepBack() noexcept {
+    if (fRow == 0) return false;
+    --fRow;
+    return true;
+}
+
+bool TSqlTable::Rewind() noexcept {
+    if (fRowTotal == 0) return false;
+    fRow = 0;
+    return true;
+}
+
+void TSqlTable::CheckColumn(int column) const {
+    if (column < 0 || column >= ColumnTotal())
+        throw ESqlException("Column index out of range: " + std::to_string(column));
+}
+
+const std::string& TSqlTable::ColumnName(int column) const {
+    CheckColumn(column);
+    return fNames[static_cast<std::size_t>(column)];
+}
+
+TSqlColumnKind TSqlTable::ColumnKind(int column) const {
+    CheckColumn(column);
+    return fKinds[static_cast<std::size_t>(column)];
+}
+
+int TSqlTable::ColumnIndexOf(std::string_view name) const {
+    if (fRowTotal == 0)
+        throw ESqlException("Field " + std::string(name) + " Not found. Empty dataset");
+    for (std::size_t i = 0; i < fNames.size(); ++i)
+        if (SameTextIgnoringCase(fNames[i], name)) return static_cast<int>(i);
+    throw ESqlException("Field not found in dataset: " + std::string(name));
+}
+
+const TSqlTable::Value& TSqlTable::CellAt(int column) const {
+    if (AtEnd()) throw ESqlException("Table is at End of File");
+    CheckColumn(column);
+    const auto index =
+        static_cast<std::size_t>(fRow) * fNames.size() + static_cast<std::size_t>(column);
+    return fValues[index];
+}
+
+bool TSqlTable::IsAbsent(int column) const {
+    return std::holds_alternative<std::monostate>(CellAt(column));
+}
+
+std::string TSqlTable::TextAt(int column) const {
+    const Value& value = CellAt(column);
+    if (std::holds_alternative<std::monostate>(value)) return {};
+    switch (fKinds[static_cast<std::size_t>(column)]) {
+    case TSqlColumnKind::Integer:
+        return std::to_string(std::get<std::int64_t>(value));
+    case TSqlColumnKind::Float:
+        return FloatToStrGeneral(std::get<double>(value));
+    case TSqlColumnKind::Text:
+    case TSqlColumnKind::Blob:
+        return std::get<std::string>(value);
+    case TSqlColumnKind::Null:
+        break;
+    }
+    return {};
+}
+
+std::string TSqlTable::TextByName(std::string_view name) const {
+    const int column = ColumnIndexOf(name);
+    const TSqlColumnKind kind = fKinds[static_cast<std::size_t>(column)];
+    if ((kind == TSqlColumnKind::Integer || kind == TSqlColumnKind::Float) && IsAbsent(column))
+        return "0";
+    return TextAt(column);
+}
+
+double TSqlTable::FloatAt(int column) const {
+    const Value& value = CellAt(column);
+    if (std::holds_alternative<std::monostate>(value)) return 0.0;
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
+    if (const auto* d = std::get_if<double>(&value)) return *d;
+    throw ESqlException("Not an integer or numeric field");
+}
+
+std::int64_t TSqlTable::IntegerAt(int column) const {
+    const Value& value = CellAt(column);
+    if (std::holds_alternative<std::monostate>(value)) return 0;
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
+    if (const auto* d = std::get_if<double>(&value)) return TruncatedToInteger(*d);
+    throw ESqlException("Not an integer or numeric field");
+}
+
+std::string TSqlTable::BlobTextAt(int column) const {
+    const Value& value = CellAt(column);
+    if (std::holds_alternative<std::monostate>(value)) return {};
+    if (fKinds[static_cast<std::size_t>(column)] != TSqlColumnKind::Blob)
+        throw ESqlException("Not a Blob field");
+    return std::get<std::string>(value);
+}
+
+// Appends the current row of a stepped statement; the first row fixes the columns and kinds.
+void TSqlTable::AddRow(sqlite3_stmt* stmt) {
+    if (fRowTotal == INT_MAX) throw ESqlException("Too many rows in result");
+    if (fRowTotal == 0) {
+        const int columns = sqlite3_column_count(stmt);
+        for (int c = 0; c < columns; ++c) {
+            const char* name = sqlite3_column_name(stmt, c);
+            fNames.push_back(UpperCased(name ? name : ""));
+            const char* declared = sqlite3_column_decltype(stmt, c);
+            fKinds.push_back(declared ? KindOfDeclaredType(declared)
+                                      : KindOfValue(sqlite3_column_type(stmt, c)));
+        }
+    }
+    ++fRowTotal;
+    for (std::size_t c = 0; c < fKinds.size(); ++c) {
+        const int i = static_cast<int>(c);
+        if (sqlite3_column_type(stmt, i) == SQLITE_NULL) {
+            fValues.emplace_back();
+            continue;
+        }
+        switch (fKinds[c]) {
+        case TSqlColumnKind::Integer:
+            fValues.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+            break;
+        case TSqlColumnKind::Float:
+            fValues.emplace_back(sqlite3_column_double(stmt, i));
+            break;
+        case TSqlColumnKind::Blob: {
+            const void* bytes = sqlite3_column_blob(stmt, i);
+            const int size = sqlite3_column_bytes(stmt, i);
+            if (bytes == nullptr || size <= 0) {
+                fValues.emplace_back();
+            } else {
+                fValues.emplace_back(
+                    std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size)));
+            }
+            break;
+        }
+        case TSqlColumnKind::Text:
+        case TSqlColumnKind::Null: {
+            // SQLite's text form of whatever the value is.
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+            const int size = sqlite3_column_bytes(stmt, i);
+            fValues.emplace_back(text ? std::string(text, static_cast<std::size_t>(size))
+                                      : std::string());
+            break;
+        }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSqlDatabase
+
+void TSqlDatabase::Closer::operator()(sqlite3* db) const noexcept {
+    sqlite3_close_v2(db);
+}
+
+void TSqlDatabase::Finalizer::operator()(sqlite3_stmt* stmt) const noexcept {
+    sqlite3_finalize(stmt);
+}
+
+TSqlDatabase::TSqlDatabase(const std::string& path) : fPath(path) {
+    sqlite3* handle = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    fDb.reset(handle);
+    if (rc != SQLITE_OK) {
+        const std::string reason = handle ? sqlite3_errmsg(handle) : "unknown error";
+        throw ESqlException("Failed to open database \"" + path + "\" : " + reason, rc);
+    }
+}
+
+TSqlDatabase::~TSqlDatabase() = default;
+TSqlDatabase::TSqlDatabase(TSqlDatabase&&) noexcept = default;
+TSqlDatabase& TSqlDatabase::operator=(TSqlDatabase&&) noexcept = default;
+
+std::string TSqlDatabase::LongForm(const char* message, std::string_view sql) const {
+    const int code = fDb ? sqlite3_errcode(fDb.get()) : 0;
+    std::string text = message;
+    if (code != 0) {
+        text += ".\rError [" + std::to_string(code) + "]: " + SqliteCodeText(code) + ".\r\"" +
+                std::string(sql) + "\": " + sqlite3_errmsg(fDb.get());
+    }
+    return text;
+}
+
+void TSqlDatabase::Fail(const char* message, std::string_view sql, sqlite3_stmt* stmt) const {
+    // The connection's error is read before the reset, which may change it.
+    const int code = fDb ? sqlite3_errcode(fDb.get()) : 0;
+    std::string text = LongForm(message, sql);
+    if (stmt) sqlite3_reset(stmt);
+    throw ESqlException(text, code);
+}
+
+TSqlDatabase::Statement TSqlDatabase::Prepare(std::string_view sql) {
+    if (!fDb) throw ESqlException("Database is not open");
+    // SQLite takes the length as an int and reads no further.
+    if (sql.size() >= static_cast<std::size_t>(INT_MAX)) throw ESqlException("SQL text too long");
+    sqlite3_stmt* raw = nullptr;
+    const int rc =
+        sqlite3_prepare_v2(fDb.get(), sql.data(), static_cast<int>(sql.size()), &raw, nullptr);
+    Statement stmt(raw);
+    if (rc != SQLITE_OK) Fail("Error executing SQL", sql, nullptr);
+    if (!stmt) throw ESqlException("Could not prepare SQL statement");
+    return stmt;
+}
+
+// Binds the pending parameters by name in the order they were added (a later value of one name
+// wins; names the statement does not use are dropped).
+void TSqlDatabase::BindParams(sqlite3_stmt* stmt) {
+    for (const TSqlParam& param : fParams) {
+        const int index = sqlite3_bind_parameter_index(stmt, param.Name.c_str());
+        if (index == 0) continue;
+        switch (param.Kind) {
+        case TSqlParamKind::Integer:
+            sqlite3_bind_int64(stmt, index, param.IntegerValue);
+            break;
+        case TSqlParamKind::Float:
+            sqlite3_bind_double(stmt, index, param.FloatValue);
+            break;
+        case TSqlParamKind::Text:
+            sqlite3_bind_text64(stmt, index, param.TextValue.data(), param.TextValue.size(),
+                                SQLITE_TRANSIENT, SQLITE_UTF8);
+            break;
+        }
+    }
+}
+
+namespace {
+// The pending parameters belong to the next statement only, even when it fails to prepare:
+// left over, they would be bound to a later statement.
+struct UsedUpParams {
+    std::vector<TSqlParam>& params;
+    ~UsedUpParams() { params.clear(); }
+};
+} // namespace
+
+std::unique_ptr<TSqlTable> TSqlDatabase::OpenResult(std::string_view sql) {
+    UsedUpParams usedUp{fParams};
+    Statement stmt = Prepare(sql);
+    BindParams(stmt.get());
+    fParams.clear();
+
+    auto table = std::make_unique<TSqlTable>();
+    for (;;) {
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_DONE) break;
+        if (rc == SQLITE_BUSY) throw ESqlException("Could not prepare SQL statement", rc);
+        if (rc != SQLITE_ROW) Fail("Could not retrieve data", sql, stmt.get());
+        table->AddRow(stmt.get());
+    }
+    return table;
+}
+
+void TSqlDatabase::RunStatement(std::string_view sql) {
+    UsedUpParams usedUp{fParams};
+    Statement stmt = Prepare(sql);
+    BindParams(stmt.get());
+    fParams.clear();
+    if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+        Fail("Error executing SQL statement", sql, stmt.get());
+}
+
+// Transaction control leaves the pending parameters to the statement they were added for.
+void TSqlDatabase::RunControl(const char* sql) {
+    Statement stmt = Prepare(sql);
+    if (sqlite3_step(stmt.get()) != SQLITE_DONE)
+        Fail("Error executing SQL statement", sql, stmt.get());
+}
+
+bool TSqlDatabase::InTransaction() const noexcept {
+    // SQLite ends a transaction by itself after some failures (a full disk, an I/O error).
+    return fTransactionOpen && fDb && sqlite3_get_autocommit(fDb.get()) == 0;
+}
+
+void TSqlDatabase::StartTransaction() {
+    if (InTransaction()) throw ESqlException("Transaction already open");
+    RunControl("BEGIN TRANSACTION");
+    fTransactionOpen = true;
+}
+
+void TSqlDatabase::CommitTransaction() {
+    try {
+        RunControl("COMMIT");
+    } catch (...) {
+        fTransactionOpen = InTransaction();
+        throw;
+    }
+    fTransactionOpen = false;
+}
+
+void TSqlDatabase::RollbackTransaction() {
+    try {
+        RunControl("ROLLBACK");
+    } catch (...) {
+        fTransactionOpen = InTransaction();
+        throw;
+    }
+    fTransactionOpen = false;
+}
+
+void TSqlDatabase::AddIntegerParam(std::string name, std::int64_t value) {
+    TSqlParam param;
+    param.Name = std::move(name);
+    param.Kind = TSqlParamKind::Integer;
+    param.IntegerValue = value;
+    fParams.push_back(std::move(param));
+}
+
+void TSqlDatabase::AddFloatParam(std::string name, double value) {
+    TSqlParam param;
+    param.Name = std::move(name);
+    param.Kind = TSqlParamKind::Float;
+    param.FloatValue = value;
+    fParams.push_back(std::move(param));
+}
+
+void TSqlDatabase::AddTextParam(std::string name, std::string value) {
+    TSqlParam param;
+    param.Name = std::move(name);
+    param.Kind = TSqlParamKind::Text;
+    param.TextValue = std::move(value);
+    fParams.push_back(std::move(param));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSqlTransaction
+
+TSqlTransaction::TSqlTransaction(TSqlDatabase& db) : fDb(db) {
+    fDb.StartTransaction();
+}
+
+TSqlTransaction::~TSqlTransaction() {
+    if (!fOpen || !fDb.InTransaction()) return;
+    try {
+        fDb.RollbackTransaction();
+    } catch (...) {
+        // Nothing more can be done here; SQLite discards the transaction when the connection
+        // closes.
+    }
+}
+
+void TSqlTransaction::Commit() {
+    fDb.CommitTransaction();
+    fOpen = false;
+}
+
+void TSqlTransaction::Rollback() {
+    fOpen = false;
+    fDb.RollbackTransaction();
+}
+
+} // namespace tw::db

@@ -1,0 +1,162 @@
+// Thin layer over the SQLite C interface: one connection (TSqlDatabase) and one result set read
+// completely into memory (TSqlTable). Texts go in and come out as UTF-8, unconverted.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tw::db {
+
+// Every failure of this layer. Code() is SQLite's error code of the connection when the message
+// carries one, otherwise 0.
+class ESqlException : public std::runtime_error {
+public:
+    explicit ESqlException(const std::string& message, int code = 0)
+        : std::runtime_error(message), fCode(code) {}
+    int Code() const noexcept { return fCode; }
+
+private:
+    int fCode;
+};
+
+// Text for an SQLite result code, as this layer puts it into its messages.
+std::string SqliteCodeText(int code);
+
+enum class TSqlParamKind { Integer, Float, Text };
+
+// One pending named parameter; the name carries its leading colon (":BI_commitID").
+struct TSqlParam {
+    std::string Name;
+    TSqlParamKind Kind = TSqlParamKind::Text;
+    std::int64_t IntegerValue = 0;
+    double FloatValue = 0.0;
+    std::string TextValue;
+};
+
+// Kind of a result column, fixed once for the whole result set.
+enum class TSqlColumnKind { Integer, Float, Text, Blob, Null };
+
+// A result set, independent of the connection once built. The current row index runs from 0 to
+// RowTotal(); it equals RowTotal() at the end.
+class TSqlTable {
+public:
+    int RowTotal() const noexcept { return fRowTotal; }
+    bool AtEnd() const noexcept { return fRow >= fRowTotal; }
+    bool AtFirst() const noexcept { return fRow == 0; }
+    bool StepForward() noexcept;
+    bool StepBack() noexcept;
+    bool Rewind() noexcept;
+    int RowIndex() const noexcept { return fRow; }
+
+    // 0 for a result set without rows: the columns are taken from the first row.
+    int ColumnTotal() const noexcept { return static_cast<int>(fNames.size()); }
+    // Upper-cased name and kind of a column.
+    const std::string& ColumnName(int column) const;
+    TSqlColumnKind ColumnKind(int column) const;
+
+    // Case-insensitive; the first of two equal names wins.
+    int ColumnIndexOf(std::string_view name) const;
+
+    // Values of the current row.
+    std::string TextAt(int column) const;
+    std::string TextByName(std::string_view name) const;
+    double FloatAt(int column) const;
+    std::int64_t IntegerAt(int column) const;
+    std::string BlobTextAt(int column) const;
+    // True when the current row's value is NULL (or an empty blob).
+    bool IsAbsent(int column) const;
+
+private:
+    friend class TSqlDatabase;
+    // monostate = absent; blobs are held as std::string bytes.
+    using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+
+    void AddRow(sqlite3_stmt* stmt);
+    const Value& CellAt(int column) const;
+    void CheckColumn(int column) const;
+
+    int fRowTotal = 0;
+    int fRow = 0;
+    std::vector<std::string> fNames;
+    std::vector<TSqlColumnKind> fKinds;
+    std::vector<Value> fValues; // row-major, fRowTotal * ColumnTotal()
+};
+
+// One open connection. No busy timeout: a lock held elsewhere fails the statement at once.
+class TSqlDatabase {
+public:
+    // Opens (creating when missing) the database file; an empty path opens a private temporary
+    // database.
+    explicit TSqlDatabase(const std::string& path);
+    ~TSqlDatabase();
+    TSqlDatabase(TSqlDatabase&&) noexcept;
+    TSqlDatabase& operator=(TSqlDatabase&&) noexcept;
+    TSqlDatabase(const TSqlDatabase&) = delete;
+    TSqlDatabase& operator=(const TSqlDatabase&) = delete;
+
+    // Runs the first statement of the text with the pending parameters and returns all its rows.
+    std::unique_ptr<TSqlTable> OpenResult(std::string_view sql);
+    // Runs the first statement of the text, which must finish without returning a row.
+    void RunStatement(std::string_view sql);
+
+    void StartTransaction();
+    void CommitTransaction();
+    void RollbackTransaction();
+    // True while a transaction begun by StartTransaction is open.
+    bool InTransaction() const noexcept;
+
+    void AddIntegerParam(std::string name, std::int64_t value);
+    void AddFloatParam(std::string name, double value);
+    void AddTextParam(std::string name, std::string value);
+    const std::vector<TSqlParam>& PendingParams() const noexcept { return fParams; }
+
+    const std::string& Path() const noexcept { return fPath; }
+    sqlite3* Handle() const noexcept { return fDb.get(); }
+
+private:
+    struct Closer {
+        void operator()(sqlite3* db) const noexcept;
+    };
+    struct Finalizer {
+        void operator()(sqlite3_stmt* stmt) const noexcept;
+    };
+    using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
+
+    Statement Prepare(std::string_view sql);
+    void BindParams(sqlite3_stmt* stmt);
+    void RunControl(const char* sql);
+    std::string LongForm(const char* message, std::string_view sql) const;
+    [[noreturn]] void Fail(const char* message, std::string_view sql, sqlite3_stmt* stmt) const;
+
+    std::string fPath;
+    std::unique_ptr<sqlite3, Closer> fDb;
+    std::vector<TSqlParam> fParams;
+    bool fTransactionOpen = false;
+};
+
+// Rolls back, when it is destroyed, a transaction that it started and that was neither committed
+// nor rolled back, so that an exception leaving a job does not leave the transaction open.
+class TSqlTransaction {
+public:
+    explicit TSqlTransaction(TSqlDatabase& db);
+    ~TSqlTransaction();
+    TSqlTransaction(const TSqlTransaction&) = delete;
+    TSqlTransaction& operator=(const TSqlTransaction&) = delete;
+
+    void Commit();
+    void Rollback();
+
+private:
+    TSqlDatabase& fDb;
+    bool fOpen = true;
+};
+
+} // namespace tw::db
