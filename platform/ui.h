@@ -64,4 +64,8 @@ void ShowMessage(const std::string& text);
 // initialised only then.
 Ui& Current();
 
+// Ends the backend before the process ends (the Qt backend's application object must go before
+// the program's static objects do). Current() creates a new backend when called again.
+void Shutdown();
+
 } // namespace tw::ui

@@ -1,0 +1,245 @@
+#include "platform/ScriptUi.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace tw::ui;
+
+namespace {
+
+class ScriptUiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tw-script-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        log_ = (dir_ / "log.jsonl").string();
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Answers(const std::string& text) {
+        const std::string path = (dir_ / "answers.txt").string();
+        std::ofstream(path) << text;
+        return path;
+    }
+    std::unique_ptr<ScriptUi> Make(const std::string& answers) {
+        return std::make_unique<ScriptUi>(Answers(answers), log_, errors_);
+    }
+    std::vector<QJsonObject> Events() {
+        std::vector<QJsonObject> events;
+        std::ifstream in(log_);
+        for (std::string line; std::getline(in, line);) {
+            QJsonParseError error{};
+            const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+            EXPECT_EQ(error.error, QJsonParseError::NoError) << line;
+            events.push_back(doc.object());
+        }
+        return events;
+    }
+    static std::string Str(const QJsonObject& o, const char* key) {
+        return o.value(key).toString().toStdString();
+    }
+
+    fs::path dir_;
+    std::string log_;
+    std::ostringstream errors_;
+};
+
+FileDialog BidSave() {
+    return {"sdlg_Bid", "입찰내역 Excel 파일|입찰내역_*.xls", "xls", "입찰내역_", "", ""};
+}
+
+FileDialog BidOpen() {
+    return {"odlg_Bid", "입찰내역 Excel 파일|입찰내역_*.xls", "", "", "", ""};
+}
+
+} // namespace
+
+TEST_F(ScriptUiTest, AnswersAreTakenInOrderByKindThenDefaultsApply) {
+    auto ui = Make("# answers\n"
+                   "button yes\n"
+                   "\n"
+                   "  save out/  \n"
+                   "open /x/입찰내역_1.xls\r\n"
+                   "save cancel\n"
+                   "button cancel\n"
+                   "print from=2 to=3 copies=2\n"
+                   "print\n");
+    EXPECT_EQ(ui->OpenFile(BidOpen()), "/x/입찰내역_1.xls");
+    EXPECT_EQ(ui->Message("c", "t", Icon::Question, Buttons::YesNo), Answer::Yes);
+    EXPECT_EQ(ui->Message("c", "t", Icon::None, Buttons::Ok), Answer::Ok); // takes no answer
+    EXPECT_EQ(ui->SaveFile(BidSave()), (fs::current_path() / "out/입찰내역_.xls").string());
+    EXPECT_EQ(ui->Message("c", "t", Icon::Warning, Buttons::OkCancel), Answer::Cancel);
+    EXPECT_EQ(ui->SaveFile(BidSave()), std::nullopt);
+
+    // Nothing left: dialogs cancelled, Yes/No is No, OK/Cancel is Cancel.
+    EXPECT_EQ(ui->SaveFile(BidSave()), std::nullopt);
+    EXPECT_EQ(ui->OpenFile(BidOpen()), std::nullopt);
+    EXPECT_EQ(ui->Message("c", "t", Icon::Question, Buttons::YesNo), Answer::No);
+    EXPECT_EQ(ui->Message("c", "t", Icon::Question, Buttons::OkCancel), Answer::Cancel);
+
+    const auto print = ui->TakePrint();
+    ASSERT_TRUE(print);
+    EXPECT_EQ(print->from, 2);
+    EXPECT_EQ(print->to, 3);
+    EXPECT_EQ(print->copies, 2);
+    const auto plain = ui->TakePrint();
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->from, 1);
+    EXPECT_EQ(plain->to, 0);
+    EXPECT_EQ(plain->copies, 1);
+    EXPECT_FALSE(ui->TakePrint());
+}
+
+TEST_F(ScriptUiTest, ChosenPathsAreAbsoluteWithTheDefaultExtension) {
+    auto ui = Make("save rel/name\nsave /a/b.txt\nsave /a/\nopen in\n");
+    EXPECT_EQ(ui->SaveFile(BidSave()), (fs::current_path() / "rel/name.xls").string());
+    EXPECT_EQ(ui->SaveFile(BidSave()), "/a/b.txt");
+    FileDialog withFolder = BidSave();
+    withFolder.fileName = "/elsewhere/사유서.xls";
+    EXPECT_EQ(ui->SaveFile(withFolder), "/a/사유서.xls");
+    EXPECT_EQ(ui->OpenFile(BidOpen()), (fs::current_path() / "in").string());
+
+    struct Case {
+        const char* path;
+        const char* ext;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/d/x", "xls", "/d/x.xls"},     {"/d/x.xlsx", "xls", "/d/x.xlsx"},
+        {"/d.e/x", "xls", "/d.e/x.xls"}, {"/d/x", "", "/d/x"},
+        {"/d/x", ".xls", "/d/x.xls"},    {"x", "GIF", "x.GIF"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithDefaultExt(c.path, c.ext), c.expected) << c.path;
+}
+
+TEST_F(ScriptUiTest, TranscriptRecordsEveryEventWithItsFields) {
+    auto ui = Make("save /o/\nbutton no\n");
+    ui->Message("인쇄 및 엑셀기능 에러", "첫줄\r\n둘째 \"줄\"", Icon::Error, Buttons::Ok);
+    ui->Message("Tabwell", "계속?", Icon::Question, Buttons::YesNo);
+    ui->SaveFile(BidSave());
+    ui->OpenFile(BidOpen());
+    ui->ReportError("Field BI_FileVer Not found. Empty dataset");
+    ui->WriteEvent(tw::json::Object().Add("event", "preview").Add("pages", 3));
+
+    std::ifstream raw(log_);
+    std::string first;
+    std::getline(raw, first);
+    EXPECT_NE(first.find(R"(첫줄\r\n둘째 \"줄\")"), std::string::npos) << first;
+
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(Str(events[0], "event"), "message");
+    EXPECT_EQ(Str(events[0], "caption"), "인쇄 및 엑셀기능 에러");
+    EXPECT_EQ(Str(events[0], "text"), "첫줄\r\n둘째 \"줄\"");
+    EXPECT_EQ(Str(events[0], "icon"), "error");
+    EXPECT_EQ(Str(events[0], "buttons"), "ok");
+    EXPECT_EQ(Str(events[0], "answer"), "ok");
+    EXPECT_EQ(Str(events[1], "icon"), "question");
+    EXPECT_EQ(Str(events[1], "buttons"), "yesno");
+    EXPECT_EQ(Str(events[1], "answer"), "no");
+    EXPECT_EQ(Str(events[2], "event"), "save-dialog");
+    EXPECT_EQ(Str(events[2], "dialog"), "sdlg_Bid");
+    EXPECT_EQ(Str(events[2], "filter"), "입찰내역 Excel 파일|입찰내역_*.xls");
+    EXPECT_EQ(Str(events[2], "default_ext"), "xls");
+    EXPECT_EQ(Str(events[2], "filename"), "입찰내역_");
+    EXPECT_EQ(Str(events[2], "answer"), "/o/입찰내역_.xls");
+    EXPECT_EQ(Str(events[3], "event"), "open-dialog");
+    EXPECT_EQ(Str(events[3], "answer"), "cancel");
+    EXPECT_EQ(Str(events[4], "event"), "error");
+    EXPECT_EQ(Str(events[4], "message"), "Field BI_FileVer Not found. Empty dataset");
+    EXPECT_EQ(Str(events[5], "event"), "preview");
+    EXPECT_EQ(events[5].value("pages").toInt(), 3);
+
+    // The console gets one line per message and error.
+    EXPECT_EQ(errors_.str(), "인쇄 및 엑셀기능 에러: 첫줄  둘째 \"줄\"\n"
+                             "Tabwell: 계속?\n"
+                             "Tabwell: Field BI_FileVer Not found. Empty dataset\n");
+}
+
+TEST_F(ScriptUiTest, ProgressWritesOpenEachMessageChangeAndClose) {
+    auto ui = Make("");
+    {
+        auto progress = ui->OpenProgress();
+        progress->SetCaption("입찰내역 데이타 엑셀 읽어오기.");
+        progress->Show();
+        progress->SetMessage("입찰내역 데이타를 정리중입니다.");
+        progress->SetMax(4);
+        progress->Step();
+        progress->SetMessage("입찰내역 데이타를 정리중입니다."); // unchanged: no event
+        progress->Step(2);
+        progress->SetMessage("두번째");
+        progress->Step(5); // beyond the maximum stays at it
+        EXPECT_EQ(progress->Position(), 4);
+        progress->Close();
+        progress->SetMessage("closed"); // a closed window shows nothing more
+        progress->Close();
+    }
+    {
+        auto dropped = ui->OpenProgress(); // destroyed without Close: still closes once
+        dropped->SetCaption("x");
+        dropped->SetPosition(-3);
+        EXPECT_EQ(dropped->Position(), 0);
+    }
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 6u);
+    const char* states[] = {"open", "message", "message", "close", "open", "close"};
+    const int positions[] = {0, 0, 3, 4, 0, 0};
+    const int maxima[] = {100, 100, 4, 4, 100, 100};
+    for (std::size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(Str(events[i], "event"), "progress");
+        EXPECT_EQ(Str(events[i], "state"), states[i]) << i;
+        EXPECT_EQ(events[i].value("position").toInt(), positions[i]) << i;
+        EXPECT_EQ(events[i].value("max").toInt(), maxima[i]) << i;
+    }
+    EXPECT_EQ(Str(events[0], "caption"), "입찰내역 데이타 엑셀 읽어오기.");
+    EXPECT_EQ(Str(events[0], "message"), "");
+    EXPECT_EQ(Str(events[1], "message"), "입찰내역 데이타를 정리중입니다.");
+    EXPECT_EQ(Str(events[3], "message"), "두번째");
+    EXPECT_EQ(Str(events[4], "caption"), "x");
+}
+
+TEST_F(ScriptUiTest, FaultyAnswersFailWhenAnAnswerIsNeeded) {
+    auto bad = Make("save /a\nbutton maybe\n");
+    EXPECT_EQ(bad->Message("c", "OK alone needs no answer", Icon::None, Buttons::Ok), Answer::Ok);
+    try {
+        bad->SaveFile(BidSave());
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("line 2: not an answer: button maybe"),
+                  std::string::npos)
+            << e.what();
+    }
+    for (const char* text : {"save", "open", "print from=x", "print to=1 from=2", "print copies=0",
+                             "print pages=3", "buttons yes"}) {
+        auto ui = Make(text);
+        EXPECT_THROW(ui->TakePrint(), std::runtime_error) << text;
+    }
+
+    auto mismatch = Make("button ok\n");
+    EXPECT_THROW(mismatch->Message("c", "t", Icon::Question, Buttons::YesNo), std::runtime_error);
+
+    auto noName = Make("save /a/\n");
+    FileDialog unnamed = BidSave();
+    unnamed.fileName.clear();
+    EXPECT_THROW(noName->SaveFile(unnamed), std::runtime_error);
+
+    ScriptUi missing((dir_ / "none.txt").string(), "", errors_);
+    EXPECT_THROW(missing.OpenFile(BidOpen()), std::runtime_error);
+}
+
+TEST_F(ScriptUiTest, WithoutFilesEverythingTakesTheDefault) {
+    ScriptUi ui("", "", errors_);
+    EXPECT_EQ(ui.Message("c", "t", Icon::Question, Buttons::YesNo), Answer::No);
+    EXPECT_EQ(ui.SaveFile(BidSave()), std::nullopt);
+    ui.ReportError("boom");
+    EXPECT_FALSE(fs::exists(log_));
+}
