@@ -1,0 +1,62 @@
+#include "platform/Http.h"
+
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
+namespace tw::platform {
+
+namespace {
+
+struct CurlDeleter {
+    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+
+// The body is capped so that a hostile server cannot exhaust memory.
+constexpr std::size_t kMaxBody = 64u << 20;
+
+struct Sink {
+    std::string body;
+    bool tooLarge = false;
+};
+
+std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* sink = static_cast<Sink*>(user);
+    const std::size_t n = size * count;
+    if (sink->body.size() + n > kMaxBody) {
+        sink->tooLarge = true;
+        return 0; // makes libcurl stop with a write error
+    }
+    sink->body.append(data, n);
+    return n;
+}
+
+} // namespace
+
+std::string HttpGet(const std::string& url, long timeoutSeconds) {
+    static std::once_flag init;
+    std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) throw HttpError("Cannot start an HTTP request");
+    Sink sink;
+    char error[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeoutSeconds);
+    curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
+    const CURLcode rc = curl_easy_perform(curl.get());
+    if (sink.tooLarge) throw HttpError("HTTP GET " + url + ": the response is too large");
+    if (rc != CURLE_OK)
+        throw HttpError("HTTP GET " + url + ": " + (error[0] ? error : curl_easy_strerror(rc)));
+    return std::move(sink.body);
+}
+
+} // namespace tw::platform

@@ -1,0 +1,183 @@
+// The instance lock, the settings store, the data folder and the HTTP client.
+#include "platform/Http.h"
+#include "platform/Paths.h"
+#include "platform/SettingsStore.h"
+#include "platform/SingleInstance.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using namespace tw::platform;
+
+namespace {
+
+// A private temporary folder, and environment variables restored afterwards.
+class SystemTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "tw-system-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        fs::remove_all(dir_);
+    }
+    void SetEnv(const std::string& name, const std::string& value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+
+    fs::path dir_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+// Exit code of a child process that tries to take the lock: 1 when another instance holds it.
+int ChildTriesLock() {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 2;
+        try {
+            code = SingleInstance().AnotherInstance() ? 1 : 0;
+        } catch (...) {
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+} // namespace
+
+TEST_F(SystemTest, InstanceLockExcludesASecondProcessUntilReleased) {
+    SetEnv("XDG_RUNTIME_DIR", dir_.string());
+    EXPECT_EQ(SingleInstance::LockPath("Tabwell.exe"), (dir_ / "Tabwell.exe.lock").string());
+    {
+        SingleInstance first;
+        EXPECT_FALSE(first.AnotherInstance());
+        EXPECT_TRUE(fs::exists(dir_ / "Tabwell.exe.lock"));
+        EXPECT_EQ(ChildTriesLock(), 1);
+    }
+    EXPECT_EQ(ChildTriesLock(), 0);
+
+    SetEnv("XDG_RUNTIME_DIR", (dir_ / "missing").string());
+    EXPECT_THROW(SingleInstance(), std::runtime_error);
+}
+
+TEST_F(SystemTest, SettingsStoreRoundTrip) {
+    SetEnv("XDG_CONFIG_HOME", dir_.string());
+    const fs::path file = dir_ / "My Company" / "My Program.conf";
+    EXPECT_EQ(SettingsFilePath(), file.string());
+    EXPECT_EQ(ReadCompanyReg(), "");
+    EXPECT_FALSE(fs::exists(file)); // reading creates nothing
+
+    WriteCompanyReg("123-45-67890 (주)한빛");
+    EXPECT_EQ(ReadCompanyReg(), "123-45-67890 (주)한빛");
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find("[Settings]"), std::string::npos) << text;
+    EXPECT_NE(text.find("CompanyReg="), std::string::npos) << text;
+
+    // A second program (or the host) may write the file by hand.
+    std::ofstream(file) << "[Settings]\nCompanyReg=999-88-77777\n";
+    EXPECT_EQ(ReadCompanyReg(), "999-88-77777");
+
+    SetEnv("XDG_CONFIG_HOME", (dir_ / "other").string());
+    EXPECT_EQ(ReadCompanyReg(), "");
+
+    fs::create_directories(dir_ / "ro");
+    std::ofstream(dir_ / "ro" / "My Company"); // a file where the folder should be
+    SetEnv("XDG_CONFIG_HOME", (dir_ / "ro").string());
+    EXPECT_THROW(WriteCompanyReg("1"), std::runtime_error);
+}
+
+TEST_F(SystemTest, DataFolderIsBesideTheProgramFolder) {
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    EXPECT_EQ(ProgramFolder(), program.parent_path().string());
+    EXPECT_EQ(DataFolder(), (program.parent_path().parent_path() / "data").string());
+    EXPECT_EQ(DataFolderFor("/opt/tabwell/bin"), "/opt/tabwell/data");
+    EXPECT_EQ(DataFolderFor("/opt/tabwell/bin/"), "/opt/tabwell/data");
+}
+
+namespace {
+
+// A one-shot HTTP server on the loopback interface that answers one request with `response`.
+class OneShotServer {
+public:
+    explicit OneShotServer(std::string response) : response_(std::move(response)) {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        socklen_t len = sizeof addr;
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+        port_ = ntohs(addr.sin_port);
+        listen(fd_, 1);
+        thread_ = std::thread([this] {
+            const int client = accept(fd_, nullptr, nullptr);
+            if (client < 0) return;
+            char buffer[4096];
+            std::string request;
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                const ssize_t n = read(client, buffer, sizeof buffer);
+                if (n <= 0) break;
+                request.append(buffer, static_cast<std::size_t>(n));
+            }
+            (void)!write(client, response_.data(), response_.size());
+            close(client);
+        });
+    }
+    ~OneShotServer() {
+        thread_.join();
+        close(fd_);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/notice"; }
+
+private:
+    std::string response_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+} // namespace
+
+TEST(Http, GetReturnsTheBodyAndFailsOnErrors) {
+    {
+        const std::string body = "<A>공지</A>\r\n";
+        OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                             "\r\n\r\n" + body);
+        EXPECT_EQ(HttpGet(server.Url(), 10), body);
+    }
+    {
+        OneShotServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
+        EXPECT_THROW(HttpGet(server.Url(), 10), HttpError);
+    }
+    // Nothing listens on a port that was just released.
+    std::string refused;
+    {
+        OneShotServer server("HTTP/1.0 200 OK\r\n\r\n");
+        refused = server.Url();
+        EXPECT_NO_THROW(HttpGet(refused, 10));
+    }
+    EXPECT_THROW(HttpGet(refused, 10), HttpError);
+    EXPECT_THROW(HttpGet("file:///etc/passwd", 10), HttpError);
+}
