@@ -4,6 +4,8 @@
 // fill it record by record. All texts in this interface are UTF-8.
 #pragma once
 
+#include "xls/XlsStream.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,16 +57,6 @@ private:
 };
 
 // ---- Enumerations -------------------------------------------------------------------------
-
-enum TExcelVersion : std::uint8_t {
-    xvNone = 0,
-    xvExcelUnknown = 1,
-    xvExcel21 = 2,
-    xvExcel30 = 3,
-    xvExcel40 = 4,
-    xvExcel50 = 5,
-    xvExcel97 = 6
-};
 
 enum TWorkbookOption : std::uint8_t {
     woHidden = 0,
@@ -841,13 +833,6 @@ struct TStyleRecord {
     std::uint8_t Level = 0xFF;
 };
 
-// A stream or sub-storage of a read compound file kept for writing back.
-struct TPreservedItem {
-    std::string Name;
-    bool IsStorage = false;
-    std::string Data; // stream bytes, or the storage held as a compound-file image
-};
-
 // ---- Workbook -------------------------------------------------------------------------------
 
 class TXlsWorkbook {
@@ -905,7 +890,7 @@ public:
     bool Date1904 = false;
     std::uint16_t SaveRecalc = 1;
     std::uint16_t Prot4Rev = 0;
-    std::vector<TPreservedItem> PreservedItems;
+    TXlsPreservedItems PreservedItems; // other streams and storages of a read file
 
 private:
     TExcelVersion version_ = xvExcel97;
