@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -102,12 +103,12 @@ public:
 
 private:
     enum class Mode { Closed, Reading, Writing };
+    struct PendingFile;
 
     TXlsPreservedItems* preserved_ = nullptr;
     bool preserveMacros_ = false;
     Mode mode_ = Mode::Closed;
     bool compound_ = false;
-    bool storagesWritten_ = false;
     TExcelVersion version_ = xvNone;
     std::string fileName_;
     std::string streamName_;
@@ -118,7 +119,9 @@ private:
     std::size_t splitHeaderPos_ = 0;
     std::int64_t splitWritten_ = 0;
     int splitMax_ = -1;
+    std::unique_ptr<PendingFile> pending_;
 
+    void Reset();
     void PutBytes(const std::uint8_t* bytes, std::size_t count);
     void PatchLength(std::size_t headerPos, std::uint16_t length);
 };

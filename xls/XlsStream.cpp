@@ -1,0 +1,365 @@
+#include "xls/XlsStream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <random>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tw::xls {
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::string& fileName) {
+    throw std::system_error(errno, std::generic_category(), fileName);
+}
+
+// Closes a descriptor on every path.
+class FileHandle {
+public:
+    explicit FileHandle(int fd = -1) : fd_(fd) {}
+    ~FileHandle() { Reset(); }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int Get() const { return fd_; }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
+    FileHandle f(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
+    if (f.Get() < 0) ThrowErrno(fileName);
+    struct stat st {};
+    if (::fstat(f.Get(), &st) != 0) ThrowErrno(fileName);
+    std::vector<std::uint8_t> bytes;
+    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        // Read straight into the buffer while it has room; the size may change under us.
+        if (bytes.capacity() > bytes.size()) {
+            const std::size_t old = bytes.size();
+            bytes.resize(bytes.capacity());
+            const ssize_t n = ::read(f.Get(), bytes.data() + old, bytes.size() - old);
+            if (n < 0) {
+                if (errno == EINTR) {
+                    bytes.resize(old);
+                    continue;
+                }
+                ThrowErrno(fileName);
+            }
+            bytes.resize(old + static_cast<std::size_t>(n));
+            if (n == 0) break;
+            continue;
+        }
+        const ssize_t n = ::read(f.Get(), chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(fileName);
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return bytes;
+}
+
+void WriteAll(int fd, const std::uint8_t* p, std::size_t n, const std::string& fileName) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(fileName);
+        }
+        p += w;
+        n -= static_cast<std::size_t>(w);
+    }
+}
+
+std::string TempNameFor(const std::string& fileName) {
+    static std::mt19937_64 rng{std::random_device{}()};
+    const auto slash = fileName.find_last_of('/');
+    const std::string dir =
+        slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+    char suffix[20];
+    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
+    return dir + "." + base + "." + suffix + ".tmp";
+}
+
+} // namespace
+
+// The temporary file a write goes to until Close renames it over the target.
+struct TXlsStream::PendingFile {
+    std::string TempName;
+    FileHandle Handle;
+};
+
+TXlsStream::TXlsStream(TXlsPreservedItems* preserved, bool preserveMacros)
+    : preserved_(preserved), preserveMacros_(preserveMacros) {}
+
+TXlsStream::~TXlsStream() {
+    Discard();
+}
+
+void TXlsStream::SetPreserve(TXlsPreservedItems* preserved, bool preserveMacros) {
+    preserved_ = preserved;
+    preserveMacros_ = preserveMacros;
+}
+
+void TXlsStream::Reset() {
+    mode_ = Mode::Closed;
+    compound_ = false;
+    streamSize_ = 0;
+    data_.clear();
+    data_.shrink_to_fit();
+    pos_ = 0;
+    splitMax_ = -1;
+    pending_.reset();
+}
+
+TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
+    Close();
+    std::vector<std::uint8_t> image = ReadWholeFile(fileName);
+    fileName_ = fileName;
+    if (preserved_) preserved_->clear();
+
+    if (!cfb::IsCompoundFile(image)) {
+        // A plain BIFF2-4 file: the first record identifier tells the version.
+        version_ = xvNone;
+        if (image.size() >= 2) {
+            const unsigned id = image[0] | image[1] << 8;
+            if ((id & 0xFF) == 0x09) {
+                if (id < 0x0100)
+                    version_ = xvExcel21;
+                else if ((id & 0xFF00) == 0x0200)
+                    version_ = xvExcel30;
+                else if ((id & 0xFF00) == 0x0400)
+                    version_ = xvExcel40;
+            }
+        }
+        data_ = std::move(image);
+        streamSize_ = data_.size();
+        mode_ = Mode::Reading;
+        return version_;
+    }
+
+    cfb::CompoundFileReader reader(std::move(image));
+    std::optional<cfb::CompoundFileReader::Element> book, workbook;
+    std::vector<cfb::CompoundFileReader::Element> others;
+    for (auto& e : reader.Elements()) {
+        if (e.Type == cfb::EntryType::Stream && cfb::NamesEqual(e.Name, "workbook"))
+            workbook = e;
+        else if (e.Type == cfb::EntryType::Stream && cfb::NamesEqual(e.Name, "book"))
+            book = e;
+        else if (preserveMacros_ && preserved_)
+            others.push_back(e);
+    }
+    if (!book && !workbook) throw EXlsStreamError("File is not a Excel Workbook");
+    const auto& stream = workbook ? *workbook : *book;
+    version_ = workbook ? xvExcel97 : xvExcel50;
+    streamSize_ = stream.Size;
+    streamName_ = stream.Name;
+
+    for (auto& e : others) {
+        if (e.Type == cfb::EntryType::Storage) {
+            preserved_->push_back(reader.CopyStorage(e.Id));
+        } else {
+            cfb::Entry item;
+            item.Name = e.Name;
+            item.Data = reader.ReadStream(e.Id);
+            preserved_->push_back(std::move(item));
+        }
+    }
+    data_ = reader.ReadStream(stream.Id);
+    mode_ = Mode::Reading;
+    compound_ = true;
+    return version_;
+}
+
+void TXlsStream::OpenWrite(const std::string& fileName, TExcelVersion version) {
+    Close();
+    auto pending = std::make_unique<PendingFile>();
+    // Created now so that a folder that cannot take the file fails before any record is made.
+    for (int attempt = 0;; ++attempt) {
+        pending->TempName = TempNameFor(fileName);
+        pending->Handle.Reset(
+            ::open(pending->TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (pending->Handle.Get() >= 0) break;
+        if (errno != EEXIST || attempt > 100) ThrowErrno(fileName);
+    }
+    pending_ = std::move(pending);
+    fileName_ = fileName;
+    version_ = version;
+    compound_ = version >= xvExcel50;
+    streamName_ = version == xvExcel50 ? "Book" : "Workbook";
+    data_.clear();
+    pos_ = 0;
+    splitMax_ = -1;
+    mode_ = Mode::Writing;
+}
+
+void TXlsStream::Close() {
+    if (mode_ != Mode::Writing) {
+        Reset();
+        return;
+    }
+    try {
+        if (compound_) {
+            cfb::Entry root;
+            root.Type = cfb::EntryType::Storage;
+            if (preserved_) {
+                for (const auto& item : *preserved_) {
+                    if (cfb::NamesEqual(item.Name, streamName_)) continue;
+                    root.Children.push_back(item);
+                }
+            }
+            cfb::Entry stream;
+            stream.Name = streamName_;
+            stream.Data = std::move(data_);
+            root.Children.push_back(std::move(stream));
+            const std::vector<std::uint8_t> image = cfb::BuildCompoundFile(root);
+            WriteAll(pending_->Handle.Get(), image.data(), image.size(), fileName_);
+        } else {
+            WriteAll(pending_->Handle.Get(), data_.data(), data_.size(), fileName_);
+        }
+        pending_->Handle.Reset();
+        if (::rename(pending_->TempName.c_str(), fileName_.c_str()) != 0) ThrowErrno(fileName_);
+        pending_.reset();
+    } catch (...) {
+        Discard();
+        throw;
+    }
+    Reset();
+}
+
+void TXlsStream::Discard() {
+    if (pending_) {
+        pending_->Handle.Reset();
+        ::unlink(pending_->TempName.c_str());
+    }
+    Reset();
+}
+
+std::size_t TXlsStream::ReadBytes(void* buffer, std::size_t count) {
+    if (pos_ >= data_.size() || count == 0) return 0;
+    const std::size_t n = std::min(count, data_.size() - pos_);
+    std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return n;
+}
+
+std::size_t TXlsStream::ReadHeader(std::uint8_t* header) {
+    return ReadBytes(header, 4);
+}
+
+void TXlsStream::PutBytes(const std::uint8_t* bytes, std::size_t count) {
+    if (mode_ != Mode::Writing)
+        throw EXlsStreamError("The workbook stream is not open for writing");
+    if (count == 0) return;
+    if (pos_ == data_.size()) {
+        data_.insert(data_.end(), bytes, bytes + count);
+    } else {
+        if (pos_ + count > data_.size()) data_.resize(pos_ + count);
+        std::memcpy(data_.data() + pos_, bytes, count);
+    }
+    pos_ += count;
+}
+
+void TXlsStream::PatchLength(std::size_t headerPos, std::uint16_t length) {
+    if (headerPos + 4 > data_.size()) return;
+    data_[headerPos + 2] = static_cast<std::uint8_t>(length);
+    data_[headerPos + 3] = static_cast<std::uint8_t>(length >> 8);
+}
+
+std::size_t TXlsStream::WriteBytes(const void* buffer, std::size_t count) {
+    const auto* p = static_cast<const std::uint8_t*>(buffer);
+    if (splitMax_ < 0) {
+        PutBytes(p, count);
+        return count;
+    }
+    std::size_t left = count;
+    while (left > 0) {
+        if (splitWritten_ >= splitMax_) {
+            // The record is full: close it and go on in a CONTINUE record.
+            PatchLength(splitHeaderPos_, static_cast<std::uint16_t>(splitMax_));
+            splitHeaderPos_ = pos_;
+            const std::uint8_t header[4] = {kContinueRecordId & 0xFF, kContinueRecordId >> 8, 0, 0};
+            PutBytes(header, 4);
+            splitWritten_ = 0;
+        }
+        const std::size_t n =
+            std::min<std::size_t>(left, static_cast<std::size_t>(splitMax_ - splitWritten_));
+        PutBytes(p, n);
+        p += n;
+        left -= n;
+        splitWritten_ += static_cast<std::int64_t>(n);
+    }
+    return count;
+}
+
+void TXlsStream::WriteHeader(std::uint16_t recordId, std::uint16_t length) {
+    const std::uint8_t header[4] = {
+        static_cast<std::uint8_t>(recordId), static_cast<std::uint8_t>(recordId >> 8),
+        static_cast<std::uint8_t>(length), static_cast<std::uint8_t>(length >> 8)};
+    PutBytes(header, 4);
+}
+
+void TXlsStream::WriteRecord(std::uint16_t recordId, const void* data, std::size_t length) {
+    if (length > 0xFFFF && splitMax_ < 0)
+        throw EXlsStreamError("Record data too long for one record");
+    WriteHeader(recordId, static_cast<std::uint16_t>(std::min<std::size_t>(length, 0xFFFF)));
+    WriteBytes(data, length);
+}
+
+void TXlsStream::WriteWordRecord(std::uint16_t recordId, std::uint16_t value) {
+    const std::uint8_t data[2] = {static_cast<std::uint8_t>(value),
+                                  static_cast<std::uint8_t>(value >> 8)};
+    WriteRecord(recordId, data, 2);
+}
+
+std::int64_t TXlsStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    std::int64_t base = 0;
+    if (origin == TSeekOrigin::Current) base = static_cast<std::int64_t>(pos_);
+    if (origin == TSeekOrigin::End) base = static_cast<std::int64_t>(data_.size());
+    if ((offset < 0 && base + offset < 0) ||
+        (offset > 0 && offset > std::numeric_limits<std::int64_t>::max() - base))
+        throw EXlsStreamError("Seek outside the workbook stream");
+    const std::int64_t target = base + offset;
+    if (mode_ == Mode::Writing && static_cast<std::uint64_t>(target) > std::uint64_t{0x7FFFFFFF})
+        throw EXlsStreamError("Seek outside the workbook stream");
+    pos_ = static_cast<std::size_t>(target);
+    return target;
+}
+
+std::int64_t TXlsStream::Position() const {
+    return static_cast<std::int64_t>(pos_);
+}
+
+void TXlsStream::BeginSplit(int maxDataSize) {
+    if (maxDataSize <= 0) throw EXlsStreamError("Invalid maximum record size");
+    splitHeaderPos_ = pos_;
+    splitWritten_ = 0;
+    splitMax_ = maxDataSize;
+}
+
+void TXlsStream::EndSplit() {
+    if (splitMax_ < 0) return;
+    PatchLength(splitHeaderPos_, static_cast<std::uint16_t>(splitWritten_));
+    splitMax_ = -1;
+}
+
+// Preserved storages are laid out with everything else when Close builds the file.
+void TXlsStream::WritePreservedStorages() {}
+
+} // namespace tw::xls
