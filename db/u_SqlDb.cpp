@@ -6,7 +6,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 namespace tw::db {
@@ -62,6 +61,13 @@ std::int64_t TruncatedToInteger(double value) {
     if (value < -9223372036854775808.0) return INT64_MIN;
     return static_cast<std::int64_t>(value);
 }
+
+// The pending parameters belong to the next statement only, even when it fails to prepare:
+// left over, they would be bound to a later statement.
+struct UsedUpParams {
+    std::vector<TSqlParam>& params;
+    ~UsedUpParams() { params.clear(); }
+};
 
 } // namespace
 
@@ -363,15 +369,6 @@ void TSqlDatabase::BindParams(sqlite3_stmt* stmt) {
         }
     }
 }
-
-namespace {
-// The pending parameters belong to the next statement only, even when it fails to prepare:
-// left over, they would be bound to a later statement.
-struct UsedUpParams {
-    std::vector<TSqlParam>& params;
-    ~UsedUpParams() { params.clear(); }
-};
-} // namespace
 
 std::unique_ptr<TSqlTable> TSqlDatabase::OpenResult(std::string_view sql) {
     UsedUpParams usedUp{fParams};

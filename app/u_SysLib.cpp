@@ -1,0 +1,273 @@
+#include "app/u_SysLib.h"
+
+#include "platform/codepage.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+
+namespace tw {
+
+namespace {
+
+// Blanks as the platform's trimming sees them: every control character and the space.
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string WithoutCommas(std::string_view text) {
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text)
+        if (c != ',') result += c;
+    return result;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The platform's text-to-float conversion: blanks around, an optional sign, digits with at most
+// one decimal point (at least one digit), an optional exponent. Nothing else; no hex, no
+// "inf" or "nan", and no value beyond the extended range.
+std::optional<long double> ParseNumber(std::string_view text) {
+    text = Trimmed(text);
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t mantissaStart = i;
+    std::size_t digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    bool negativeExponent = false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            negativeExponent = text[i++] == '-';
+        std::size_t exponentDigits = 0;
+        while (i < text.size() && IsDigit(text[i])) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return std::nullopt;
+    }
+    if (i != text.size()) return std::nullopt;
+
+    const std::string_view number = text.substr(mantissaStart);
+    long double value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to hold is zero; too large is no number.
+        if (!negativeExponent) return std::nullopt;
+        value = 0;
+    } else if (ec != std::errc() || end != number.data() + number.size()) {
+        return std::nullopt;
+    }
+    return negative ? -value : value;
+}
+
+// Groups a digit run by thousands.
+std::string Grouped(const std::string& digits) {
+    std::string result;
+    const std::size_t n = digits.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) result += ',';
+        result += digits[i];
+    }
+    return result;
+}
+
+// The number patterns "###,###,###,###,###,##0" (decimals 0) and
+// "###,###,###,###,###,##0.######" (decimals 6): thousands grouped, at least one digit before
+// the point, trailing zeros of the fraction dropped. Rounds half away from zero on the value's
+// 18 significant digits; values beyond 18 whole digits are printed in the general form.
+std::optional<std::string> FormatPattern(long double value, int decimals) {
+    if (!std::isfinite(value)) return std::nullopt;
+    if (std::fabs(value) >= 1e18L) return FloatToStrGeneral(value);
+
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(value));
+    std::string digits;
+    const char* p = buf;
+    for (; *p != 'e'; ++p)
+        if (*p != '.') digits += *p;
+    int whole = std::atoi(p + 1) + 1; // digits before the point; may be 0 or negative
+
+    const int keep = whole + decimals;
+    if (keep < 0) {
+        digits.clear();
+    } else if (keep < static_cast<int>(digits.size())) {
+        const bool up = digits[static_cast<std::size_t>(keep)] >= '5';
+        digits.resize(static_cast<std::size_t>(keep));
+        if (up) {
+            int i = keep - 1;
+            for (; i >= 0 && digits[static_cast<std::size_t>(i)] == '9'; --i)
+                digits[static_cast<std::size_t>(i)] = '0';
+            if (i >= 0) {
+                ++digits[static_cast<std::size_t>(i)];
+            } else {
+                digits.insert(digits.begin(), '1');
+                ++whole;
+            }
+        }
+    }
+    // Bring the digits to the point: leading zeros for a small value, trailing for a whole one.
+    if (whole < 0) {
+        digits.insert(0, static_cast<std::size_t>(-whole), '0');
+        whole = 0;
+    }
+    if (static_cast<int>(digits.size()) < whole)
+        digits.append(static_cast<std::size_t>(whole) - digits.size(), '0');
+
+    std::string intPart = digits.substr(0, static_cast<std::size_t>(whole));
+    std::string fraction = digits.substr(static_cast<std::size_t>(whole));
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    const std::size_t firstNonZero = intPart.find_first_not_of('0');
+    intPart = firstNonZero == std::string::npos ? "0" : intPart.substr(firstNonZero);
+
+    std::string text;
+    if (value < 0 && (intPart != "0" || !fraction.empty())) text = "-";
+    text += Grouped(intPart);
+    if (!fraction.empty()) text += "." + fraction;
+    return text;
+}
+
+// Steps 1 and 2 of FormatAmount: whether the value has a fraction at four decimals (rounded to
+// the nearest, ties to even) picks the pattern. No value when it cannot be formatted.
+std::optional<std::string> FormatAmountValue(long double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const long double scaled = std::nearbyint(value * 10000.0L);
+    // The four-decimal fixed-point type holds 64-bit integers.
+    if (!(std::fabs(scaled) < 9223372036854775808.0L)) return std::nullopt;
+    const auto fixed = static_cast<std::int64_t>(scaled);
+    return FormatPattern(value, fixed % 10000 != 0 ? 6 : 0);
+}
+
+// "0." followed by m nines, m = 1 … 15, as the extended value that text converts to.
+long double Threshold(int m) {
+    static const std::array<long double, 16> thresholds = [] {
+        std::array<long double, 16> values{};
+        for (int k = 1; k < 16; ++k) {
+            const std::string text = "0." + std::string(static_cast<std::size_t>(k), '9');
+            std::from_chars(text.data(), text.data() + text.size(), values[k]);
+        }
+        return values;
+    }();
+    return thresholds[static_cast<std::size_t>(m < 1 ? 1 : (m > 15 ? 15 : m))];
+}
+
+// Length in bytes of the UTF-8 sequence that starts with this byte (1 for a stray byte).
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead < 0xC0) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    if (lead < 0xF8) return 4;
+    return 1;
+}
+
+} // namespace
+
+double TextToAmount(std::string_view text) {
+    if (Trimmed(text).empty()) return 0.0;
+    return TextToAmountRaw(text);
+}
+
+double TextToAmountRaw(std::string_view text) {
+    const auto value = ParseNumber(WithoutCommas(text));
+    return value ? static_cast<double>(*value) : 0.0;
+}
+
+std::string FormatAmountText(std::string_view text) {
+    const std::string plain = WithoutCommas(text);
+    const auto value = ParseNumber(plain);
+    if (!value) return {};
+    return FormatPattern(*value, plain.find('.') == std::string::npos ? 0 : 6).value_or("");
+}
+
+std::string FormatAmount(long double value) {
+    return FormatAmountValue(value).value_or("");
+}
+
+std::string FormatAmountOr(const std::string& fallback, long double value) {
+    const auto text = FormatAmountValue(value);
+    if (!text) return "Error~!!";
+    return *text == "0" ? fallback : *text;
+}
+
+long double TruncNear(long double value) {
+    if (!std::isfinite(value)) return value;
+    const long double whole = std::trunc(value);
+    if (whole == value) return value;
+
+    // Digits before the point of the value's 15-digit text tell how many nines of fraction
+    // still lie within the last significant digit.
+    const std::string text = FloatToStrGeneral(value);
+    const std::size_t point = text.find('.');
+    const int k = static_cast<int>(point == std::string::npos ? text.size() : point);
+    int n = 15 - k;
+    if (value < 0) --n;
+    const int m = n >= 1 ? n : 1;
+
+    if (std::fabs(value - whole) < Threshold(m)) return whole;
+    return value > 0 ? whole + 1 : whole - 1;
+}
+
+double RoundDownDigits(int digits, long double value) {
+    const long double sign = value >= 0 ? 1.0L : -1.0L;
+    const long double a = std::fabs(value);
+    // Powers of ten built by multiplication are exact in the extended type up to 10^27.
+    long double f = 1.0L;
+    for (int i = 0; i < (digits < 0 ? -digits : digits); ++i) f *= 10.0L;
+    if (digits < 0) f = 1.0L / f;
+    return static_cast<double>(sign * TruncNear(a * f) / f);
+}
+
+int DecimalCount(std::string_view text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos) return 0;
+    int count = 0;
+    for (std::size_t i = point + 1; i < text.size(); ++i)
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
+std::string CutTextBytes(std::string_view text, int limit) {
+    if (limit <= 0) return {};
+    const auto max = static_cast<std::size_t>(limit);
+    if (codepage::Cp949Length(text) < max) return std::string(text);
+    std::size_t bytes = 0; // CP949 bytes of what is kept
+    std::size_t i = 0;     // UTF-8 bytes of what is kept
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = SequenceLength(c);
+        if (length > text.size() - i) length = text.size() - i;
+        const std::size_t width = c < 0x80 ? 1 : codepage::Cp949Length(text.substr(i, length));
+        if (bytes + width > max) break;
+        bytes += width;
+        i += length;
+    }
+    return std::string(text.substr(0, i));
+}
+
+std::string MemoText(std::string_view text) {
+    text = Trimmed(text);
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+        result += c;
+        if (c == '\r') result += '\n';
+    }
+    return result;
+}
+
+} // namespace tw

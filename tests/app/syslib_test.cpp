@@ -1,0 +1,224 @@
+#include "app/u_SysLib.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+using namespace tw;
+
+namespace {
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+} // namespace
+
+TEST(TextToAmount, Cases) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"   ", 0},
+        {"1,234,567.5", 1234567.5},
+        {"abc", 0},
+        {"-12", -12},
+        {"  12  ", 12},
+        {"+3.5", 3.5},
+        {".5", 0.5},
+        {"5.", 5},
+        {"-0.25", -0.25},
+        {"1,2,3", 123},
+        {"1e3", 1000},
+        {"1.5E-2", 0.015},
+        {"-2,500e+2", -250000},
+        {"0.29", 0.29},
+        {"9,007,199,254,740,993", 9007199254740992.0},
+        {"1e-5000", 0}, // below the range: zero
+        {"1e5000", 0},  // beyond the range: not a number
+        {"1e", 0},
+        {".", 0},
+        {"-", 0},
+        {"1.2.3", 0},
+        {"12abc", 0},
+        {"1 2", 0},
+        {"0x10", 0},
+        {"inf", 0},
+        {"nan", 0},
+        {"１２", 0}, // full-width digits are no number
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextToAmount(c.text), c.value) << '"' << c.text << '"';
+        EXPECT_EQ(TextToAmountRaw(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(FormatAmountText, Cases) {
+    struct Case {
+        const char* text;
+        const char* formatted;
+    };
+    const Case cases[] = {
+        {"1234567", "1,234,567"},
+        {"1234.500", "1,234.5"},
+        {"abc", ""},
+        {"", ""},
+        {"0", "0"},
+        {"1,234", "1,234"},
+        {"-1234.5", "-1,234.5"},
+        {"999", "999"},
+        {"-999999", "-999,999"},
+        {"0.1234567", "0.123457"}, // six decimals at most
+        {"999.9999996", "1,000"},
+        {"0.0000004", "0"},
+        {"-0.0000004", "0"},
+        {"1.5e3", "1,500"},
+        {"12345e-1", "1,235"}, // no point in the text: a whole number, half away from zero
+        {"123456789012345678", "123,456,789,012,345,678"},
+        {"1e20", "1E20"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatAmountText(c.text), c.formatted) << c.text;
+}
+
+TEST(FormatAmount, Cases) {
+    struct Case {
+        long double value;
+        const char* formatted;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {1234567.125, "1,234,567.125"},
+        {-1500, "-1,500"},
+        {1234.00001, "1,234"},
+        {1234.5, "1,234.5"},
+        {0.29, "0.29"},
+        {-0.4, "-0.4"},
+        {-0.00001, "0"},
+        {2.9999999, "3"}, // a fraction at four decimals picks the whole-number pattern
+        {0.1234567, "0.123457"},
+        {922337203685477.0L, "922,337,203,685,477"},
+        {1e15L, ""}, // beyond the four-decimal fixed-point range
+        {kNaN, ""},
+        {kInf, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatAmount(c.value), c.formatted) << static_cast<double>(c.value);
+}
+
+TEST(FormatAmountOr, FallbackForZeroAndErrorText) {
+    EXPECT_EQ(FormatAmountOr("-", 0), "-");
+    EXPECT_EQ(FormatAmountOr("", 0), "");
+    EXPECT_EQ(FormatAmountOr("없음", 0.00001), "없음");
+    EXPECT_EQ(FormatAmountOr("0", -0.0), "0");
+    EXPECT_EQ(FormatAmountOr("x", 5), "5");
+    EXPECT_EQ(FormatAmountOr("x", -1234567.5), "-1,234,567.5");
+    EXPECT_EQ(FormatAmountOr("x", kNaN), "Error~!!");
+    EXPECT_EQ(FormatAmountOr("x", 1e16), "Error~!!");
+}
+
+TEST(TruncNear, Cases) {
+    struct Case {
+        long double value;
+        long double result;
+    };
+    const Case cases[] = {
+        {2.5, 2},
+        {-2.5, -2},
+        {2.9999999999999996, 3},
+        {-2.9999999999999996, -3},
+        {7, 7},
+        {-7, -7},
+        {0.5, 0},
+        {-0.3, 0},
+        {123456.99999999999, 123457},
+        {123456.9999, 123456},
+        {-123456.9999, -123456},
+        {28.999999999999996, 29},
+        {4503599627370495.5L, 4503599627370495.0L},
+        {1e300, 1e300},
+        {kInf, kInf},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TruncNear(c.value), c.result) << static_cast<double>(c.value);
+    EXPECT_TRUE(std::isnan(TruncNear(kNaN)));
+}
+
+TEST(RoundDownDigits, Cases) {
+    struct Case {
+        int digits;
+        double value;
+        double result;
+    };
+    const Case cases[] = {
+        {1, 99.99, 99.9},
+        {0, 7, 7},
+        {2, 0.29, 0.29},
+        {2, -0.29, -0.29},
+        {1, 1234.56, 1234.5},
+        {1, -1234.56, -1234.5},
+        {0, 1234.5, 1234},
+        {0, 2.9999999999999996, 3},
+        {0, -2.9999999999999996, -3},
+        {2, 0.57, 0.57},
+        {2, 1.15, 1.15},
+        {2, 1.005, 1.0}, // held as 1.00499999999999989…: a real half below, not an error
+        {4, 1.23456789, 1.2345},
+        {4, -0.00009, 0},
+        {3, 4.35, 4.35},
+        {2, 123456789012.75, 123456789012.75},
+        {0, 123456789012.75, 123456789012},
+        {-1, 1234, 1230},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RoundDownDigits(c.digits, c.value), c.result) << c.digits << ", " << c.value;
+    // A price read from a workbook with the organisation's decimal places.
+    EXPECT_EQ(RoundDownDigits(1, TextToAmount("1,234.56")), 1234.5);
+}
+
+TEST(DecimalCount, Cases) {
+    EXPECT_EQ(DecimalCount("12.345"), 3);
+    EXPECT_EQ(DecimalCount("1,234.5"), 1);
+    EXPECT_EQ(DecimalCount("95"), 0);
+    EXPECT_EQ(DecimalCount(""), 0);
+    EXPECT_EQ(DecimalCount("5."), 0);
+    EXPECT_EQ(DecimalCount(".5"), 1);
+    EXPECT_EQ(DecimalCount("1.2.3"), 3); // counts from the first point
+    EXPECT_EQ(DecimalCount("1.5%"), 2);
+    EXPECT_EQ(DecimalCount("1.가나"), 2); // characters, not bytes
+}
+
+TEST(CutTextBytes, CountsCodePageBytesAndNeverSplitsACharacter) {
+    const std::string a600(600, 'a');
+    EXPECT_EQ(CutTextBytes(a600, 500), std::string(500, 'a'));
+    EXPECT_EQ(CutTextBytes(std::string(300, 'a'), 500), std::string(300, 'a'));
+    EXPECT_EQ(CutTextBytes(std::string(500, 'a'), 500), std::string(500, 'a'));
+
+    // A Korean character takes two bytes: starting at byte 500 it is left out.
+    const std::string split = std::string(499, 'a') + "가" + std::string(100, 'b');
+    EXPECT_EQ(CutTextBytes(split, 500), std::string(499, 'a'));
+    const std::string fits = std::string(498, 'a') + "가" + "b";
+    EXPECT_EQ(CutTextBytes(fits, 500), std::string(498, 'a') + "가");
+
+    EXPECT_EQ(CutTextBytes("가나다", 3), "가");
+    EXPECT_EQ(CutTextBytes("가나다", 4), "가나");
+    EXPECT_EQ(CutTextBytes("가나다", 6), "가나다");
+    EXPECT_EQ(CutTextBytes("가나다", 0), "");
+    EXPECT_EQ(CutTextBytes("가나다", -5), "");
+    // A broken sequence is kept whole or left out, never cut further.
+    const std::string broken = "ab\xEA\xB0";
+    const std::string cut = CutTextBytes(broken, 3);
+    EXPECT_TRUE(cut == "ab" || cut == broken) << cut;
+}
+
+TEST(MemoText, TrimsAndWidensLineBreaks) {
+    EXPECT_EQ(MemoText("  첫 줄\r둘째 줄  "), "첫 줄\r\n둘째 줄");
+    EXPECT_EQ(MemoText("\r\n a\rb\rc \r"), "a\r\nb\r\nc");
+    EXPECT_EQ(MemoText("a\r\nb"), "a\r\n\nb");
+    EXPECT_EQ(MemoText("   "), "");
+    EXPECT_EQ(MemoText(""), "");
+}
+
+TEST(FloatToStrGeneral, ReachableFromTheHelpers) {
+    EXPECT_EQ(FloatToStrGeneral(1234.5), "1234.5");
+    EXPECT_EQ(FloatToStrGeneral(1e20), "1E20");
+}
