@@ -1,0 +1,1131 @@
+#include "sample.h"
+
+#include "images.h"
+#include "prng.h"
+#include "schema_sql.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace sample {
+
+namespace {
+
+// --- Catalogue ---------------------------------------------------------------------------
+
+struct CatalogItem {
+    const char* name;
+    const char* size;
+    const char* unit;
+    int material; // reference unit prices in won
+    int labour;
+    int expense;
+};
+
+struct Industry {
+    const char* code;
+    const char* name;
+};
+
+struct Field {
+    char code; // BP_PartCd
+    const char* partName;
+    std::vector<const char*> trades;
+    std::vector<CatalogItem> items;
+    std::vector<Industry> industries;
+};
+
+const std::vector<Field>& Fields() {
+    static const std::vector<Field> fields = {
+        {'A',
+         "건축공사",
+         {"가설공사", "철근콘크리트공사", "조적공사", "방수공사", "타일공사", "금속공사",
+          "미장공사", "창호공사", "도장공사", "수장공사"},
+         {{"레미콘", "25-24-150", "M3", 72000, 0, 0},
+          {"거푸집", "합판 3회", "M2", 8500, 21000, 300},
+          {"철근가공조립", "보통", "TON", 0, 350000, 2000},
+          {"시멘트벽돌쌓기", "1.0B", "M2", 12000, 18000, 0},
+          {"액체방수", "2차", "M2", 2500, 9800, 0},
+          {"자기질타일", "300x300", "M2", 15000, 14000, 0},
+          {"시멘트모르타르바름", "T=18mm", "M2", 1900, 12500, 0},
+          {"알루미늄창호", "AW-1 1800x1500", "개소", 420000, 65000, 0},
+          {"수성페인트", "2회", "M2", 1200, 4300, 0},
+          {"강관비계", "쌍줄, 10M 이하", "M2", 2100, 8800, 120}},
+         {{"01", "철근콘크리트공사업"}, {"02", "실내건축공사업"}, {"03", "도장공사업"}}},
+        {'B',
+         "토목공사",
+         {"토공", "배수공", "포장공", "구조물공", "부대공"},
+         {{"터파기", "토사, B/H 0.7M3", "M3", 0, 1200, 2300},
+          {"되메우기", "인력", "M3", 0, 9500, 0},
+          {"흄관부설", "D300", "M", 32000, 12000, 800},
+          {"아스팔트포장", "T=50mm", "M2", 9000, 1800, 1500},
+          {"잡석다짐", "T=200mm", "M3", 18000, 6500, 900},
+          {"무근콘크리트", "18-18-80", "M3", 68000, 21000, 500},
+          {"L형측구", "300x300", "M", 14000, 7800, 200}},
+         {{"04", "토공사업"}, {"05", "포장공사업"}}},
+        {'C',
+         "기계설비공사",
+         {"위생설비공사", "난방설비공사", "급수설비공사", "소화설비공사", "환기설비공사"},
+         {{"백강관", "25A", "M", 4200, 9800, 0},
+          {"동관", "15A, L형", "M", 6100, 8700, 0},
+          {"배관보온", "25T", "M", 1800, 3600, 0},
+          {"양변기", "원피스형", "EA", 180000, 45000, 0},
+          {"게이트밸브", "50A", "EA", 38000, 12000, 0},
+          {"스프링클러헤드", "하향식 15A", "EA", 6500, 9200, 0}},
+         {{"06", "기계설비공사업"}}},
+        {'D',
+         "전기공사",
+         {"전력간선공사", "전등설비공사", "전열설비공사", "접지설비공사"},
+         {{"전선관", "HI-PVC 16C", "M", 800, 3900, 0},
+          {"전선", "F-CV 2.5SQ", "M", 650, 600, 0},
+          {"LED등기구", "15W 매입형", "EA", 42000, 15000, 0},
+          {"분전반", "주택용 20회로", "면", 320000, 95000, 0},
+          {"접지봉", "14x1000", "EA", 9000, 11000, 0}},
+         {{"07", "전기공사업"}}},
+        {'E',
+         "정보통신공사",
+         {"구내통신공사", "방송설비공사", "CCTV설비공사"},
+         {{"UTP케이블", "CAT.6 4P", "M", 900, 700, 0},
+          {"광케이블", "SM 12C", "M", 2500, 1800, 0},
+          {"정보통신단자", "2구", "EA", 9000, 8000, 0},
+          {"CCTV카메라", "200만화소 IR", "대", 230000, 85000, 0}},
+         {{"08", "정보통신공사업"}}},
+        {'F',
+         "조경공사",
+         {"식재공사", "시설물공사", "포장공사"},
+         {{"소나무", "H3.0xW1.5xR15", "주", 350000, 85000, 12000},
+          {"잔디붙임", "평떼", "M2", 3500, 2800, 0},
+          {"평의자", "목재 1.8M", "EA", 450000, 35000, 0},
+          {"보도블럭", "300x300x60", "M2", 16000, 9000, 400}},
+         {{"09", "조경식재공사업"}, {"10", "조경시설물설치공사업"}}},
+    };
+    return fields;
+}
+
+bool CountedUnit(const std::string& unit) {
+    return unit == "EA" || unit == "개소" || unit == "주" || unit == "대" || unit == "면";
+}
+
+// Items of the special kinds that every part of sufficient size carries at its end.
+struct SpecialItem {
+    const char* kind;
+    const char* name;
+    const char* size;
+    const char* unit;
+    int material;
+    int labour;
+    int expense;
+};
+
+constexpr SpecialItem kSpecialItems[] = {
+    {"1", "무대설치", "행사용 10x6M", "식", 2500000, 800000, 150000},
+    {"2", "레미콘(관급)", "25-24-150", "M3", 68000, 0, 0},
+    {"3", "철근(관급)", "SD400 D13", "TON", 780000, 0, 0},
+    {"5", "지장물 이설", "상수도관", "식", 1200000, 900000, 300000},
+    {"7", "문화재 시굴조사", "PS", "식", 0, 0, 5000000},
+    {"11", "안전관리비", "법정요율", "식", 0, 0, 3200000},
+    {"17", "품질관리비", "시험비 포함", "식", 0, 0, 1800000},
+};
+
+// Kinds that only some ordering organisations give a meaning to.
+struct OrgKind {
+    int orderOrgId;
+    const char* kind;
+    const char* name;
+    int material;
+    int expense;
+};
+
+constexpr OrgKind kOrgKinds[] = {
+    {101, "19", "고철 매각대금", -450000, 0},
+    {101, "20", "안전관리비(PS)", 0, 2100000},
+    {101, "21", "작업설 부산물", -120000, 0},
+    {101, "22", "작업설 잔재", -80000, 0},
+    {104, "9", "안전관리비A", 0, 1900000},
+    {104, "12", "안전관리비B", 0, 900000},
+    {104, "18", "품질관리비", 0, 1300000},
+    {110, "8", "TAB", 0, 2400000},
+    {110, "9", "설치-완제품비", 3500000, 0},
+    {110, "10", "임목폐기물", 0, 650000},
+    {111, "9", "안전관리비", 0, 1900000},
+    {111, "10", "TAB", 0, 2400000},
+    {111, "12", "품질시험및관리비", 0, 1100000},
+    {111, "13", "사급자재비", 2600000, 0},
+    {111, "14", "PS공사", 0, 4000000},
+    {111, "15", "폐기물처리비", 0, 1700000},
+    {111, "16", "지정폐기물처리비", 0, 600000},
+    {111, "18", "안전관리비", 0, 800000},
+    {113, "9", "건설공사안전관리비I", 0, 1500000},
+    {113, "12", "건설공사안전관리비II", 0, 700000},
+    {113, "13", "TAB용역비", 0, 2200000},
+    {114, "9", "안전관리비", 0, 1900000},
+    {114, "10", "TAB", 0, 2400000},
+    {116, "9", "안전관리비", 0, 1900000},
+    {116, "10", "TAB", 0, 2400000},
+};
+
+// Overhead lines (kind "6") that close every part, with their rate, target code and base.
+enum class Base { Material, DirectLabour, Labour, Direct, MaterialLabour, Net, Total, Fixed };
+
+struct Overhead {
+    const char* pos;
+    const char* name;
+    double rate;
+    double secondRate;
+    int target;
+    Base base;
+    const char* review;
+    const char* formula;
+};
+
+constexpr Overhead kOverheads[] = {
+    {"1", "간접재료비", 1.2, 0, 6, Base::Material, "0", "재료비 x 1.2%"},
+    {"2", "간접노무비", 9.3, 0, 2, Base::DirectLabour, "B", "직접노무비 x 9.3%"},
+    {"3", "산재보험료", 3.56, 0, 1, Base::Labour, "C", "노무비 x 3.56%"},
+    {"3", "고용보험료", 1.01, 0, 1, Base::Labour, "C", "노무비 x 1.01%"},
+    {"3", "건강보험료", 3.545, 0, 2, Base::DirectLabour, "C", "직접노무비 x 3.545%"},
+    {"3", "연금보험료", 4.5, 0, 2, Base::DirectLabour, "C", "직접노무비 x 4.5%"},
+    {"3", "산업안전보건관리비", 2.93, 1.2, 3, Base::Direct, "C", "(재료비+직접노무비) x 2.93%"},
+    {"3", "환경보전비", 0.5, 0, 4, Base::Direct, "C", "직접공사비 x 0.5%"},
+    {"3", "기타경비", 4.6, 0, 8, Base::MaterialLabour, "C", "(재료비+노무비) x 4.6%"},
+    {"3", "하도급대금지급보증서발급수수료", 0.081, 0, 4, Base::Direct, "C", "직접공사비 x 0.081%"},
+    {"3", "공사이행보증서발급수수료", 0.1, 0, 10, Base::Direct, "C", "직접공사비 x 0.1%"},
+    {"3", "건설기계대여대금지급보증서발급수수료", 0.07, 0, 12, Base::Direct, "C",
+     "직접공사비 x 0.07%"},
+    {"3", "노인장기요양보험료", 0, 0, 7, Base::Fixed, "C", "고정금액"},
+    {"4", "일반관리비", 5.5, 0, 9, Base::Net, "D", "순공사원가 x 5.5%"},
+    {"4", "이윤", 15.0, 0, 7, Base::Fixed, "0", "고정금액"},
+    {"4", "공사손해보험료", 0.47, 0, 4, Base::Direct, "0", "직접공사비 x 0.47%"},
+    {"6", "부가가치세", 10.0, 0, 5, Base::Total, "0", "총합계 x 10%"},
+    {"6", "매입부가가치세", 10.0, 0, 4, Base::Direct, "0", "직접공사비 x 10%"},
+};
+
+const char* const kOrderOrgNames[] = {
+    "조달청",       "한국토지주택공사", "한국도로공사", "한국수자원공사",
+    "국방시설본부", "한국철도공사",     "한국전력공사", "한국농어촌공사",
+    "서울특별시",   "한국가스공사",     "국가철도공단", "인천국제공항공사",
+    "한국환경공단", "한국수력원자력",   "부산광역시",   "경기도"};
+
+// --- Values ------------------------------------------------------------------------------
+
+// Amount of quantity x unit price cut to a whole number the way the statements cut it in SQL:
+// the first 16 characters of the product's text, read as an integer.
+std::int64_t Cut(double quantity, double price) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", quantity * price);
+    std::string head(text);
+    head.resize(std::min<std::size_t>(head.size(), 16));
+    return std::strtoll(head.c_str(), nullptr, 10);
+}
+
+std::int64_t Scale(std::int64_t value, std::int64_t perMille) {
+    return value * perMille / 1000;
+}
+
+std::string DetailCode(int sequence) {
+    return std::to_string(1000000 + sequence);
+}
+
+// One line of the statement; groups get their sums after their children are known.
+struct Line {
+    std::string part;
+    std::string code;
+    std::string parent = "0";
+    int level = 1;
+    std::string cls = "S";
+    std::string kind = "0";
+    std::string sundryPos;
+    std::string num;
+    std::string name, size, unit;
+    double qty = 1;
+    std::optional<double> oriQty;
+    std::int64_t mPrice = 0, lPrice = 0, ePrice = 0;
+    std::int64_t mCost = 0, lCost = 0, eCost = 0, tCost = 0;
+    std::optional<std::int64_t> msPrice, lsPrice, esPrice;
+    std::string aCode, oriCode, oriName, oriSize, oriUnit;
+    std::string estimateGJ = "0";
+    std::string itemKind = "0";
+    std::string memo;
+    std::string mNegative = "N";
+    std::string qtyModified = "0", itemModified = "0";
+    double sumPQty = 1;
+    double dRate = 0;
+    int buyTax = 0, buyTaxCalcType = 1, estimateKind = 0, nPermitQty = 1, nPermitType = 0;
+    int subcont = 0;
+    std::string insuranceQty, workName;
+    std::string calcYN = "Y";
+    std::string partCd;
+    std::string oriForm;
+
+    void Price() {
+        mCost = Cut(qty, static_cast<double>(mPrice));
+        lCost = Cut(qty, static_cast<double>(lPrice));
+        eCost = Cut(qty, static_cast<double>(ePrice));
+        tCost = mCost + lCost + eCost;
+    }
+};
+
+struct Sums {
+    std::int64_t m = 0, l = 0, e = 0;
+    void Add(const Line& line) {
+        m += line.mCost;
+        l += line.lCost;
+        e += line.eCost;
+    }
+    std::int64_t Total() const { return m + l + e; }
+};
+
+struct ReviewSums {
+    std::int64_t m = 0, l = 0, e = 0;
+};
+
+class SampleWriter {
+public:
+    SampleWriter(Database& db, const Options& options)
+        : db_(db), options_(options), rng_(options.seed ^ 0x5EEDB1D5A3F1E2D7ull),
+          detail_(db, "Bid_Detail"), exImport_(db, "BID_EXIMPORT"), addQty_(db, "Bid_DETAILAddqty"),
+          subcontract_(db, "BID_SUBCONTRACT"), industryDetail_(db, "BID_INDUSTRYDETAIL"),
+          partSpec_(db, "BID_INDUSTRYPARTSPEC"), deleted_(db, "BID_DETAIL_DEL") {
+        header_ = DefaultHeader();
+        for (const auto& [column, value] : options.header) header_[column] = value;
+        orderOrgId_ = std::atoi(header_["BI_ORDERORGID"].c_str());
+    }
+
+    void Write() {
+        WriteHeader();
+        for (int p = 1; p <= options_.parts; ++p) WritePart(p);
+        WriteEstimateInfo();
+        WriteIndustries();
+        WriteCodeLists();
+        WriteCatalogue();
+        WriteSundries();
+        WriteReasonPapers();
+        WriteQuantityProofs();
+        WritePerformance();
+    }
+
+private:
+    std::map<std::string, std::string> DefaultHeader() const {
+        return {
+            {"BI_FileVer", "2.1.0"},
+            {"BI_FILESPECVER", "7.7"},
+            {"BI_ConstCd", "2026-0417"},
+            {"BI_BidNotiCd", "20261204117-00"},
+            {"BI_EmCd", "E2026120417"},
+            {"BI_BidName", "한빛초등학교 교사 증축 및 부대공사"},
+            {"BI_InputType", "1"},
+            {"BI_BidCloseDate", "2026-12-21 10:00"},
+            {"BI_ORDERORGID", "101"},
+            {"BI_MainDept", "시설사업국 시설총괄과"},
+            {"BI_ChgrName", "김민수"},
+            {"BI_ChgrTel", "042-724-7123"},
+            {"BI_MainDept2", "공사계약과"},
+            {"BI_ChgrName2", "이서연"},
+            {"BI_ChgrTel2", "042-724-7231"},
+            {"BI_DemName", "대전광역시교육청"},
+            {"BI_DemDept", "시설과"},
+            {"BI_DemChgrName", "박지훈"},
+            {"BI_DemChgrTel", "042-616-8231"},
+            {"BI_CoName", "(주)새솔종합건설"},
+            {"BI_CoAddress", "대전광역시 유성구 대학로 99, 3층"},
+            {"BI_CoRegNo", "314-81-12345"},
+            {"BI_CoChiefName", "정하늘"},
+            {"BI_IncidentYN", "N"},
+            {"BI_Memo", "현장설명 생략"},
+            {"BI_MainBP_Cd", "1"},
+            {"BI_ConDay", "240"},
+            {"BI_CostAccountType", "1"},
+            {"BI_BidKind", "1"},
+            {"BI_JudgeWay", "3"},
+            {"BI_JUDGEWAYTYPE", "0"},
+            {"BI_STDDIV", "1"},
+            {"BI_ExpenseType", "1"},
+            {"BI_BuyTax", "0"},
+            {"BI_HRATE", "0.5"},
+            {"BI_ADDCOST", "150000"},
+            {"BI_ExceptRate", "0.3"},
+            {"BI_SECTIONCOST", "0"},
+        };
+    }
+
+    void WriteHeader() {
+        if (options_.noHeaderTable) {
+            db_.Exec("DROP TABLE Bid_Info");
+            return;
+        }
+        TableWriter info(db_, "Bid_Info");
+        for (const auto& [column, value] : options_.header)
+            if (!info.HasColumn(column)) throw Error("Bid_Info has no column " + column);
+        if (options_.emptyHeader) return;
+        if (!options_.header.count("BI_OrderOrg")) {
+            const int index = orderOrgId_ - 101;
+            header_["BI_OrderOrg"] = index >= 0 && index < 16 ? kOrderOrgNames[index] : "발주기관";
+        }
+        // Text goes in as text; the column affinity turns numbers into numbers.
+        for (const auto& [column, value] : header_) info.Text(column, value);
+        info.Insert();
+    }
+
+    void WritePart(int p) {
+        const Field& field = Fields()[static_cast<std::size_t>(p - 1) % Fields().size()];
+        const std::string part = std::to_string(p);
+        const int round = (p - 1) / static_cast<int>(Fields().size());
+        const std::string partName =
+            std::string(field.partName) + (round ? " " + std::to_string(round + 1) + "공구" : "");
+        // A rule that applies to the first part only keeps the fixed sample rows in one place.
+        const bool first = p == 1;
+
+        int sequence = 0;
+        Sums direct;
+        std::vector<Line> deleted;
+        const int items = options_.items;
+        std::vector<const SpecialItem*> specials;
+        std::vector<const OrgKind*> orgKinds;
+        if (items >= 30) {
+            for (const SpecialItem& s : kSpecialItems) specials.push_back(&s);
+            for (const OrgKind& k : kOrgKinds)
+                if (k.orderOrgId == orderOrgId_) orgKinds.push_back(&k);
+        }
+        // The PS group holds one item; the others are in the closing group.
+        const int extra =
+            specials.empty() ? 0 : static_cast<int>(specials.size() + orgKinds.size()) + 1;
+        int ordinary = items - extra;
+
+        int groupIndex = 0;
+        int changeIndex = 0;
+        while (ordinary > 0) {
+            const int groupSize = std::min<int>(ordinary, static_cast<int>(rng_.Between(6, 14)));
+            ordinary -= groupSize;
+            const char* trade =
+                field.trades[static_cast<std::size_t>(groupIndex) % field.trades.size()];
+            const int lap = groupIndex / static_cast<int>(field.trades.size());
+            Line group = NewGroup(part, field, ++sequence, groupIndex);
+            group.name = std::string(trade) + (lap ? " (" + std::to_string(lap + 1) + ")" : "");
+            group.nPermitType = groupIndex % static_cast<int>(field.trades.size()) == 0 ? 1 : 0;
+            // Every third group is split into two floors one level further down.
+            const int floors = groupIndex % 3 == 2 && groupSize >= 4 ? 2 : 0;
+            Sums groupSums;
+            int itemNo = 0;
+            auto addItems = [&](const Line& parent, int count, int level) {
+                Sums sums;
+                for (int i = 0; i < count; ++i) {
+                    if (rng_.Percent(2)) { // a design line the bid deleted
+                        deleted.push_back(
+                            NewItem(part, field, ++sequence, parent, level, groupIndex));
+                        deleted.back().num = parent.num + "." + std::to_string(++itemNo);
+                        pendingAddQty_.reset();
+                    }
+                    Line item = NewItem(part, field, ++sequence, parent, level, groupIndex);
+                    item.num = parent.num + "." + std::to_string(++itemNo);
+                    if (first) ApplyFixedChange(item, changeIndex++);
+                    WriteItem(item);
+                    sums.Add(item);
+                    if (item.kind == "0" || item.kind == "7") direct.Add(item);
+                }
+                return sums;
+            };
+            if (floors) {
+                const char* floorNames[] = {"지하층", "지상층"};
+                std::vector<Line> subgroups;
+                for (int f = 0; f < floors; ++f) {
+                    Line sub = NewGroup(part, field, ++sequence, groupIndex);
+                    sub.level = 2;
+                    sub.parent = group.code;
+                    sub.name = floorNames[f];
+                    sub.num = group.num + "." + std::to_string(f + 1);
+                    const int count = f == 0 ? groupSize / 2 : groupSize - groupSize / 2;
+                    itemNo = 0;
+                    const Sums s = addItems(sub, count, 3);
+                    FinishGroup(sub, s);
+                    groupSums.m += s.m;
+                    groupSums.l += s.l;
+                    groupSums.e += s.e;
+                }
+            } else {
+                groupSums = addItems(group, groupSize, 2);
+            }
+            FinishGroup(group, groupSums);
+            ++groupIndex;
+        }
+
+        if (!specials.empty()) {
+            // Closing group with the items of the other kinds.
+            Line group = NewGroup(part, field, ++sequence, groupIndex);
+            group.name = "기타공종";
+            Sums sums;
+            int itemNo = 0;
+            auto addSpecial = [&](const Line& parent, const char* kind, const char* name,
+                                  const char* size, const char* unit, std::int64_t m,
+                                  std::int64_t l, std::int64_t e) {
+                Line item = NewItem(part, field, ++sequence, parent, parent.level + 1, groupIndex);
+                item.kind = kind;
+                item.name = item.oriName = name;
+                item.size = item.oriSize = size;
+                item.unit = item.oriUnit = unit;
+                item.qty = 1;
+                item.oriQty = 1;
+                item.aCode.clear();
+                item.msPrice = m;
+                item.lsPrice = l;
+                item.esPrice = e;
+                item.mPrice = m;
+                item.lPrice = l;
+                item.ePrice = e;
+                item.mNegative = m < 0 ? "Y" : "N";
+                item.num = parent.num + "." + std::to_string(++itemNo);
+                item.subcont = 0;
+                item.workName.clear();
+                if (orderOrgId_ == 110 && std::string(kind) == "10") item.itemKind = "11";
+                item.Price();
+                WriteItem(item);
+                if (item.kind == "0" || item.kind == "7") direct.Add(item);
+                return item;
+            };
+            for (const SpecialItem* s : specials)
+                sums.Add(addSpecial(group, s->kind, s->name, s->size, s->unit, s->material,
+                                    s->labour, s->expense));
+            for (const OrgKind* k : orgKinds)
+                sums.Add(addSpecial(group, k->kind, k->name, "", "식", k->material, 0, k->expense));
+            FinishGroup(group, sums);
+            ++groupIndex;
+
+            // Provisional sum: a group of kind "4" with its item.
+            Line ps = NewGroup(part, field, ++sequence, groupIndex);
+            ps.kind = "4";
+            ps.name = "미확정설계공종(PS)";
+            itemNo = 0;
+            Sums psSums;
+            psSums.Add(
+                addSpecial(ps, "4", "전력 인입 시설부담금", "한전 부담금", "식", 0, 0, 8600000));
+            FinishGroup(ps, psSums);
+            ++groupIndex;
+        }
+
+        for (const Line& line : deleted) WriteDeleted(line);
+        WriteOverheads(part, field, sequence, direct);
+        WriteNewAndAdded(part, field, sequence);
+
+        TableWriter partTable(db_, "Bid_Part");
+        partTable.Text("BP_Cd", part)
+            .Text("BP_Name", partName)
+            .Text("BP_PartCd", std::string(1, field.code))
+            .Text("BP_PartKind", std::string(1, field.code))
+            .Text("BP_AlterYN", p % 4 == 0 ? "Y" : "N")
+            .Text("BP_ChgrName", "최현우")
+            .Text("BP_ChgrTel", "042-724-71" + std::to_string(10 + p % 90))
+            .Text("BP_MakerName", p % 2 ? "한결엔지니어링" : "대성설계")
+            .Text("BP_MakerGrade", p % 2 ? "특급" : "고급")
+            .Text("BP_MakerTel", "02-555-01" + std::to_string(10 + p % 90))
+            .Text("BP_Memo", first ? "주공종" : "")
+            .Int("BP_GovSupp", first ? 15000000 : 1200000 * p)
+            .Int("BP_GovSupp2", first ? 4500000 : 0)
+            .Int("BP_GOVSUPP_TYPE", p % 2 ? 0 : 1)
+            .Insert();
+    }
+
+    Line NewGroup(const std::string& part, const Field& field, int sequence, int groupIndex) {
+        Line group;
+        group.part = part;
+        group.code = DetailCode(sequence);
+        group.cls = "G";
+        group.num = std::to_string(groupIndex + 1);
+        group.unit = "식";
+        group.qty = 1;
+        group.oriQty = 1;
+        group.estimateGJ = ReviewTrade(groupIndex);
+        group.partCd = std::string(1, field.code);
+        return group;
+    }
+
+    static std::string ReviewTrade(int groupIndex) { return std::to_string(groupIndex % 40 + 1); }
+
+    void FinishGroup(Line& group, const Sums& sums) {
+        group.mPrice = group.mCost = sums.m;
+        group.lPrice = group.lCost = sums.l;
+        group.ePrice = group.eCost = sums.e;
+        group.tCost = sums.Total();
+        group.oriName = group.name;
+        group.oriUnit = group.unit;
+        group.oriCode = group.part + "-" + group.code;
+        WriteDetail(group);
+    }
+
+    Line NewItem(const std::string& part, const Field& field, int sequence, const Line& parent,
+                 int level, int groupIndex) {
+        const std::size_t pick = static_cast<std::size_t>(rng_.Next() % field.items.size());
+        const CatalogItem& c = field.items[pick];
+        Line item;
+        item.part = part;
+        item.code = DetailCode(sequence);
+        item.parent = parent.code;
+        item.level = level;
+        item.name = item.oriName = c.name;
+        item.size = item.oriSize = c.size;
+        item.unit = item.oriUnit = c.unit;
+        item.partCd = std::string(1, field.code);
+        item.oriCode = part + "-" + item.code;
+        if (CountedUnit(item.unit)) {
+            item.qty = static_cast<double>(rng_.Between(1, 40));
+        } else {
+            item.qty = static_cast<double>(rng_.Between(50, 250000)) / 100.0;
+        }
+        item.oriQty = item.qty;
+        const auto refFactor = rng_.Between(950, 1100);
+        item.msPrice = Scale(c.material, refFactor);
+        item.lsPrice = Scale(c.labour, refFactor);
+        item.esPrice = Scale(c.expense, refFactor);
+        const auto bidFactor = rng_.Between(850, 1000);
+        item.mPrice = Scale(*item.msPrice, bidFactor);
+        item.lPrice = Scale(*item.lsPrice, bidFactor);
+        item.ePrice = Scale(*item.esPrice, bidFactor);
+        if (rng_.Percent(35)) {
+            char code[32];
+            std::snprintf(code, sizeof code, "%c%02d-%04zu", field.code,
+                          static_cast<int>(groupIndex % 10) + 1, pick + 1);
+            item.aCode = code;
+            aCodesUsed_.insert(code);
+            item.nPermitQty = rng_.Percent(70) ? 0 : 1;
+        } else {
+            item.itemKind = std::to_string(rng_.Percent(60) ? 0 : rng_.Between(1, 7));
+            item.nPermitQty = rng_.Percent(30) ? 0 : 1;
+        }
+        item.estimateGJ = rng_.Percent(10) ? "0" : ReviewTrade(groupIndex);
+        item.memo = rng_.Percent(8) ? "현장여건 반영" : "";
+        item.buyTax = rng_.Percent(20) ? 1 : 0;
+        item.buyTaxCalcType = static_cast<int>(rng_.Between(1, 3));
+        item.estimateKind = rng_.Percent(5) ? static_cast<int>(rng_.Between(1, 2)) : 0;
+        item.nPermitType = groupIndex % static_cast<int>(field.trades.size()) == 0 ? 1 : 0;
+        if (rng_.Percent(60)) {
+            const Industry& industry =
+                field.industries[static_cast<std::size_t>(groupIndex) % field.industries.size()];
+            item.subcont = 1;
+            item.workName = industry.name;
+        }
+        if (rng_.Percent(10)) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", item.qty);
+            item.insuranceQty = text;
+        }
+        // Changes the bidder made against the first design.
+        const auto change = rng_.Between(0, 99);
+        if (change < 4) { // quantity lowered
+            item.qty = static_cast<double>(Cut(*item.oriQty * 90, 1)) / 100.0;
+            item.qtyModified = "1";
+        } else if (change < 7) { // quantity raised through an added quantity
+            item.qtyModified = "1";
+            pendingAddQty_ = static_cast<double>(rng_.Between(1, 500)) / 100.0;
+        } else if (change < 10) { // specification changed
+            item.size = std::string(c.size) + " (변경)";
+            item.itemModified = "1";
+        }
+        item.Price();
+        return item;
+    }
+
+    // Rows that the job tests rely on, at fixed places of the first part: a decrease of 0.5,
+    // an increase of 0.00001 and an item without design quantity.
+    void ApplyFixedChange(Line& item, int index) {
+        if (index > 2) return;
+        item.qty = item.oriQty.value_or(item.qty);
+        item.size = item.oriSize;
+        item.itemModified = "0";
+        pendingAddQty_.reset();
+        if (index == 0) {
+            item.qtyModified = "1";
+            pendingAddQty_ = -0.5;
+        } else if (index == 1) {
+            item.qtyModified = "1";
+            pendingAddQty_ = 0.00001;
+        } else {
+            item.qtyModified = "0";
+            item.oriQty.reset();
+        }
+        item.Price();
+    }
+
+    void WriteItem(const Line& item) {
+        WriteDetail(item);
+        exImport_.Text("BP_Cd", item.part)
+            .Text("BD_DetailCd", item.code)
+            .Real("BD_XLSQTY", item.qty)
+            .Text("BD_QTYMODIFIED", "0")
+            .Insert();
+        if (pendingAddQty_) {
+            addQty_.Text("BP_Cd", item.part)
+                .Text("BD_DetailCd", item.code)
+                .Real("BD_ADDQTY", *pendingAddQty_)
+                .Text("BD_REASON",
+                      *pendingAddQty_ > 0 ? "현장 실측 결과 물량 증가" : "설계 물량 과다")
+                .Insert();
+            pendingAddQty_.reset();
+        }
+        if (item.estimateGJ != "0" && item.oriQty) {
+            ReviewSums& sums = review_[item.estimateGJ];
+            sums.m += Cut(*item.oriQty, static_cast<double>(item.msPrice.value_or(0)));
+            sums.l += Cut(*item.oriQty, static_cast<double>(item.lsPrice.value_or(0)));
+            sums.e += Cut(*item.oriQty, static_cast<double>(item.esPrice.value_or(0)));
+        }
+        if (item.subcont) WriteSubcontract(item);
+        if (item.part == "1" && (item.code == DetailCode(3) || item.code == DetailCode(4))) {
+            TableWriter info(db_, "BID_DETAIL_INFO");
+            info.Text("BP_Cd", item.part)
+                .Text("BD_DetailCd", item.code)
+                .Text("BDI_KIND", "H01")
+                .Text("BDI_VALUE", item.code == DetailCode(3) ? "12" : "12.5")
+                .Insert();
+        }
+        if (firstItems_.size() < 4 && item.estimateGJ != "0" && item.kind == "0")
+            firstItems_.push_back(item);
+    }
+
+    void WriteSubcontract(const Line& item) {
+        const Field& field = FieldOf(item.partCd);
+        const Industry* industry = nullptr;
+        for (const Industry& i : field.industries)
+            if (item.workName == i.name) industry = &i;
+        const std::int64_t m = Scale(item.mPrice, 860), l = Scale(item.lPrice, 860),
+                           e = Scale(item.ePrice, 860);
+        const std::int64_t mc = Cut(item.qty, static_cast<double>(m));
+        const std::int64_t lc = Cut(item.qty, static_cast<double>(l));
+        const std::int64_t ec = Cut(item.qty, static_cast<double>(e));
+        auto fill = [&](TableWriter& t) {
+            t.Text("BP_Cd", item.part)
+                .Text("BD_DetailCd", item.code)
+                .Real("BD_QTY", item.qty)
+                .Int("BD_SUBMPRICE", m)
+                .Int("BD_SUBLPRICE", l)
+                .Int("BD_SUBEPRICE", e)
+                .Int("BD_SUBTPRICE", m + l + e)
+                .Int("BD_SUBMCOST", mc)
+                .Int("BD_SUBLCOST", lc)
+                .Int("BD_SUBECOST", ec)
+                .Int("BD_SUBTCOST", mc + lc + ec);
+        };
+        fill(subcontract_);
+        subcontract_.Insert();
+        if (!industry) return;
+        fill(partSpec_);
+        partSpec_.Text("BD_INDUSTRYCODE", industry->code).Insert();
+        industryDetail_.Text("BP_Cd", item.part)
+            .Text("BD_DetailCd", item.code)
+            .Text("BD_INDUSTRYCODE", industry->code)
+            .Text("BD_INDUSTRYNAME", industry->name)
+            .Int("BD_WEIGHTORDER", IndustryOrder(industry->code))
+            .Insert();
+        Sums& sums = industrySums_[industry->code];
+        sums.m += mc;
+        sums.l += lc;
+        sums.e += ec;
+    }
+
+    static const Field& FieldOf(const std::string& partCd) {
+        for (const Field& f : Fields())
+            if (partCd.size() == 1 && f.code == partCd[0]) return f;
+        return Fields().front();
+    }
+
+    static int IndustryOrder(const std::string& code) { return std::atoi(code.c_str()); }
+
+    void WriteDetail(const Line& l) {
+        TableWriter& t = detail_;
+        t.Text("BP_Cd", l.part)
+            .Text("BD_DetailCd", l.code)
+            .Text("BD_PCd", l.parent)
+            .Int("BD_Level", l.level)
+            .Text("BD_Class", l.cls)
+            .Text("BD_Kind", l.kind)
+            .Text("BD_SundryPos", l.sundryPos)
+            .Text("ED_NUM", l.num)
+            .Text("BD_Name", l.name)
+            .Text("BD_Size", l.size)
+            .Text("BD_Unit", l.unit)
+            .Real("BD_Qty", l.qty)
+            .Int("BD_MPrice", l.mPrice)
+            .Int("BD_LPrice", l.lPrice)
+            .Int("BD_EPrice", l.ePrice)
+            .Int("BD_TPrice", l.mPrice + l.lPrice + l.ePrice)
+            .Int("BD_MCost", l.mCost)
+            .Int("BD_LCost", l.lCost)
+            .Int("BD_ECost", l.eCost)
+            .Int("BD_TCost", l.tCost)
+            .Text("BD_ACode", l.aCode)
+            .Text("BD_OriCode", l.oriCode)
+            .Text("BD_ORINAME", l.oriName)
+            .Text("BD_ORISIZE", l.oriSize)
+            .Text("BD_ORIUNIT", l.oriUnit)
+            .Text("BD_EstimateGJ", l.estimateGJ)
+            .Text("ED_ITEMKIND", l.itemKind)
+            .Text("BD_Memo", l.memo)
+            .Text("BD_MNEGATIVE", l.mNegative)
+            .Text("BD_LNEGATIVE", "N")
+            .Text("BD_ENEGATIVE", "N")
+            .Text("BD_QTYMODIFIED", l.qtyModified)
+            .Text("BD_ITEMMODIFIED", l.itemModified)
+            .Real("BD_SumPQty", l.sumPQty)
+            .Real("BD_DRate", l.dRate)
+            .Int("BD_BuyTax", l.buyTax)
+            .Int("BD_BUYTAXCALCTYPE", l.buyTaxCalcType)
+            .Int("BD_ESTIMATEKIND", l.estimateKind)
+            .Int("BD_NPERMITQTY", l.nPermitQty)
+            .Int("BD_NPERMITTYPE", l.nPermitType)
+            .Int("BD_SUBCONT", l.subcont)
+            .Text("BD_INSURANCEQTY", l.insuranceQty)
+            .Text("BD_WORKNAME", l.workName)
+            .Text("BD_CalcYN", l.calcYN)
+            .Text("BD_PartCd", l.partCd)
+            .Text("BD_ORIFORM", l.oriForm);
+        if (l.oriQty) t.Real("BD_ORIQTY", *l.oriQty);
+        if (l.msPrice) {
+            t.Int("BD_MsPrice", *l.msPrice)
+                .Int("BD_LsPrice", *l.lsPrice)
+                .Int("BD_EsPrice", *l.esPrice)
+                .Int("BD_TsPrice", *l.msPrice + *l.lsPrice + *l.esPrice);
+        }
+        t.Insert();
+    }
+
+    void WriteDeleted(const Line& l) {
+        deleted_.Text("BP_Cd", l.part)
+            .Text("BD_DetailCd", l.code)
+            .Text("BD_Class", l.cls)
+            .Text("BD_Kind", l.kind)
+            .Int("BD_Level", l.level)
+            .Text("ED_NUM", l.num)
+            .Text("BD_Name", l.name)
+            .Text("BD_Size", l.size)
+            .Text("BD_Unit", l.unit)
+            .Real("BD_Qty", 0)
+            .Real("BD_ORIQTY", l.oriQty.value_or(0))
+            .Text("BD_ORINAME", l.oriName)
+            .Text("BD_ORISIZE", l.oriSize)
+            .Text("BD_ORIUNIT", l.oriUnit)
+            .Text("BD_OriCode", l.oriCode)
+            .Text("BD_ACode", l.aCode)
+            .Text("BD_EstimateGJ", l.estimateGJ)
+            .Int("BD_MsPrice", l.msPrice.value_or(0))
+            .Int("BD_LsPrice", l.lsPrice.value_or(0))
+            .Int("BD_EsPrice", l.esPrice.value_or(0))
+            .Int("BD_TsPrice",
+                 l.msPrice.value_or(0) + l.lsPrice.value_or(0) + l.esPrice.value_or(0))
+            .Text("BD_Memo", "")
+            .Text("BD_QTYMODIFIED", "1")
+            .Text("BD_ITEMMODIFIED", "0")
+            .Insert();
+    }
+
+    void WriteOverheads(const std::string& part, const Field& field, int& sequence,
+                        const Sums& direct) {
+        const std::int64_t directTotal = direct.Total();
+        std::int64_t material = direct.m, labour = direct.l, expense = direct.e;
+        std::int64_t net = 0, total = 0;
+        int no = 0;
+        for (const Overhead& o : kOverheads) {
+            std::int64_t base = 0;
+            switch (o.base) {
+            case Base::Material:
+                base = direct.m;
+                break;
+            case Base::DirectLabour:
+                base = direct.l;
+                break;
+            case Base::Labour:
+                base = labour;
+                break;
+            case Base::Direct:
+                base = directTotal;
+                break;
+            case Base::MaterialLabour:
+                base = material + labour;
+                break;
+            case Base::Net:
+                base = net;
+                break;
+            case Base::Total:
+                base = total;
+                break;
+            case Base::Fixed:
+                base = 0;
+                break;
+            }
+            std::int64_t amount = Cut(static_cast<double>(base), o.rate / 100.0);
+            if (o.base == Base::Fixed) amount = o.rate > 0 ? Scale(net, 150) : Scale(labour, 4);
+            Line line;
+            line.part = part;
+            line.code = DetailCode(++sequence);
+            line.kind = "6";
+            line.sundryPos = o.pos;
+            line.name = line.oriName = o.name;
+            line.unit = line.oriUnit = "식";
+            line.qty = o.rate;
+            line.oriQty = o.rate;
+            line.tCost = amount;
+            line.sumPQty = o.target;
+            line.dRate = o.secondRate;
+            line.estimateGJ = o.review;
+            line.calcYN = "N";
+            line.partCd = std::string(1, field.code);
+            line.oriForm = o.formula;
+            line.num = std::to_string(++no);
+            if (std::string(o.pos) == "1") line.mCost = amount;
+            if (std::string(o.pos) == "2") line.lCost = amount;
+            WriteDetail(line);
+            if (std::string(o.pos) == "1") material += amount;
+            if (std::string(o.pos) == "2") labour += amount;
+            if (std::string(o.pos) == "3") expense += amount;
+            net = material + labour + expense;
+            if (std::string(o.pos) == "4") total += amount;
+            if (std::string(o.pos) < "4") total = net;
+        }
+    }
+
+    void WriteNewAndAdded(const std::string& part, const Field& field, int& sequence) {
+        TableWriter newReg(db_, "BID_DETAILNEWREG");
+        for (int i = 0; i < 2 && options_.items > 0; ++i) {
+            const CatalogItem& c = field.items[static_cast<std::size_t>(i) % field.items.size()];
+            const double qty = static_cast<double>(rng_.Between(10, 400));
+            const std::int64_t m = Scale(c.material, 930), l = Scale(c.labour, 930),
+                               e = Scale(c.expense, 930);
+            const std::int64_t mc = Cut(qty, static_cast<double>(m));
+            const std::int64_t lc = Cut(qty, static_cast<double>(l));
+            const std::int64_t ec = Cut(qty, static_cast<double>(e));
+            newReg.Text("BP_Cd", part)
+                .Text("BD_DetailCd", DetailCode(++sequence))
+                .Text("BD_PCd", DetailCode(1))
+                .Int("BD_Level", 2)
+                .Text("BD_Class", "S")
+                .Text("BD_Kind", "0")
+                .Text("ED_NUM", "N" + std::to_string(i + 1))
+                .Text("BD_Name", std::string(c.name) + "(신규)")
+                .Text("BD_Size", c.size)
+                .Text("BD_Unit", c.unit)
+                .Real("BD_Qty", qty)
+                .Real("BD_ORIQTY", 0)
+                .Text("BD_ORINAME", "")
+                .Text("BD_ORISIZE", "")
+                .Text("BD_ORIUNIT", "")
+                .Int("BD_MPrice", m)
+                .Int("BD_LPrice", l)
+                .Int("BD_EPrice", e)
+                .Int("BD_TPrice", m + l + e)
+                .Int("BD_MCost", mc)
+                .Int("BD_LCost", lc)
+                .Int("BD_ECost", ec)
+                .Int("BD_TCost", mc + lc + ec)
+                .Text("BD_EstimateGJ", ReviewTrade(0))
+                .Text("BD_Memo", "현장 여건상 추가")
+                .Int("BD_ORDERNO", i + 1)
+                .Int("BD_NPERMITTYPE", 0)
+                .Text("BD_QTYMODIFIED", "0")
+                .Text("BD_ITEMMODIFIED", "2")
+                .Insert();
+        }
+        if (part != "1" || options_.items == 0) return;
+        TableWriter added(db_, "BID_DETAILADD");
+        const CatalogItem* picks[] = {&field.items.front(), &field.items.back()};
+        for (int i = 0; i < 2; ++i) {
+            const CatalogItem& c = *picks[i];
+            const double qty = i == 0 ? 12.5 : 3;
+            const std::int64_t mc = Cut(qty, c.material), lc = Cut(qty, c.labour),
+                               ec = Cut(qty, c.expense);
+            added.Text("BP_Cd", part)
+                .Int("BDA_DetailCd", i + 1)
+                .Text("BDA_Name", c.name)
+                .Text("BDA_Size", c.size)
+                .Text("BDA_Unit", c.unit)
+                .Real("BDA_Qty", qty)
+                .Int("BDA_MPrice", c.material)
+                .Int("BDA_LPrice", c.labour)
+                .Int("BDA_EPrice", c.expense)
+                .Int("BDA_TPrice", c.material + c.labour + c.expense)
+                .Int("BDA_MCost", mc)
+                .Int("BDA_LCost", lc)
+                .Int("BDA_ECost", ec)
+                .Int("BDA_TCost", mc + lc + ec)
+                .Text("BDA_ESTMATEGJ", ReviewTrade(i))
+                .Insert();
+        }
+    }
+
+    void WriteEstimateInfo() {
+        TableWriter t(db_, "Bid_EstimateInfo");
+        for (const auto& [trade, sums] : review_) {
+            t.Text("BE_EstimateGJ", trade)
+                .Int("BE_MSCOST", sums.m)
+                .Int("BE_LSCOST", sums.l)
+                .Int("BE_ESCOST", sums.e)
+                .Int("BE_TSCOST", sums.m + sums.l + sums.e)
+                .Int("BE_PERMITQTY", std::atoi(trade.c_str()) % 2)
+                .Insert();
+        }
+    }
+
+    void WriteIndustries() {
+        TableWriter industry(db_, "BID_INDUSTRY");
+        TableWriter invest(db_, "BID_INDUSTRYINVERST");
+        TableWriter cost(db_, "BID_COSTACOUNT");
+        const int fields = std::min<int>(options_.parts, static_cast<int>(Fields().size()));
+        for (int f = 0; f < fields; ++f) {
+            for (const Industry& i : Fields()[static_cast<std::size_t>(f)].industries) {
+                industry.Text("BD_INDUSTRYCODE", i.code)
+                    .Text("BD_INDUSTRYNAME", i.name)
+                    .Int("BD_WEIGHTORDER", IndustryOrder(i.code))
+                    .Insert();
+                const Sums& s = industrySums_[i.code];
+                invest.Text("BD_INDUSTRYCODE", i.code)
+                    .Int("BD_INVMCOST", s.m)
+                    .Int("BD_INVLCOST", s.l)
+                    .Int("BD_INVECOST", s.e)
+                    .Int("BD_INVESTCOST", s.Total())
+                    .Insert();
+                // Cost lines of the industry: its share of the main overheads.
+                const char* const lines[] = {"간접노무비", "산재보험료", "고용보험료",
+                                             "일반관리비"};
+                const int rates[] = {93, 356, 101, 550};
+                for (int k = 0; k < 4; ++k) {
+                    const std::int64_t tCost = Scale(s.Total(), rates[k]) / 100;
+                    const std::int64_t subCost = Scale(tCost, 860);
+                    cost.Text("BD_INDUSTRYCODE", i.code)
+                        .Text("BD_DetailCd", std::to_string(k + 1))
+                        .Int("BC_SURCOST", tCost - subCost)
+                        .Int("BC_TCOST", tCost)
+                        .Int("BC_SUBTCOST", subCost)
+                        .Real("BD_QTY", rates[k] / 100.0)
+                        .Int("BD_SUBTCOST", subCost)
+                        .Insert();
+                    (void)lines[k];
+                }
+            }
+        }
+    }
+
+    void WriteCodeLists() {
+        TableWriter t(db_, "BID_COMCODE");
+        auto add = [&](const char* list, const std::string& code, const std::string& name,
+                       const std::string& parent) {
+            t.Text("BC_CODEGUBUN", list)
+                .Text("BC_CODE", code)
+                .Text("BC_NAME1", name)
+                .Text("BC_NAME2", parent)
+                .Insert();
+        };
+        const char* const kinds[][2] = {{"0", "일반"},
+                                        {"1", "무대"},
+                                        {"2", "관급자재내역"},
+                                        {"3", "관급자재공종"},
+                                        {"4", "미확정설계공종(PS)"},
+                                        {"5", "제요율적용제외공종"},
+                                        {"6", "제경비"},
+                                        {"7", "PS내역"},
+                                        {"11", "안전관리비"},
+                                        {"17", "품질관리비"}};
+        for (const auto& k : kinds) add("KIND", k[0], k[1], "");
+        std::set<std::string> seen;
+        for (const OrgKind& k : kOrgKinds)
+            if (k.orderOrgId == orderOrgId_ && seen.insert(k.kind).second)
+                add("KIND", k.kind, k.name, "");
+        const char* const industries[][2] = {{"1", "토목공사업"},
+                                             {"2", "건축공사업"},
+                                             {"3", "토목건축공사업"},
+                                             {"4", "조경공사업"},
+                                             {"5", "산업환경설비공사업"}};
+        for (const auto& i : industries) add("BPGUBUN", i[0], i[1], "");
+        const char* const groups[][3] = {{"11", "도로", "1"},          {"12", "교량", "1"},
+                                         {"21", "주거용 건축물", "2"}, {"22", "교육시설", "2"},
+                                         {"31", "택지조성", "3"},      {"41", "공원", "4"}};
+        for (const auto& g : groups) add("GROUP", g[0], g[1], g[2]);
+        const char* const trades[][3] = {{"111", "아스팔트포장", "11"}, {"121", "강교", "12"},
+                                         {"211", "아파트", "21"},       {"221", "학교", "22"},
+                                         {"222", "체육관", "22"},       {"311", "부지조성", "31"},
+                                         {"411", "근린공원", "41"}};
+        for (const auto& g : trades) add("GONGGUBUN", g[0], g[1], g[2]);
+        add("NATIONTYPE", "1", "국내", "");
+        add("NATIONTYPE", "2", "국외", "");
+    }
+
+    void WriteCatalogue() {
+        TableWriter t(db_, "ACODE");
+        int no = 0;
+        for (const std::string& code : aCodesUsed_) {
+            const Field& field = FieldOf(code.substr(0, 1));
+            const std::size_t index =
+                static_cast<std::size_t>(std::atoi(code.c_str() + 4) - 1) % field.items.size();
+            const CatalogItem& c = field.items[index];
+            t.Int("A_NO", ++no)
+                .Text("A_PART", code.substr(0, 3) + (options_.header.count("BI_STDDIV") &&
+                                                             header_["BI_STDDIV"] == "0"
+                                                         ? "실적"
+                                                         : "표준"))
+                .Text("A_CODE", code)
+                .Text("A_DES", c.name)
+                .Text("A_SIZE", c.size)
+                .Text("A_UNIT", c.unit)
+                .Text("A_MEMO", "")
+                .Int("A_MCOST", c.material)
+                .Int("A_LCOST", c.labour)
+                .Int("A_ECOST", c.expense)
+                .Int("A_TCOST", c.material + c.labour + c.expense)
+                .Insert();
+        }
+    }
+
+    void WriteSundries() {
+        TableWriter loop(db_, "MJ_Loop");
+        for (int n = 1; n <= 3; ++n) loop.Int("ML_NUM", n).Insert();
+        TableWriter t(db_, "BID_SUNDRYINFO");
+        struct Sundry {
+            int level;
+            const char* des;
+            std::int64_t cost;
+            double rate;
+        };
+        const Sundry rows[] = {{1, "지급자재비", 19500000, 0},
+                               {2, "폐기물처리비", 3200000, 0},
+                               {2, "건설근로자퇴직공제부금", 1450000, 2.3}};
+        for (const Sundry& s : rows) {
+            t.Int("SE_LEVEL", s.level)
+                .Text("SE_DES", s.des)
+                .Int("SE_TCOST", s.cost)
+                .Real("SE_JRate", s.rate)
+                .Text("SE_ORIFORM", "")
+                .Text("SE_STCOST", "")
+                .Insert();
+        }
+    }
+
+    void WriteReasonPapers();
+    void WriteQuantityProofs();
+    void WritePerformance();
+
+    Database& db_;
+    const Options& options_;
+    Rng rng_;
+    std::map<std::string, std::string> header_;
+    int orderOrgId_ = 0;
+    TableWriter detail_, exImport_, addQty_, subcontract_, industryDetail_, partSpec_, deleted_;
+    std::optional<double> pendingAddQty_;
+    std::map<std::string, ReviewSums> review_;
+    std::map<std::string, Sums> industrySums_;
+    std::set<std::string> aCodesUsed_;
+    std::vector<Line> firstItems_;
+};
+
+void SampleWriter::WriteReasonPapers() {}
+void SampleWriter::WriteQuantityProofs() {}
+void SampleWriter::WritePerformance() {}
+
+} // namespace
+
+void WriteSample(Database& db, const Options& options) {
+    db.Exec("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF;");
+    db.Exec("BEGIN");
+    db.Exec(kSchemaSql);
+    SampleWriter(db, options).Write();
+    db.Exec("COMMIT");
+}
+
+} // namespace sample
