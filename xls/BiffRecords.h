@@ -1,0 +1,119 @@
+// Record-level reading of a BIFF workbook stream held in memory: the record walk, little-endian
+// field access, RK numbers, BIFF strings and the shared string table with its CONTINUE pieces.
+// Nothing here knows the workbook model, so every piece can be checked on plain byte buffers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tw::xls::biff {
+
+// A failure while decoding a record; the reader wraps it with the record number.
+class BiffError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::uint16_t kContinue = 0x003C;
+constexpr std::size_t kMaxRecordBiff8 = 8224;
+constexpr std::size_t kMaxRecordOld = 2080;
+
+// One record of the stream: where its header starts, its identifier and its data.
+struct Record {
+    std::size_t offset = 0;
+    std::uint16_t id = 0;
+    std::uint16_t length = 0;
+    Bytes data;
+};
+
+// Walks the records of a stream. A header whose data runs past the end of the stream ends
+// the walk, as does a short header.
+class RecordCursor {
+public:
+    explicit RecordCursor(Bytes stream, std::size_t start = 0) : stream_(stream), pos_(start) {}
+
+    bool Next(Record& rec);
+    bool Peek(Record& rec) const;
+    std::size_t Position() const { return pos_; }
+    void Seek(std::size_t pos) { pos_ = pos < stream_.size() ? pos : stream_.size(); }
+    std::size_t Size() const { return stream_.size(); }
+
+private:
+    Bytes stream_;
+    std::size_t pos_;
+};
+
+// Bounds-checked little-endian field reader over one record's data.
+class FieldReader {
+public:
+    explicit FieldReader(Bytes data, std::size_t pos = 0) : data_(data), pos_(pos) {}
+
+    std::uint8_t U8();
+    std::uint16_t U16();
+    std::uint32_t U32();
+    double F64();
+    Bytes Take(std::size_t n);
+    void Skip(std::size_t n) { Take(n); }
+    std::size_t Remaining() const { return pos_ < data_.size() ? data_.size() - pos_ : 0; }
+    std::size_t Pos() const { return pos_; }
+
+private:
+    Bytes data_;
+    std::size_t pos_;
+};
+
+std::uint16_t Get16(Bytes data, std::size_t at);
+std::uint32_t Get32(Bytes data, std::size_t at);
+double GetDouble(Bytes data, std::size_t at);
+
+// RK number: a 30-bit integer or the high 30 bits of a double, optionally divided by 100.
+double DecodeRk(std::uint32_t rk);
+
+// 8-bit text of a workbook -> UTF-8 by its code page (1200 and 21010: the low bytes of UTF-16).
+std::string EightBitToUtf8(std::string_view bytes, int codePage);
+
+// A text decoded from the file: either 8-bit bytes or UTF-16LE bytes.
+struct BiffText {
+    bool wide = false;
+    std::string bytes;
+    std::string ToUtf8(int codePage) const;
+};
+
+// BIFF8 string with a 16-bit (or 8-bit when shortCount) character count and an option byte;
+// rich-text runs and phonetic data are skipped.
+BiffText ReadUnicodeString(FieldReader& in, bool shortCount);
+// BIFF5 and older string: count (16-bit or 8-bit) and 8-bit characters.
+BiffText ReadByteString(FieldReader& in, bool shortCount);
+
+// One entry of the shared string table.
+struct SstEntry {
+    std::uint8_t option = 0; // string option byte: bit 0 UTF-16, bit 2 phonetic, bit 3 rich
+    std::string chars;       // 8-bit bytes, or UTF-16LE bytes when bit 0 is set
+    std::uint16_t runCount = 0;
+    std::uint32_t phoneticSize = 0;
+};
+
+struct SstTable {
+    std::uint32_t total = 0;
+    std::vector<SstEntry> entries;
+};
+
+// Reads the string table whose SST record the cursor has just returned as `sst`, following
+// CONTINUE records; the cursor is left at the record after the last CONTINUE used.
+SstTable ReadSst(const Record& sst, RecordCursor& cursor);
+
+// Text of a string held as BIFF8 STRING/LABEL data, following CONTINUE records when the
+// characters do not fit (only STRING is continued).
+BiffText ReadContinuedString(const Record& rec, RecordCursor& cursor, bool biff8);
+
+// Record name for listings ("" when unknown).
+std::string_view RecordName(std::uint16_t id);
+
+} // namespace tw::xls::biff
