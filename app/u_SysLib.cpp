@@ -2,12 +2,14 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <vector>
 
 namespace tw {
 
@@ -226,6 +228,7 @@ double RoundDownDigits(int digits, long double value) {
     const long double sign = value >= 0 ? 1.0L : -1.0L;
     const long double a = std::fabs(value);
     // Powers of ten built by multiplication are exact in the extended type up to 10^27.
+    digits = std::clamp(digits, -5000, 5000); // beyond this every power of ten is 0 or infinite
     long double f = 1.0L;
     for (int i = 0; i < (digits < 0 ? -digits : digits); ++i) f *= 10.0L;
     if (digits < 0) f = 1.0L / f;
@@ -245,18 +248,23 @@ std::string CutTextBytes(std::string_view text, int limit) {
     if (limit <= 0) return {};
     const auto max = static_cast<std::size_t>(limit);
     if (codepage::Cp949Length(text) < max) return std::string(text);
-    std::size_t bytes = 0; // CP949 bytes of what is kept
-    std::size_t i = 0;     // UTF-8 bytes of what is kept
-    while (i < text.size()) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = SequenceLength(c);
-        if (length > text.size() - i) length = text.size() - i;
-        const std::size_t width = c < 0x80 ? 1 : codepage::Cp949Length(text.substr(i, length));
-        if (bytes + width > max) break;
-        bytes += width;
-        i += length;
+    // Where each character ends; the longest prefix of whole characters within the limit is
+    // found by halving, with one code-page count per step.
+    std::vector<std::size_t> ends;
+    for (std::size_t i = 0; i < text.size();) {
+        i += std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        ends.push_back(i);
     }
-    return std::string(text.substr(0, i));
+    std::size_t lo = 0, hi = ends.size(); // characters kept: the answer lies in [lo, hi]
+    while (lo < hi) {
+        const std::size_t mid = (lo + hi + 1) / 2;
+        if (codepage::Cp949Length(text.substr(0, ends[mid - 1])) <= max) {
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return std::string(text.substr(0, lo == 0 ? 0 : ends[lo - 1]));
 }
 
 std::string MemoText(std::string_view text) {

@@ -199,6 +199,12 @@ TEST(CutTextBytes, CountsCodePageBytesAndNeverSplitsACharacter) {
     const std::string fits = std::string(498, 'a') + "가" + "b";
     EXPECT_EQ(CutTextBytes(fits, 500), std::string(498, 'a') + "가");
 
+    std::string korean;
+    for (int i = 0; i < 300; ++i) korean += "가";
+    EXPECT_EQ(CutTextBytes(korean, 500), korean.substr(0, 250 * 3));
+    EXPECT_EQ(CutTextBytes("a" + korean, 125), "a" + korean.substr(0, 62 * 3));
+    EXPECT_EQ(CutTextBytes("a" + korean, 124), "a" + korean.substr(0, 61 * 3));
+
     EXPECT_EQ(CutTextBytes("가나다", 3), "가");
     EXPECT_EQ(CutTextBytes("가나다", 4), "가나");
     EXPECT_EQ(CutTextBytes("가나다", 6), "가나다");

@@ -323,6 +323,13 @@ TEST_F(SqlDbTest, Transactions) {
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(db.OpenResult("SELECT group_concat(n) FROM t")->TextAt(0), "1");
 
+    // A conflict that makes SQLite roll the transaction back ends it here too.
+    db.StartTransaction();
+    EXPECT_NE(MessageOf([&] { db.RunStatement("INSERT OR ROLLBACK INTO t VALUES (1)"); }), "");
+    EXPECT_FALSE(db.InTransaction());
+    db.StartTransaction();
+    db.RollbackTransaction();
+
     // Commit or rollback without a transaction is SQLite's error.
     EXPECT_EQ(MessageOf([&] { db.CommitTransaction(); }),
               "Error executing SQL statement.\rError [1]: SQL error or missing database.\r"
