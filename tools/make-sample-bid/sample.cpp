@@ -290,7 +290,8 @@ public:
         : db_(db), options_(options), rng_(options.seed ^ 0x5EEDB1D5A3F1E2D7ull),
           detail_(db, "Bid_Detail"), exImport_(db, "BID_EXIMPORT"), addQty_(db, "Bid_DETAILAddqty"),
           subcontract_(db, "BID_SUBCONTRACT"), industryDetail_(db, "BID_INDUSTRYDETAIL"),
-          partSpec_(db, "BID_INDUSTRYPARTSPEC"), deleted_(db, "BID_DETAIL_DEL") {
+          partSpec_(db, "BID_INDUSTRYPARTSPEC"), deleted_(db, "BID_DETAIL_DEL"),
+          detailInfo_(db, "BID_DETAIL_INFO") {
         header_ = DefaultHeader();
         for (const auto& [column, value] : options.header) header_[column] = value;
         orderOrgId_ = std::atoi(header_["BI_ORDERORGID"].c_str());
@@ -414,7 +415,9 @@ private:
             auto addItems = [&](const Line& parent, int count, int level) {
                 Sums sums;
                 for (int i = 0; i < count; ++i) {
-                    if (rng_.Percent(2)) { // a design line the bid deleted
+                    // Design lines the bid deleted: now and then, and always one in the first
+                    // group.
+                    if (rng_.Percent(2) || (groupIndex == 0 && i == 1)) {
                         deleted.push_back(
                             NewItem(part, field, ++sequence, parent, level, groupIndex));
                         deleted.back().num = parent.num + "." + std::to_string(++itemNo);
@@ -671,12 +674,12 @@ private:
             sums.e += Cut(*item.oriQty, static_cast<double>(item.esPrice.value_or(0)));
         }
         if (item.subcont) WriteSubcontract(item);
-        if (item.part == "1" && (item.code == DetailCode(3) || item.code == DetailCode(4))) {
-            TableWriter info(db_, "BID_DETAIL_INFO");
-            info.Text("BP_Cd", item.part)
+        if (item.part == "1" && detailInfos_ < 2) {
+            // Extra values: a whole number and one with a decimal point.
+            detailInfo_.Text("BP_Cd", item.part)
                 .Text("BD_DetailCd", item.code)
                 .Text("BDI_KIND", "H01")
-                .Text("BDI_VALUE", item.code == DetailCode(3) ? "12" : "12.5")
+                .Text("BDI_VALUE", detailInfos_++ == 0 ? "12" : "12.5")
                 .Insert();
         }
         if (firstItems_.size() < 4 && item.estimateGJ != "0" && item.kind == "0")
@@ -1106,7 +1109,9 @@ private:
     Rng rng_;
     std::map<std::string, std::string> header_;
     int orderOrgId_ = 0;
-    TableWriter detail_, exImport_, addQty_, subcontract_, industryDetail_, partSpec_, deleted_;
+    TableWriter detail_, exImport_, addQty_, subcontract_, industryDetail_, partSpec_, deleted_,
+        detailInfo_;
+    int detailInfos_ = 0;
     std::optional<double> pendingAddQty_;
     std::map<std::string, ReviewSums> review_;
     std::map<std::string, Sums> industrySums_;
@@ -1114,9 +1119,318 @@ private:
     std::vector<Line> firstItems_;
 };
 
-void SampleWriter::WriteReasonPapers() {}
-void SampleWriter::WriteQuantityProofs() {}
-void SampleWriter::WritePerformance() {}
+// Reason papers of the first reviewed items, with their unit-price breakdowns, proofs and
+// cost-saving plans.
+void SampleWriter::WriteReasonPapers() {
+    struct ReasonGroup {
+        const char* id;
+        const char* title;
+        std::vector<const char*> headings;
+    };
+    const ReasonGroup groups[] = {
+        {"01", "자재 구매방법 개선에 의한 절감", {"절감사유", "절감방법", "절감금액 산출근거"}},
+        {"02",
+         "기타 특별한 사유에 의한 절감(단순 물량수정인 경우 포함)",
+         {"절감사유", "세부내용", "물량 산출근거", "관련 증빙", "기타사항", "특이사항"}},
+        {"03", "신기술(특허) 적용에 의한 절감", {"적용 신기술", "절감효과", "적용실적"}},
+    };
+    TableWriter reason(db_, "BID_REASON");
+    for (const ReasonGroup& g : groups) {
+        reason.Text("BR_REASONID", g.id).Int("BR_ITEMID", 0).Int("BR_ORDER", 0);
+        reason.Text("BR_TITLE", g.title).Insert();
+        int item = 0;
+        for (const char* heading : g.headings) {
+            ++item;
+            reason.Text("BR_REASONID", g.id).Int("BR_ITEMID", item).Int("BR_ORDER", item);
+            reason.Text("BR_TITLE", heading).Insert();
+        }
+    }
+
+    struct Paper {
+        std::size_t item; // index into the first reviewed items
+        int group;
+        std::vector<const char*> reasons;
+    };
+    const Paper papers[] = {
+        {0,
+         0,
+         {"제조사 직접구매로 유통마진 절감", "3개사 견적 비교 후 최저가 업체 선정",
+          "견적가 대비 설계단가 차액 반영", "", "", ""}},
+        {0,
+         2,
+         {"공법 특허 보유(제10-1234567호)", "공기 단축에 따른 간접비 절감", "최근 3년 12건", "", "",
+          ""}},
+        {1,
+         1,
+         {"현장 실측 결과 설계물량 과다", "도면 대비 물량 재산출", "물량산출서 첨부", "null",
+          "null", "null"}},
+        {2,
+         0,
+         {"장기공급계약 단가 적용", "연간 단가계약 업체 구매", "계약서 사본 첨부", "", "", ""}},
+    };
+    TableWriter paper(db_, "Bid_ReasonPaper");
+    TableWriter danga(db_, "Bid_DanGa");
+    int brNo = 0;
+    int bdgCd = 0;
+    for (const Paper& p : papers) {
+        if (p.item >= firstItems_.size()) continue;
+        const Line& item = firstItems_[p.item];
+        const ReasonGroup& g = groups[p.group];
+        ++brNo;
+        paper.Int("BR_No", brNo)
+            .Text("BP_Cd", item.part)
+            .Text("BD_DetailCd", item.code)
+            .Text("BR_Title", g.title)
+            .Text("BR_EstimateGJ", item.estimateGJ)
+            .Text("BR_REASONNO", g.id);
+        for (std::size_t r = 0; r < 6; ++r)
+            paper.Text("BR_Reason" + std::to_string(r + 1), p.reasons[r]);
+        paper.Insert();
+        if (brNo == 4) continue; // a paper without a breakdown
+        const char* const rows[] = {"재료비: 제조사 견적가 적용", "노무비: 시중노임 적용",
+                                    "경비: 장비 임대료 실적 반영"};
+        for (int r = 0; r < 3; ++r) {
+            const std::int64_t m = r == 0 ? item.mPrice : 0;
+            const std::int64_t l = r == 1 ? item.lPrice : 0;
+            const std::int64_t e = r == 2 ? item.ePrice : 0;
+            danga.Int("BDG_CD", ++bdgCd)
+                .Int("BR_No", brNo)
+                .Int("BDG_No", r + 1)
+                .Text("BDG_Detail", rows[r])
+                .Int("BDG_MCost", m)
+                .Int("BDG_LCost", l)
+                .Int("BDG_ECost", e)
+                .Int("BDG_TCost", m + l + e)
+                .Text("BDG_BPNo", r == 0 ? "1" : "")
+                .Insert();
+        }
+    }
+
+    // Proofs: plain JPEG, JPEG behind a four-byte prefix, GIF as Base64 in lines and in one
+    // line, and a JPEG whose start lies too far in to be found.
+    QuadPicture picture;
+    picture.quadrant[0] = {200, 40, 40};
+    picture.quadrant[1] = {40, 160, 60};
+    picture.quadrant[2] = {40, 70, 200};
+    picture.quadrant[3] = {230, 210, 50};
+    const std::vector<std::uint8_t> jpeg = EncodeJpeg(picture);
+    QuadPicture large = picture;
+    large.width = 32;
+    large.height = 24;
+    const std::vector<std::uint8_t> gif = EncodeGif(large);
+    std::vector<std::uint8_t> prefixed = {0x01, 0x00, 0x00, 0x00};
+    prefixed.insert(prefixed.end(), jpeg.begin(), jpeg.end());
+    std::vector<std::uint8_t> misplaced(9, 0x00);
+    misplaced.insert(misplaced.end(), jpeg.begin(), jpeg.end());
+
+    struct Proof {
+        const char* name;
+        const char* type;
+        const std::vector<std::uint8_t>* bytes;
+        std::size_t base64Line; // GIF only
+        const char* memo;
+    };
+    const Proof proofs[] = {
+        {"레미콘 견적서", "JPG", &jpeg, 0, "제조사 견적"},
+        {"거래명세서", "JPG", &prefixed, 0, "최근 거래실적"},
+        {"시험성적서", "GIF", &gif, 76, "공인시험기관"},
+        {"특허증 사본", "GIF", &gif, 0, ""},
+        {"현장 사진", "JPG", &misplaced, 0, "원본 손상"},
+    };
+    TableWriter proof(db_, "Bid_Proof");
+    TableWriter info(db_, "BID_PROOF_INFO");
+    int bpNo = 0;
+    for (const Proof& p : proofs) {
+        ++bpNo;
+        proof.Int("BP_No", bpNo).Text("BP_ProofName", p.name).Text("BP_ImageType", p.type);
+        if (std::string(p.type) == "GIF")
+            proof.Text("BP_ImageGIF", Base64(*p.bytes, p.base64Line));
+        else
+            proof.Blob("BP_Image", *p.bytes);
+        proof.Text("BP_Memo", p.memo).Insert();
+        info.Int("BP_NO", bpNo)
+            .Text("BP_PROOFNAME", p.name)
+            .Text("BP_IMAGETYPE", p.type)
+            .Text("BP_MEMO", p.memo)
+            .Text("BP_SIZE", std::to_string(p.bytes->size()))
+            .Text("BP_REGDATE", "2026-12-1" + std::to_string(bpNo % 10))
+            .Text("BP_CONTENT", std::string(p.name) + " 제출")
+            .Text("BP_DESIGNVALUE", "72,000")
+            .Text("BP_BIDVALUE", "65,400")
+            .Text("BP_SOURCE", bpNo % 2 ? "제조사" : "조달청 가격정보")
+            .Insert();
+    }
+    TableWriter link(db_, "BID_PROOFCON");
+    const int links[][2] = {{1, 1}, {1, 2}, {1, 3}, {2, 4}, {3, 1}, {4, 5}};
+    for (const auto& l : links)
+        if (l[0] <= brNo) link.Int("BR_No", l[0]).Int("BP_No", l[1]).Insert();
+
+    TableWriter titles(db_, "BID_CDTITLE");
+    const char* const cdTitles[][2] = {{"1", "절감시공계획 개요"},     {"11", "공종 개요"},
+                                       {"12", "현행 시공방법"},        {"13", "개선 시공방법"},
+                                       {"2", "절감시공계획 세부내용"}, {"21", "시공 절차"},
+                                       {"211", "작업 순서"},           {"22", "품질관리 계획"},
+                                       {"221", "자재 관리"},           {"222", "시공 관리"},
+                                       {"223", "검측 계획"},           {"224", "안전 관리"}};
+    for (const auto& t : cdTitles) titles.Text("BC_CDID", t[0]).Text("BC_TITLE", t[1]).Insert();
+    if (brNo == 0) return;
+    TableWriter plan(db_, "BID_CONTRACTDOC");
+    plan.Text("BCD_NO", "1")
+        .Text("BCD_NO1", "1")
+        .Text("BCD_NO2", "1")
+        .Text("BCD_NAME1", "거푸집 전용횟수 증대")
+        .Text("BCD_NAME2", "알루미늄 거푸집 적용")
+        .Text("BCD_MEMO", "")
+        .Text("BCD_REASON111", "지상 5개층 기준층 반복")
+        .Text("BCD_REASON121", "합판 거푸집 3회 전용")
+        .Text("BCD_REASON131", "알루미늄 거푸집 10회 이상 전용")
+        .Text("BCD_REASON2", "기준층 골조공사 공정 개선")
+        .Text("BCD_REASON211", "먹매김, 설치, 타설, 해체 순")
+        .Text("BCD_REASON221", "반입 시 규격 검수")
+        .Text("BCD_REASON222", "층별 수직도 확인")
+        .Text("BCD_REASON223", "타설 전 감리 검측")
+        .Text("BCD_REASON224", "해체 시 낙하물 방지망 설치")
+        .Text("BCD_WORKPROCESS2", "골조 사이클 7일 → 5일")
+        .Text("BRP_NO", "1")
+        .Insert();
+    // A plan row without any text: listed, but no detail page.
+    plan.Text("BCD_NO", "2").Text("BCD_NO1", "2").Text("BCD_NO2", "1").Text("BRP_NO", "1");
+    for (const char* column :
+         {"BCD_NAME1", "BCD_NAME2", "BCD_MEMO", "BCD_REASON111", "BCD_REASON121", "BCD_REASON131",
+          "BCD_REASON2", "BCD_REASON211", "BCD_REASON221", "BCD_REASON222", "BCD_REASON223",
+          "BCD_REASON224", "BCD_WORKPROCESS2"})
+        plan.Text(column, "");
+    plan.Insert();
+    TableWriter planProof(db_, "BID_CONTRACTPROOFCON");
+    planProof.Text("BCD_NO", "1").Text("BPF_NO", "1").Text("BRP_NO", "1").Insert();
+    planProof.Text("BCD_NO", "1").Text("BPF_NO", "3").Text("BRP_NO", "1").Insert();
+}
+
+void SampleWriter::WriteQuantityProofs() {
+    TableWriter proof(db_, "Bid_QtyProof");
+    TableWriter info(db_, "BID_QTYPROOF_INFO");
+    const char* const rows[][4] = {
+        {"물량산출서", "XLS", "설계도서 기준 재산출", "철근콘크리트공사 물량"},
+        {"현장 실측도", "JPG", "실측 결과", "토공 물량"},
+    };
+    int no = 0;
+    for (const auto& r : rows) {
+        ++no;
+        proof.Int("BQP_No", no)
+            .Text("BQP_ProofName", r[0])
+            .Text("BQP_FILEEXT", r[1])
+            .Text("BQP_Memo", r[2])
+            .Insert();
+        info.Int("BQP_NO", no)
+            .Text("BQP_PROOFNAME", r[0])
+            .Text("BQP_IMAGETYPE", r[1])
+            .Text("BQP_MEMO", r[2])
+            .Text("BQP_SIZE", "A4")
+            .Text("BQP_REGDATE", "2026-12-0" + std::to_string(no + 4))
+            .Text("BQP_CONTENT", r[3])
+            .Text("BQP_DESIGNVALUE", "1,250.5")
+            .Text("BQP_BIDVALUE", "1,180.2")
+            .Text("BQP_SOURCE", "자체 산출")
+            .Insert();
+    }
+}
+
+// Construction records, staff and sales of the bidder, with codes of the common lists.
+void SampleWriter::WritePerformance() {
+    TableWriter construction(db_, "BID_CONSTRUCTION");
+    struct Record {
+        const char* code1;
+        const char* code2;
+        const char* code3;
+        const char* name;
+        const char* nation;
+        double rate;
+        std::int64_t cost;
+        std::int64_t result;
+        double length;
+        const char* date;
+    };
+    const Record records[] = {
+        {"2", "22", "221", "푸른중학교 체육관 신축공사", "1", 100, 4850000000, 4850000000, 0,
+         "2024-11-30"},
+        {"1", "11", "111", "국도 17호선 포장 보수공사", "1", 60, 2310000000, 1386000000, 12.4,
+         "2025-06-15"},
+        {"2", "21", "211", "해외 근로자 숙소 신축공사", "2", 45.5, 8900000000, 4049500000, 0,
+         "2023-03-31"},
+    };
+    int seq = 0;
+    for (const Record& r : records) {
+        construction.Int("BC_SEQ", ++seq)
+            .Text("BC_CODE1", r.code1)
+            .Text("BC_CODE2", r.code2)
+            .Text("BC_CODE3", r.code3)
+            .Text("BC_CONSTNAME", r.name)
+            .Text("BC_GUBUN", r.nation)
+            .Real("BC_RATE", r.rate)
+            .Int("BC_TCOST", r.cost)
+            .Int("BC_CONRESULT", r.result)
+            .Real("BC_LEN", r.length)
+            .Text("BC_DATE", r.date)
+            .Insert();
+    }
+    TableWriter person(db_, "BID_PERSON");
+    struct Person {
+        const char* code1;
+        const char* code2;
+        const char* code3;
+        const char* work;
+        const char* name;
+        int grade, position, year;
+    };
+    const Person people[] = {
+        {"2", "22", "221", "푸른중학교 체육관 신축공사", "오세훈", 3, 1, 3},
+        {"2", "22", "222", "한빛초등학교 다목적강당", "윤가람", 2, 2, 2},
+        {"1", "11", "111", "국도 17호선 포장 보수공사", "서도윤", 1, 4, 1},
+    };
+    seq = 0;
+    for (const Person& p : people) {
+        person.Int("BP_SEQ", ++seq)
+            .Text("BP_CODE1", p.code1)
+            .Text("BP_CODE2", p.code2)
+            .Text("BP_CODE3", p.code3)
+            .Text("BP_CONSTNAME", p.work)
+            .Text("BP_NAME", p.name)
+            .Int("BP_GRADE", p.grade)
+            .Int("BP_POSITION", p.position)
+            .Int("BP_YEAR", p.year)
+            .Insert();
+    }
+    TableWriter sales(db_, "BID_SALES");
+    struct Sale {
+        int title, seq;
+        const char* code1;
+        const char* code2;
+        const char* code3;
+        const char* name;
+        std::int64_t cost;
+        double rate;
+        const char* date;
+    };
+    const Sale rows[] = {
+        {1, 1, "2", "22", "221", "푸른중학교 체육관 신축공사", 4850000000, 100, "2024-11-30"},
+        {1, 2, "2", "22", "222", "한빛초등학교 다목적강당", 1720000000, 100, "2025-02-28"},
+        {2, 1, "2", "0", "0", "2025년 건축공사업 매출", 21300000000, 100, "2025-12-31"},
+        {2, 2, "1", "0", "0", "2025년 토목공사업 매출", 9400000000, 100, "2025-12-31"},
+    };
+    for (const Sale& s : rows) {
+        sales.Int("BC_TITLE", s.title)
+            .Int("BC_SEQ", s.seq)
+            .Text("BC_CODE1", s.code1)
+            .Text("BC_CODE2", s.code2)
+            .Text("BC_CODE3", s.code3)
+            .Text("BC_CONSTNAME", s.name)
+            .Text("BC_GUBUN", "1")
+            .Int("BC_TCOST", s.cost)
+            .Real("BC_RATE", s.rate)
+            .Text("BC_DATE", s.date)
+            .Insert();
+    }
+}
 
 } // namespace
 
