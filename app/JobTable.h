@@ -1,0 +1,32 @@
+// The job table: which handler a job code runs, split by organisation where the jobs differ.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace tw {
+
+class Tfrm_Excel;
+
+using JobHandler = void (*)(Tfrm_Excel&);
+
+enum class JobKind { Export, Import, Report, Print, CostStatement, FileExport, Notice, Settings, None };
+
+struct JobRow {
+    std::vector<int> codes;
+    std::vector<int> orgs; // empty: any organisation (or every other one when the code is split)
+    JobKind kind;
+    const char* what;      // how the job shows itself, for messages and the README
+    JobHandler handler;    // null: not part of this build yet
+};
+
+const std::vector<JobRow>& JobTable();
+
+// The row for a job code and organisation, or null when the code has no job.
+const JobRow* FindJob(int code, int orgNo);
+
+// Runs the row's handler; a row whose handler is not built raises a clear error.
+void RunJob(const JobRow& row, int code, Tfrm_Excel& form);
+
+} // namespace tw

@@ -1,0 +1,59 @@
+// Program entry: one process runs one job for the host and returns its result as the exit code.
+#include "app/TabwellRun.h"
+#include "db/u_dm_main.h"
+#include "platform/SingleInstance.h"
+#include "platform/ui.h"
+
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+// The UI backend (Qt's application object in particular) must end before static objects do.
+struct UiShutdown {
+    ~UiShutdown() { tw::ui::Shutdown(); }
+};
+
+constexpr int kAnotherInstance = 99999;
+constexpr int kFailed = 2;
+
+int Run(int argc, char** argv) {
+    // The host's relative paths mean this folder; remember it before anything changes it.
+    std::error_code ec;
+    const std::string startFolder = std::filesystem::current_path(ec).string();
+
+    tw::platform::SingleInstance instance;
+    if (instance.AnotherInstance()) {
+        tw::ui::Current().Message("인쇄 및 엑셀기능 에러",
+                                  "인쇄화면 또는 엑셀불러오기 화면을 닫고 다시실행하십시요.",
+                                  tw::ui::Icon::Error, tw::ui::Buttons::Ok);
+        return kAnotherInstance;
+    }
+
+    tw::db::Tdm_main dm;
+    tw::TGlobal global;
+    tw::Tfrm_Excel form(dm, global);
+    form.startFolder = startFolder;
+    // Arguments after the seventh are ignored.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc && i <= 7; ++i) args.emplace_back(argv[i]);
+    form.FormShow(args);
+    return form.ExitCode();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    UiShutdown uiShutdown;
+    // Whatever escapes start-up or the job is shown to the user and ends the process.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        tw::ui::Current().ReportError(e.what());
+    } catch (...) {
+        tw::ui::Current().ReportError("Unknown error");
+    }
+    return kFailed;
+}

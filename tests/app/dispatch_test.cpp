@@ -1,0 +1,153 @@
+#include "app/IntegerText.h"
+#include "app/JobTable.h"
+#include "app/TabwellRun.h"
+#include "db/u_dm_main.h"
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace tw;
+
+namespace {
+
+// A bid database with a header row whose columns are given as (name, value) pairs.
+std::string MakeBid(const fs::path& path,
+                    const std::vector<std::pair<std::string, std::string>>& header) {
+    fs::remove(path);
+    db::TSqlDatabase d(path.string());
+    std::string columns, values;
+    for (const auto& [name, value] : header) {
+        columns += (columns.empty() ? "" : ", ") + name + " TEXT";
+        values += std::string(values.empty() ? "" : ", ") + "'" + value + "'";
+    }
+    d.RunStatement("CREATE TABLE Bid_Info (" + columns + ")");
+    d.RunStatement("INSERT INTO Bid_Info VALUES (" + values + ")");
+    return path.string();
+}
+
+std::vector<std::pair<std::string, std::string>> Header() {
+    return {{"BI_FileVer", "3.1"},     {"BI_ConstCd", "C-01"},      {"BI_BidNotiCd", "N-9"},
+            {"BI_EmCd", "E"},          {"BI_BidName", "도로 공사"}, {"BI_BidCloseDate", "20261212"},
+            {"BI_ORDERORGID", "OID"},  {"BI_STDDIV", "0"},          {"BI_OrderOrg", "발주처"},
+            {"BI_MainDept", "부서"},   {"BI_ChgrName", "담당"},     {"BI_ChgrTel", "02"},
+            {"BI_DemName", "수요"},    {"BI_DemDept", "수요부서"},  {"BI_DemChgrName", "수요담당"},
+            {"BI_DemChgrTel", "031"},  {"BI_CoName", "회사"},       {"BI_CoAddress", "서울"},
+            {"BI_CoRegNo", "123"},     {"BI_CoChiefName", "대표"},  {"BI_CostAccountType", "2"},
+            {"BI_BidKind", "A1"},      {"BI_JudgeWay", "3"},        {"BI_JUDGEWAYTYPE", "1"},
+            {"BI_FILESPECVER", ""},    {"BI_BuyTax", "10"}};
+}
+
+class Dispatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tabwell-dispatch-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs the dispatcher with job 180, which only ends.
+    void Run(const std::vector<std::string>& args) {
+        form.startFolder = dir.string();
+        form.FormShow(args);
+    }
+
+    fs::path dir;
+    db::Tdm_main dm;
+    TGlobal global;
+    Tfrm_Excel form{dm, global};
+};
+
+TEST_F(Dispatch, HeaderFieldsAndDerivedValues) {
+    std::string bid = MakeBid(dir / "bid.db", Header());
+    Run({"104" + bid, "180", "0", "p3"});
+    EXPECT_EQ(form.sOrgCode, "04");
+    EXPECT_EQ(global.iOrgNo, 4);
+    EXPECT_EQ(global.iDecimalPlaces, 1);
+    EXPECT_EQ(form.sParam1, "180");
+    EXPECT_EQ(form.sParam2, "");
+    EXPECT_EQ(form.sParam3, "p3");
+    EXPECT_EQ(form.sParam4, "");
+    EXPECT_EQ(global.sFileVer, "3.1");
+    EXPECT_EQ(global.sBidName, "도로 공사");
+    EXPECT_EQ(global.sCoChiefName, "대표");
+    EXPECT_EQ(global.bStdMarketPrice, 0);
+    EXPECT_EQ(global.sRefPriceName, "실적공사비");
+    EXPECT_EQ(global.sAlterYN, "N");
+    EXPECT_EQ(global.sBidKind, "A1");
+    EXPECT_TRUE(global.IsContract());
+    EXPECT_EQ(global.iJudgeWay, 3);
+    EXPECT_EQ(global.iJudgeWayType, 1); // read for organisation 4
+    EXPECT_EQ(global.bFileSpecVer, 0);
+    EXPECT_EQ(global.sFileSpecVer, "7.7");
+    EXPECT_EQ(global.iBuyTax, 10);
+    EXPECT_EQ(form.ExitCode(), 0);
+}
+
+TEST_F(Dispatch, JudgeWayTypeOnlyForItsOrganisationsAndSecondParamKeptUnlessZero) {
+    auto header = Header();
+    header[7].second = "1";     // BI_STDDIV
+    header[24].second = "8.0";  // BI_FILESPECVER
+    std::string bid = MakeBid(dir / "bid.db", header);
+    Run({"113" + bid, "180", "00"});
+    EXPECT_EQ(global.iOrgNo, 13);
+    EXPECT_EQ(global.iDecimalPlaces, 0);
+    EXPECT_EQ(global.iJudgeWayType, 0);
+    EXPECT_EQ(form.sParam2, "00");
+    EXPECT_EQ(global.bStdMarketPrice, 1);
+    EXPECT_EQ(global.sRefPriceName, "표준시장단가");
+    EXPECT_EQ(global.bFileSpecVer, 1);
+    EXPECT_EQ(global.sFileSpecVer, "8.0");
+}
+
+TEST_F(Dispatch, Organisation101UsesTheBasicBidDatabaseOfTheDataFolder) {
+    const fs::path basic = fs::path(tw::platform::DataFolder()) / "basicbiddataPPS.db";
+    fs::create_directories(basic.parent_path());
+    MakeBid(basic, Header());
+    Run({"101/nowhere/x.db", "180"});
+    fs::remove(basic);
+    EXPECT_EQ(fs::path(dm.sMainDbPath), basic);
+    EXPECT_EQ(fs::path(dm.sSecondDbPath), fs::path(tw::platform::DataFolder()) / "zorvbiddata.db");
+    EXPECT_EQ(global.iOrgNo, 1);
+    EXPECT_EQ(global.iDecimalPlaces, 1);
+    EXPECT_FALSE(fs::exists("/nowhere/x.db"));
+}
+
+TEST(JobTable, CodesWithoutAJobAndSplitsByOrganisation) {
+    std::set<int> none = {0, 24, 32, 34, 47, 49, 74, 117, 143};
+    for (int c = 63; c <= 69; ++c) none.insert(c);
+    for (int c = 77; c <= 83; ++c) none.insert(c);
+    for (int c = 164; c <= 179; ++c) none.insert(c);
+    for (int code = -2; code <= 184; ++code) {
+        bool expected = code >= 1 && code <= 182 && !none.count(code);
+        EXPECT_EQ(FindJob(code, 5) != nullptr, expected) << code;
+    }
+    EXPECT_STREQ(FindJob(8, 13)->what, "general summary, also exported");
+    EXPECT_STREQ(FindJob(8, 12)->what, "general summary");
+    EXPECT_STREQ(FindJob(128, 9)->what, "subcontract plan (second layout)");
+    EXPECT_STREQ(FindJob(128, 5)->what, "subcontract plan (variant)");
+    EXPECT_STREQ(FindJob(125, 2)->what, "subcontract contract statement");
+    EXPECT_EQ(FindJob(10, 1), FindJob(60, 1)); // one handler serves the reason-paper prints
+}
+
+TEST(IntegerText, PlatformConversion) {
+    EXPECT_EQ(StrToInt("010"), 10);
+    EXPECT_EQ(StrToInt("-01"), -1);
+    EXPECT_EQ(StrToInt(" 7"), 7);
+    EXPECT_EQ(StrToInt("$1A"), 26);
+    for (const char* bad : {"", "1 ", "abc", "1.5", "99999999999"}) {
+        try {
+            StrToInt(bad);
+            ADD_FAILURE() << bad;
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.what(), "'" + std::string(bad) + "' is not a valid integer value");
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+"""Drives build/bin/tabwell end to end with the script backend, the way the host starts it.
+
+Each run gets its own XDG_RUNTIME_DIR (instance lock), XDG_CONFIG_HOME (user settings),
+TMPDIR and report folder, an answers file and a transcript that is parsed back.
+"""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+TABWELL = os.environ.get("TABWELL_BIN", "")
+MAKE_SAMPLE = os.environ.get("TABWELL_MAKE_SAMPLE", "")
+
+
+class Result:
+    def __init__(self, code, events, stdout, stderr):
+        self.code = code
+        self.events = events
+        self.stdout = stdout
+        self.stderr = stderr
+
+    def of(self, kind):
+        return [e for e in self.events if e.get("event") == kind]
+
+    def messages(self):
+        return [e["text"] for e in self.of("message")]
+
+    def errors(self):
+        return [e["message"] for e in self.of("error")]
+
+
+class JobTestCase(unittest.TestCase):
+    """A test case with a private home for the program: lock, settings, temporary files."""
+
+    def setUp(self):
+        if not TABWELL:
+            self.skipTest("TABWELL_BIN not set")
+        self.home = tempfile.mkdtemp(prefix="tabwell-test-")
+        self.addCleanup(shutil.rmtree, self.home, True)
+        for sub in ("run", "config", "tmp", "reports", "work"):
+            os.makedirs(os.path.join(self.home, sub))
+        self.runtime_dir = os.path.join(self.home, "run")
+        self.config_dir = os.path.join(self.home, "config")
+        self.work = os.path.join(self.home, "work")
+
+    def path(self, *parts):
+        return os.path.join(self.home, *parts)
+
+    def make_bid(self, name="bid.db", *options):
+        """A bid database made by make-sample-bid with the given options."""
+        db = os.path.join(self.work, name)
+        subprocess.run([MAKE_SAMPLE, *options, db], check=True)
+        return db
+
+    def tabwell(self, arg1, job=None, *params, answers=(), env=None, cwd=None, timeout=120):
+        script = self.path("answers.txt")
+        with open(script, "w", encoding="utf-8") as f:
+            f.write("\n".join(answers) + "\n")
+        log = self.path("transcript.jsonl")
+        if os.path.exists(log):
+            os.remove(log)
+        e = {k: v for k, v in os.environ.items()
+             if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        e.update({
+            "TABWELL_UI": "script",
+            "TABWELL_UI_SCRIPT": script,
+            "TABWELL_UI_LOG": log,
+            "TABWELL_REPORT_DIR": self.path("reports"),
+            "XDG_RUNTIME_DIR": self.runtime_dir,
+            "XDG_CONFIG_HOME": self.config_dir,
+            "TMPDIR": self.path("tmp"),
+        })
+        e.update(env or {})
+        args = [TABWELL, arg1] + ([job] if job is not None else []) + list(params)
+        proc = subprocess.run(args, env=e, cwd=cwd or self.work, capture_output=True,
+                              timeout=timeout, stdin=subprocess.DEVNULL)
+        events = []
+        if os.path.exists(log):
+            with open(log, encoding="utf-8") as f:
+                events = [json.loads(line) for line in f if line.strip()]
+        return Result(proc.returncode, events, proc.stdout.decode("utf-8", "replace"),
+                      proc.stderr.decode("utf-8", "replace"))
