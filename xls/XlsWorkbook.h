@@ -315,6 +315,10 @@ std::uint8_t ErrorCodeOf(int errorNumber);
 int ErrorNumberOfCode(std::uint8_t code);
 std::string ErrorText(int errorNumber);
 
+// A number as GetCellText shows it: 15 significant digits, fixed notation unless the value needs
+// more than 15 integer digits or is below 0.00001 in magnitude, trailing zeros removed.
+std::string FormatGeneralNumber(double value);
+
 using TPalette = std::array<std::uint32_t, 65>; // 0x00BBGGRR by TExcelColor
 const TPalette& DefaultPalette();
 

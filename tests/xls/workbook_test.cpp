@@ -1,0 +1,380 @@
+// The in-memory workbook: defaults, cells and their storage, string table, formats, names.
+#include "xls/XlsWorkbook.h"
+
+#include "platform/codepage.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace tw::xls {
+namespace {
+
+template <typename F> std::string ErrorOf(F&& f) {
+    try {
+        f();
+    } catch (const EXlsError& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+TEST(Workbook, NewWorkbookDefaults) {
+    TXlsWorkbook book;
+    EXPECT_EQ(book.Version(), xvExcel97);
+    EXPECT_EQ(book.MaxRecordSize(), 8224u);
+    ASSERT_EQ(book.Sheets.Count(), 1);
+    EXPECT_EQ(book.Sheets[0].Name(), "Sheet 1");
+    ASSERT_EQ(book.Formats.Count(), 1);
+    EXPECT_EQ(book.Formats[0].Name(), "Format 0");
+    EXPECT_EQ(book.Formats[0].FontIndex(), 0);
+    EXPECT_EQ(book.Formats.NumberFormatCount(), 50);
+    EXPECT_EQ(book.Fonts.Count(), 5);
+    EXPECT_EQ(book.Font().Name, "Arial");
+    EXPECT_EQ(book.Font().Size, 10);
+    EXPECT_TRUE(book.FormatsModelBuilt());
+    EXPECT_EQ(book.Codepage(), 1200);
+    book.SetCodepage(0);
+    EXPECT_EQ(book.Codepage(), 1252);
+    book.SetVersion(xvExcel50);
+    EXPECT_EQ(book.MaxRecordSize(), 2080u);
+    EXPECT_EQ(book.Workbook.Options, (TSet<TWorkbookOption>{woHScroll, woVScroll, woTabs}));
+    EXPECT_EQ(book.ComponentVersion(), "1.0.0");
+}
+
+TEST(Workbook, ClearNamesTheNewSheetFromTheCreationCounter) {
+    TXlsWorkbook book;
+    book.Filename = "keep.xls";
+    book.Sheets.Add();
+    book.Sheets[0].SetCellText(0, 0, "x");
+    book.Formats.Add();
+    book.Fonts.AddFont();
+    book.Palette[10] = 0x123456;
+    book.Clear();
+    ASSERT_EQ(book.Sheets.Count(), 1);
+    EXPECT_EQ(book.Sheets[0].Name(), "Sheet 3");
+    EXPECT_EQ(book.Sheets[0].FindCell(0, 0), nullptr);
+    EXPECT_EQ(book.Sheets.SST().Count(), 0u);
+    EXPECT_EQ(book.Formats.Count(), 1);
+    EXPECT_EQ(book.Fonts.Count(), 5);
+    EXPECT_EQ(book.Palette, DefaultPalette());
+    EXPECT_EQ(book.Filename, "keep.xls");
+    book.Clear();
+    EXPECT_EQ(book.Sheets[0].Name(), "Sheet 4");
+}
+
+TEST(Workbook, NoFontsAndBadWriteVersionAreRefused) {
+    TXlsWorkbook book;
+    book.Fonts.Clear();
+    EXPECT_EQ(ErrorOf([&] { book.Font(); }), "No Fonts");
+    EXPECT_EQ(ErrorOf([&] { book.SetFont(TXFont{}); }), "No Fonts");
+    for (TExcelVersion v : {xvExcel21, xvExcel30}) {
+        book.SetVersion(v);
+        EXPECT_EQ(ErrorOf([&] { book.Write(); }), "Can not write Excel 2.1/3.0 files");
+    }
+}
+
+TEST(Cells, ReplacingACellKeepsOrOverridesItsFormat) {
+    TXlsWorkbook book;
+    TSheet& sheet = book.Sheets[0];
+    sheet.SetCellText(1, 2, "text", 5);
+    sheet.SetCellNumber(1, 2, 7.5, 0);
+    ASSERT_NE(sheet.FindCell(1, 2), nullptr);
+    EXPECT_EQ(sheet.FindCell(1, 2)->Kind, ckFloat);
+    EXPECT_EQ(sheet.FindCell(1, 2)->FormatIndex, 5);
+    sheet.SetCellNumber(1, 2, 8, -1);
+    EXPECT_EQ(sheet.FindCell(1, 2)->FormatIndex, 5);
+    sheet.SetCellNumber(1, 2, 9, 3);
+    EXPECT_EQ(sheet.FindCell(1, 2)->FormatIndex, 3);
+    EXPECT_EQ(sheet.GetCellNumber(1, 2), 9);
+    EXPECT_EQ(sheet.Cells().Count(), 1u);
+}
+
+TEST(Cells, ValuesAsNumbersAndTexts) {
+    TXlsWorkbook book;
+    TSheet& sheet = book.Sheets[0];
+    sheet.SetCellText(0, 0, "공사명");
+    sheet.SetCellBlank(1, 0, 2);
+    sheet.SetCellBoolean(2, 0, true);
+    sheet.SetCellBoolean(3, 0, false);
+    sheet.SetCellError(4, 0, 2);
+    sheet.SetCellNumber(5, 0, -1234.5);
+    sheet.SetCellFormula(6, 0, ckNumberFormula, TFormulaData{"\x1E\x0C\x00", "", ""}, 12.5, 0);
+    sheet.SetCellFormula(7, 0, ckStringFormula, TFormulaData{"", "", "결과"}, 0, 0);
+
+    EXPECT_EQ(sheet.GetCellText(0, 0), "공사명");
+    EXPECT_EQ(sheet.GetCellWideText(0, 0), u"공사명");
+    EXPECT_EQ(sheet.GetCellNumber(0, 0), 0);
+    EXPECT_EQ(sheet.GetCellText(1, 0), "");
+    EXPECT_EQ(sheet.GetCellNumber(1, 0), 0);
+    EXPECT_EQ(sheet.GetCellText(2, 0), "TRUE");
+    EXPECT_EQ(sheet.GetCellText(3, 0), "FALSE");
+    EXPECT_EQ(sheet.GetCellText(4, 0), "#DIV/0!");
+    EXPECT_EQ(sheet.GetCellText(5, 0), "-1234.5");
+    EXPECT_EQ(sheet.GetCellNumber(6, 0), 12.5);
+    EXPECT_EQ(sheet.GetCellText(6, 0), "12.5");
+    EXPECT_EQ(sheet.GetCellText(7, 0), "결과");
+    EXPECT_EQ(sheet.GetCellNumber(7, 0), 0);
+    EXPECT_EQ(sheet.GetCellText(9, 9), "");
+    EXPECT_EQ(sheet.GetCellNumber(9, 9), 0);
+    EXPECT_EQ(sheet.GetCellText(300, 70000), "");
+
+    book.StrTRUE = "참";
+    EXPECT_EQ(sheet.GetCellText(2, 0), "참");
+}
+
+TEST(Cells, GeneralNumberText) {
+    const std::pair<double, const char*> cases[] = {
+        {0, "0"},
+        {1, "1"},
+        {0.5, "0.5"},
+        {-2.25, "-2.25"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333333333"},
+        {123456789012345.0, "123456789012345"},
+        {1e15, "1E15"},
+        {1.5e20, "1.5E20"},
+        {0.00001, "0.00001"},
+        {0.0000015, "1.5E-6"},
+        {-0.000002, "-2E-6"},
+        {12345678.9, "12345678.9"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(FormatGeneralNumber(value), text) << value;
+}
+
+TEST(Cells, LimitsOfTheSheet) {
+    TXlsWorkbook book;
+    TSheet& sheet = book.Sheets[0];
+    sheet.SetCellNumber(kMaxCol, kMaxRow, 1);
+    EXPECT_EQ(sheet.GetCellNumber(255, 65535), 1);
+    EXPECT_EQ(ErrorOf([&] { sheet.SetCellNumber(256, 0, 1); }),
+              "Cell column 256, row 0 is outside the sheet (columns 0..255, rows 0..65535)");
+    EXPECT_NE(ErrorOf([&] { sheet.SetCellText(0, 65536, "x"); }), "(no error)");
+    EXPECT_NE(ErrorOf([&] { sheet.SetCellBlank(-1, 0, 0); }), "(no error)");
+    EXPECT_NE(ErrorOf([&] { sheet.SetRowHeight(65536, 300); }), "(no error)");
+    // The refused cell did not land anywhere else.
+    EXPECT_EQ(sheet.Cells().Count(), 1u);
+    EXPECT_EQ(book.Sheets.SST().Count(), 0u);
+}
+
+TEST(Cells, WalkVisitsCellsInRowThenColumnOrder) {
+    TXlsWorkbook book;
+    TSheet& sheet = book.Sheets[0];
+    const std::pair<int, int> cells[] = {{200, 300}, {3, 0}, {17, 0}, {0, 65535}, {0, 256}, {1, 0}};
+    for (const auto& [col, row] : cells) sheet.SetCellNumber(col, row, col * 1000.0 + row);
+    std::vector<std::pair<int, int>> seen;
+    sheet.Cells().ForEach([&](const TCell& c) { seen.emplace_back(c.Col(), c.Row()); });
+    const std::vector<std::pair<int, int>> expected = {{1, 0},   {3, 0},     {17, 0},
+                                                       {0, 256}, {200, 300}, {0, 65535}};
+    EXPECT_EQ(seen, expected);
+    sheet.CalcUsedRange();
+    EXPECT_EQ(sheet.UsedRange().FirstCol, 0);
+    EXPECT_EQ(sheet.UsedRange().LastCol, 200);
+    EXPECT_EQ(sheet.UsedRange().FirstRow, 0);
+    EXPECT_EQ(sheet.UsedRange().LastRow, 65535);
+
+    TXlsWorkbook empty;
+    empty.Sheets[0].CalcUsedRange();
+    const TUsedRange r = empty.Sheets[0].UsedRange();
+    EXPECT_EQ(r.FirstCol + r.LastCol + r.FirstRow + r.LastRow, 0);
+}
+
+TEST(StringTable, EqualTextsShareOneEntry) {
+    TXlsWorkbook book;
+    TSheet& sheet = book.Sheets[0];
+    sheet.SetCellText(0, 0, "철근콘크리트");
+    sheet.SetCellText(0, 1, "철근콘크리트");
+    sheet.SetCellText(0, 2, "ABC");
+    const TSST2& sst = book.Sheets.SST();
+    EXPECT_EQ(sst.Count(), 2u);
+    EXPECT_EQ(sst.TotalCount(), 3u);
+    EXPECT_EQ(sheet.FindCell(0, 0)->Index, sheet.FindCell(0, 1)->Index);
+    const TSSTEntryView abc = sst.Entry(1);
+    EXPECT_EQ(abc.Options, 1); // program texts are held as UTF-16
+    EXPECT_EQ(abc.CharCount, 3u);
+    EXPECT_EQ(abc.Chars, std::string("A\0B\0C\0", 6));
+    // Rotate left by 5 and exclusive-or each byte: 0x0041, 0x0820, then 0x0401 ^ 'B'.
+    EXPECT_EQ(TSST2::Hash(std::string("A\0B", 3)), 0x0443);
+    EXPECT_EQ(abc.Hash, TSST2::Hash(abc.Chars));
+}
+
+TEST(StringTable, ManyDistinctTextsStayFindable) {
+    TSST2 sst;
+    for (int i = 0; i < 5000; ++i) EXPECT_EQ(sst.AddText("항목 " + std::to_string(i)), i);
+    for (int i = 0; i < 5000; ++i) EXPECT_EQ(sst.AddText("항목 " + std::to_string(i)), i);
+    EXPECT_EQ(sst.Count(), 5000u);
+    EXPECT_EQ(sst.TotalCount(), 10000u);
+}
+
+TEST(StringTable, EntriesFromAFile) {
+    TSST2 sst;
+    EXPECT_EQ(sst.AppendEntry(0, 2, "ab"), 0u);
+    EXPECT_EQ(sst.AppendEntry(0, 2, "ab"), 1u); // a file's duplicates keep their indexes
+    EXPECT_EQ(sst.AppendEntry(9, 1, std::string("x\0", 2), std::string(4, '\1'), {}, 1), 2u);
+    EXPECT_EQ(sst.TotalCount(), 0u);
+    EXPECT_EQ(sst.Add8Bit("ab"), 0u);
+    EXPECT_EQ(sst.AddText("x"), 3u); // a rich-text entry is not a plain one
+    EXPECT_EQ(sst.Entry(2).Runs.size(), 4u);
+    EXPECT_EQ(ErrorOf([&] { sst.AppendEntry(2, 1, "a"); }), "STT: Unhandled string type.");
+    EXPECT_EQ(ErrorOf([&] { sst.Entry(4); }), "SST index out of range (4:4)");
+}
+
+TEST(StringTable, EightBitTextFollowsTheCodePage) {
+    TXlsWorkbook book;
+    TSheet& sheet = book.Sheets[0];
+    const std::string cp949 = codepage::Utf8ToCp949("단가");
+    sheet.SetCellSSTIndex(0, 0, book.Sheets.SST().Add8Bit(cp949));
+    book.SetCodepage(949);
+    EXPECT_EQ(sheet.GetCellText(0, 0), "단가");
+    EXPECT_EQ(sheet.GetCellWideText(0, 0), u"단가");
+    book.SetCodepage(1200);
+    sheet.SetCellSSTIndex(1, 0, book.Sheets.SST().Add8Bit("caf\xE9"));
+    EXPECT_EQ(sheet.GetCellText(1, 0), "café");
+}
+
+TEST(Sheets, NamesAreUniqueIgnoringCase) {
+    TXlsWorkbook book;
+    TSheet& second = book.Sheets.Add();
+    EXPECT_EQ(second.Name(), "Sheet 2");
+    book.Sheets[0].SetName("Budget");
+    EXPECT_EQ(ErrorOf([&] { second.SetName("budget"); }), "Sheet name \"BUDGET\" allready exists");
+    book.Sheets[0].SetName("Budget"); // its own name again
+    second.SetName("내역서");
+    EXPECT_EQ(ErrorOf([&] { book.Sheets[0].SetName("내역서"); }),
+              "Sheet name \"내역서\" allready exists");
+    EXPECT_EQ(second.Name(), "내역서");
+}
+
+TEST(Sheets, RowHeightsMakeOneEntryPerRow) {
+    TXlsWorkbook book;
+    TSheet& sheet = book.Sheets[0];
+    sheet.SetRowHeight(4, 300);
+    sheet.AddRowEntry(TRowEntry{9, 0, 3, 255, 0x0100, 17});
+    sheet.SetRowHeight(9, 400);
+    sheet.SetRowHeight(4, 340);
+    ASSERT_EQ(sheet.RowEntries().size(), 2u);
+    const TRowEntry& a = sheet.RowEntries()[0];
+    EXPECT_EQ(std::vector<int>({a.Row, a.FirstCol, a.LastColPlus1, a.Height, a.Options, a.XF}),
+              std::vector<int>({4, 255, 255, 340, 0x40, 15}));
+    const TRowEntry& b = sheet.RowEntries()[1];
+    EXPECT_EQ(std::vector<int>({b.Row, b.FirstCol, b.LastColPlus1, b.Height, b.Options, b.XF}),
+              std::vector<int>({9, 0, 3, 400, 0x40, 15}));
+}
+
+TEST(Formats, NumberFormatsAreFoundOrAppended) {
+    TXlsWorkbook book;
+    TCellFormat& a = book.Formats.Add();
+    TCellFormat& b = book.Formats.Add();
+    EXPECT_EQ(a.Name(), "Format 1");
+    EXPECT_EQ(a.NumberFormatIndex(), -1);
+    EXPECT_EQ(a.NumberFormat(), "");
+    a.SetNumberFormat("#,##0");
+    EXPECT_EQ(a.NumberFormatIndex(), 3);
+    a.SetNumberFormat("#,##0.000");
+    b.SetNumberFormat("#,##0.000");
+    EXPECT_EQ(a.NumberFormatIndex(), 50);
+    EXPECT_EQ(b.NumberFormatIndex(), 50);
+    b.SetNumberFormat("#,##0.0_0");
+    EXPECT_EQ(b.NumberFormatIndex(), 51);
+    EXPECT_EQ(b.NumberFormat(), "#,##0.0_0");
+    b.SetNumberFormat("");
+    EXPECT_EQ(b.NumberFormatIndex(), -1);
+    EXPECT_EQ(ErrorOf([&] { b.SetNumberFormat(std::string(256, '0')); }),
+              "Format string more than 255 characthers");
+    b.SetNumberFormat(std::string(255, '0'));
+    EXPECT_EQ(b.NumberFormatIndex(), 52);
+    EXPECT_EQ(TCellFormats::BuiltInNumberFormat(13), "# ?"
+                                                     "?/??");
+    EXPECT_EQ(TCellFormats::BuiltInNumberFormat(49), "@");
+    EXPECT_EQ(TCellFormats::BuiltInNumberFormat(30), "");
+}
+
+TEST(Formats, SettersChangeTheirBitsAndUsedAttributeFlags) {
+    TXlsWorkbook book;
+    TCellFormat& f = book.Formats.Add();
+    const TXFImage& x = f.Image();
+    EXPECT_EQ(x.Indent, 0);
+
+    f.SetFillPatternForeColor(xcGrey25);
+    EXPECT_EQ(f.FillPatternPattern(), 1);
+    EXPECT_EQ(f.FillPatternBackColor(), xcWhite);
+    EXPECT_EQ(f.FillPatternForeColor(), xcGrey25);
+    EXPECT_EQ(x.FillColor, 22 | (9 << 7));
+    EXPECT_EQ(x.Indent & 0x4000, 0x4000);
+    f.SetFillPatternPattern(0);
+    EXPECT_EQ(x.Indent & 0x4000, 0);
+
+    f.SetFormatOptions({foShrinkToFit});
+    f.SetFormatOptions({foShrinkToFit});
+    EXPECT_EQ(f.FormatOptions(), TSet<TFormatOption>{foShrinkToFit});
+    EXPECT_EQ(x.Alignment & 0x0008, 0);
+    f.SetFormatOptions({foWrapText, foAutoFit});
+    EXPECT_EQ(f.FormatOptions(), TSet<TFormatOption>{foWrapText});
+    f.SetFormatOptions({});
+    EXPECT_TRUE(f.FormatOptions().Empty());
+    EXPECT_EQ(x.Indent & 0x0010, 0);
+
+    f.SetHorizAlignment(chaCenter);
+    f.SetVertAlignment(cvaCenter);
+    EXPECT_EQ(x.Alignment, 0x0012);
+    EXPECT_EQ(x.Indent & 0x1000, 0x1000);
+    f.SetHorizAlignment(chaGeneral);
+    f.SetVertAlignment(cvaTop);
+    EXPECT_EQ(x.Indent & 0x1000, 0);
+
+    f.SetBorderBottomStyle(cbsThin);
+    f.SetBorderTopStyle(cbsDouble);
+    EXPECT_EQ(x.BorderStyle, 0x1600);
+    EXPECT_EQ(x.Indent & 0x2000, 0x2000);
+    f.SetBorderBottomStyle(cbsNone);
+    f.SetBorderTopStyle(cbsNone);
+    f.SetBorderDiagStyle(cbsDashed);
+    EXPECT_EQ(x.Indent & 0x2000, 0x2000);
+    f.SetBorderDiagStyle(cbsNone);
+    EXPECT_EQ(x.Indent & 0x2000, 0);
+
+    f.SetBorderLeftColor(xcRed);
+    f.SetBorderRightColor(xcBlue);
+    f.SetBorderDiagLines(dlBoth);
+    EXPECT_EQ(x.BorderColor, 10 | (12 << 7) | 0xC000);
+    f.SetBorderTopColor(xcGreen);
+    f.SetBorderBottomColor(static_cast<TExcelColor>(200)); // keeps the low 7 bits
+    f.SetBorderDiagColor(xcBlack);
+    EXPECT_EQ(x.BorderPattern & 0x1FFFFF, 17u | (72u << 7) | (8u << 14));
+    EXPECT_EQ(f.BorderBottomColor(), 72);
+
+    f.SetProtection({cpHidden});
+    EXPECT_EQ(x.Protection, 0x0002);
+    f.SetIndent(18);
+    EXPECT_EQ(f.Indent(), 2);
+}
+
+TEST(Formats, RotationIsStoredAsTheFileKeepsIt) {
+    const std::pair<int, int> cases[] = {{0, 0},     {45, 45}, {90, 90},  {-1, 91},   {-90, 180},
+                                         {-91, 180}, {91, 90}, {254, 90}, {255, 255}, {300, 255}};
+    for (const auto& [set, stored] : cases) {
+        TXlsWorkbook book;
+        TCellFormat& f = book.Formats[0];
+        f.SetRotation(set);
+        EXPECT_EQ(f.Image().Alignment >> 8, stored) << set;
+        const int back = stored >= 91 && stored <= 180 ? 90 - stored : stored;
+        EXPECT_EQ(f.Rotation(), back) << set;
+    }
+}
+
+TEST(Formats, ColumnFormatValuesAreChecked) {
+    TXlsWorkbook book;
+    TColumnFormat& c = book.Sheets[0].ColumnFormats.Add();
+    EXPECT_EQ(c.Width(), 2500);
+    c.SetCol2(65535);
+    EXPECT_EQ(ErrorOf([&] { c.SetCol1(65536); }), "Invalid value");
+    EXPECT_EQ(ErrorOf([&] { c.SetWidth(-1); }), "Invalid value");
+    EXPECT_EQ(ErrorOf([&] { c.SetFormatIndex(70000); }), "Invalid value");
+    EXPECT_EQ(ErrorOf([&] { c.SetOutlineLevel(17); }), "Invalid value");
+    c.SetOutlineLevel(16);
+    EXPECT_EQ(c.OutlineLevel(), 16);
+    EXPECT_NE(ErrorOf([&] { book.Sheets[0].ColumnFormats.Items(1); }), "(no error)");
+}
+
+} // namespace
+} // namespace tw::xls

@@ -1,0 +1,235 @@
+// Cell records: blanks, numbers (RK, MULRK, NUMBER), texts, booleans, errors and formulas.
+#include "xls/Biff8Records.h"
+
+#include <cstdio>
+
+namespace tw::xls::biff8 {
+
+std::optional<std::uint32_t> EncodeRK(double value) {
+    for (const std::uint32_t flag : {0u, 1u}) {
+        const double y = flag ? value * 100 : value;
+        std::uint64_t bits;
+        std::memcpy(&bits, &y, 8);
+        const auto high = static_cast<std::uint32_t>(bits >> 32);
+        // The x100 form must give back the very same number when divided again.
+        const auto exact = [&](double decoded) { return !flag || decoded / 100 == value; };
+        if (static_cast<std::uint32_t>(bits) == 0 && (high & 3) == 0 && exact(y))
+            return high | flag;
+        if (y >= -536870912.0 && y <= 536870911.0 &&
+            y == static_cast<double>(static_cast<std::int32_t>(y)) && exact(y))
+            return (static_cast<std::uint32_t>(static_cast<std::int32_t>(y)) << 2) | 2u | flag;
+    }
+    return std::nullopt;
+}
+
+// A formatted cell without a value.
+void WriteBlank(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf) {
+    b.Begin(0x0201);
+    b.U16(row);
+    b.U16(col);
+    b.U16(xf);
+    b.End();
+}
+
+// A number as a full double.
+void WriteNumber(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                 double value) {
+    b.Begin(0x0203);
+    b.U16(row);
+    b.U16(col);
+    b.U16(xf);
+    b.F64(value);
+    b.End();
+}
+
+// A number in its 32-bit RK form.
+void WriteRK(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+             std::uint32_t rk) {
+    b.Begin(0x027E);
+    b.U16(row);
+    b.U16(col);
+    b.U16(xf);
+    b.U32(rk);
+    b.End();
+}
+
+// RK numbers of consecutive columns of one row.
+void WriteMulRK(TBiffBuffer& b, std::uint16_t row, std::uint16_t firstCol, const std::uint16_t* xfs,
+                const std::uint32_t* rks, int count) {
+    b.Begin(0x00BD);
+    b.U16(row);
+    b.U16(firstCol);
+    for (int i = 0; i < count; ++i) {
+        b.U16(xfs[i]);
+        b.U32(rks[i]);
+    }
+    b.U16(static_cast<std::uint16_t>(firstCol + count - 1));
+    b.End();
+}
+
+// A text cell: index into the shared string table.
+void WriteLabelSST(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                   std::uint32_t index) {
+    b.Begin(0x00FD);
+    b.U16(row);
+    b.U16(col);
+    b.U16(xf);
+    b.U32(index);
+    b.End();
+}
+
+// A boolean value or an error code.
+void WriteBoolErr(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                  std::uint8_t value, bool isError) {
+    b.Begin(0x0205);
+    b.U16(row);
+    b.U16(col);
+    b.U16(xf);
+    b.U8(value);
+    b.U8(isError ? 1 : 0);
+    b.End();
+}
+
+namespace {
+[[noreturn]] void InvalidErrorValue(const TCell& cell) {
+    char message[64];
+    std::snprintf(message, sizeof message, "Invalid error value in cell %d:%d", cell.Row(),
+                  cell.Col());
+    throw EXlsError(message);
+}
+} // namespace
+
+// A formula: its cached result and parsed tokens.
+void WriteFormula(TBiffBuffer& b, const TCell& cell, const TFormulaData& formula, std::uint16_t xf,
+                  bool recalc) {
+    b.Begin(0x0006);
+    b.U16(static_cast<std::uint16_t>(cell.Row()));
+    b.U16(static_cast<std::uint16_t>(cell.Col()));
+    b.U16(xf);
+    switch (cell.Kind) {
+    case ckStringFormula:
+        b.U32(0);
+        b.U32(0xFFFF0000u);
+        break;
+    case ckBooleanFormula:
+        b.U16(0x0001);
+        b.U8(cell.Value);
+        b.U8(0);
+        b.U32(0xFFFF0000u);
+        break;
+    case ckErrorFormula:
+        if (cell.Value == 0) InvalidErrorValue(cell);
+        b.U16(0x0002);
+        b.U8(ErrorCodeOf(cell.Value));
+        b.U8(0);
+        b.U32(0xFFFF0000u);
+        break;
+    default:
+        b.F64(cell.Number);
+        break;
+    }
+    b.U16(recalc ? 0x0002 : 0);
+    b.U32(0);
+    b.U16(static_cast<std::uint16_t>(formula.Tokens.size()));
+    b.Raw(formula.Tokens);
+    b.End();
+}
+
+// Text result of the formula before it.
+void WriteString(TBiffBuffer& b, std::string_view text, bool unicode) {
+    const TEncodedText encoded = EncodeText(text, unicode, (kMaxRecordData - 3) / 2);
+    b.Begin(0x0207);
+    b.U16(static_cast<std::uint16_t>(encoded.Count));
+    b.U8(encoded.Wide ? 1 : 0);
+    b.Raw(encoded.Bytes);
+    b.End();
+}
+
+// Array formula belonging to the formula before it.
+void WriteArray(TBiffBuffer& b, std::string_view data) {
+    b.Begin(0x0221);
+    b.Raw(data);
+    b.End();
+}
+
+namespace {
+
+// Numbers waiting to be written as one RK or MULRK record.
+struct TRkGroup {
+    std::uint16_t Row = 0;
+    std::uint16_t FirstCol = 0;
+    int Count = 0;
+    std::uint16_t XFs[256];
+    std::uint32_t RKs[256];
+
+    void Flush(TBiffBuffer& b) {
+        if (Count == 1)
+            WriteRK(b, Row, FirstCol, XFs[0], RKs[0]);
+        else if (Count > 1)
+            WriteMulRK(b, Row, FirstCol, XFs, RKs, Count);
+        Count = 0;
+    }
+};
+
+} // namespace
+
+void WriteCells(TBiffBuffer& b, const TSheet& sheet, const TXlsWorkbook& book) {
+    TRkGroup group;
+    int previousRow = -1;
+    const bool unicode = book.WriteUnicodeStrings;
+    sheet.Cells().ForEach([&](const TCell& cell) {
+        const auto row = static_cast<std::uint16_t>(cell.Row());
+        const auto col = static_cast<std::uint16_t>(cell.Col());
+        if (cell.Row() != previousRow || cell.Kind != ckFloat) group.Flush(b);
+        previousRow = cell.Row();
+        const std::uint16_t xf = book.XFIndexOf(cell.FormatIndex);
+        switch (cell.Kind) {
+        case ckBlank:
+            WriteBlank(b, row, col, xf);
+            break;
+        case ckFloat: {
+            const auto rk = EncodeRK(cell.Number);
+            if (rk && (group.Count == 0 || group.FirstCol + group.Count == col)) {
+                if (group.Count == 256) throw EXlsError("RK Cache overflow");
+                if (group.Count == 0) {
+                    group.Row = row;
+                    group.FirstCol = col;
+                }
+                group.XFs[group.Count] = xf;
+                group.RKs[group.Count] = *rk;
+                ++group.Count;
+            } else {
+                group.Flush(b);
+                WriteNumber(b, row, col, xf, cell.Number);
+            }
+            break;
+        }
+        case ckString:
+            WriteLabelSST(b, row, col, xf, cell.Index);
+            break;
+        case ckBoolean:
+            WriteBoolErr(b, row, col, xf, cell.Value, false);
+            break;
+        case ckError:
+            if (cell.Value == 0) InvalidErrorValue(cell);
+            WriteBoolErr(b, row, col, xf, ErrorCodeOf(cell.Value), true);
+            break;
+        case ckNumberFormula:
+        case ckStringFormula:
+        case ckBooleanFormula:
+        case ckErrorFormula:
+        case ckArrayFormula: {
+            const TFormulaData& formula = sheet.Formula(cell);
+            WriteFormula(b, cell, formula, xf, sheet.RecalcFormulas);
+            if (cell.Kind == ckStringFormula) WriteString(b, formula.Text, unicode);
+            if (cell.Kind == ckArrayFormula) WriteArray(b, formula.ArrayTokens);
+            break;
+        }
+        default:
+            break;
+        }
+    });
+    group.Flush(b);
+}
+
+} // namespace tw::xls::biff8

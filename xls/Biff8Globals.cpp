@@ -1,0 +1,243 @@
+// Records of the workbook globals, and the record buffer they are composed in.
+#include "xls/Biff8Records.h"
+
+#include "platform/codepage.h"
+
+#include <cstdio>
+
+namespace tw::xls::biff8 {
+
+void TBiffBuffer::Begin(std::uint16_t id) {
+    header_ = out_.size();
+    U16(id);
+    U16(0);
+}
+
+void TBiffBuffer::End() {
+    const std::size_t length = RecordLength();
+    if (length > kMaxRecordData) {
+        char message[80];
+        std::snprintf(message, sizeof message, "Record 0x%04X of %zu bytes is too long to write",
+                      static_cast<unsigned>(static_cast<unsigned char>(out_[header_])) |
+                          static_cast<unsigned>(static_cast<unsigned char>(out_[header_ + 1])) << 8,
+                      length);
+        throw EXlsError(message);
+    }
+    out_[header_ + 2] = static_cast<char>(length & 0xFF);
+    out_[header_ + 3] = static_cast<char>(length >> 8);
+}
+
+void TBiffBuffer::Patch32(std::size_t pos, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out_[pos + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+}
+
+TEncodedText EncodeText(std::string_view utf8, bool forceUnicode, std::size_t maxChars) {
+    std::u16string text = codepage::Utf8ToUtf16(utf8);
+    if (text.size() > maxChars) text.resize(maxChars);
+    TEncodedText result;
+    result.Count = static_cast<std::uint32_t>(text.size());
+    bool ascii = true;
+    for (char16_t c : text) ascii = ascii && c < 0x80;
+    result.Wide = forceUnicode || !ascii;
+    if (result.Wide) {
+        result.Bytes.reserve(text.size() * 2);
+        for (char16_t c : text) {
+            result.Bytes.push_back(static_cast<char>(c & 0xFF));
+            result.Bytes.push_back(static_cast<char>(c >> 8));
+        }
+    } else {
+        result.Bytes.assign(text.begin(), text.end());
+    }
+    return result;
+}
+
+// Beginning of a substream: globals (0x0005) or worksheet (0x0010).
+void WriteBOF(TBiffBuffer& b, std::uint16_t type, bool isMac) {
+    b.Begin(0x0809);
+    b.U16(0x0600);
+    b.U16(type);
+    b.U16(0x18AF);
+    b.U16(0x07CD);
+    b.U32(isMac ? 0x000040D1 : 0x000040C1);
+    b.U32(0x00000106);
+    b.End();
+}
+
+// Name of the user who saved the file, padded with spaces to 112 bytes.
+void WriteWriteAccess(TBiffBuffer& b, std::string_view userName) {
+    b.Begin(0x005C);
+    TEncodedText name = EncodeText(userName, false, 109);
+    if (name.Wide) name = EncodeText(userName, true, 54);
+    b.U16(static_cast<std::uint16_t>(name.Count));
+    b.U8(name.Wide ? 1 : 0);
+    b.Raw(name.Bytes);
+    b.Fill(' ', 112 - 3 - name.Bytes.size());
+    b.End();
+}
+
+// Read-only recommendation; no password.
+void WriteFileSharing(TBiffBuffer& b, bool readOnly) {
+    b.Begin(0x005B);
+    b.U16(readOnly ? 1 : 0);
+    b.U32(0);
+    b.End();
+}
+
+// Code page of 8-bit texts.
+void WriteCodepage(TBiffBuffer& b, std::uint16_t codepage) {
+    b.WordRecord(0x0042, codepage);
+}
+
+// Not a double-stream file.
+void WriteDSF(TBiffBuffer& b) {
+    b.WordRecord(0x0161, 0);
+}
+
+// Sheet identifiers 1..n in tab order.
+void WriteTabId(TBiffBuffer& b, int sheetCount) {
+    b.Begin(0x013D);
+    for (int i = 1; i <= sheetCount; ++i) b.U16(static_cast<std::uint16_t>(i));
+    b.End();
+}
+
+// The workbook carries a macro project.
+void WriteObProj(TBiffBuffer& b) {
+    b.Begin(0x00D3);
+    b.End();
+}
+
+// Code name of the workbook or of a sheet, for its macro module.
+void WriteCodeName(TBiffBuffer& b, std::string_view name) {
+    const TEncodedText text = EncodeText(name, false, 255);
+    b.Begin(0x01BA);
+    b.U16(static_cast<std::uint16_t>(text.Count));
+    b.U8(text.Wide ? 1 : 0);
+    b.Raw(text.Bytes);
+    b.End();
+}
+
+// Number of built-in function groups.
+void WriteFnGroupCount(TBiffBuffer& b) {
+    b.WordRecord(0x009C, 14);
+}
+
+// Workbook windows protected.
+void WriteWindowProtect(TBiffBuffer& b, bool protect) {
+    b.WordRecord(0x0019, protect ? 1 : 0);
+}
+
+// Workbook or sheet protected.
+void WriteProtect(TBiffBuffer& b, bool protect) {
+    b.WordRecord(0x0012, protect ? 1 : 0);
+}
+
+// No protection password.
+void WritePassword(TBiffBuffer& b) {
+    b.WordRecord(0x0013, 0);
+}
+
+// Revision log protected.
+void WriteProt4Rev(TBiffBuffer& b, std::uint16_t flag) {
+    b.WordRecord(0x01AF, flag);
+}
+
+// No revision protection password.
+void WriteProt4RevPass(TBiffBuffer& b) {
+    b.WordRecord(0x01BC, 0);
+}
+
+// Position, size and options of the workbook window.
+void WriteWindow1(TBiffBuffer& b, const TWorkbookData& window) {
+    std::uint16_t options = 0;
+    if (window.Options.Has(woHidden)) options |= 0x01;
+    if (window.Options.Has(woIconized)) options |= 0x02;
+    if (window.Options.Has(woHScroll)) options |= 0x08;
+    if (window.Options.Has(woVScroll)) options |= 0x10;
+    if (window.Options.Has(woTabs)) options |= 0x20;
+    b.Begin(0x003D);
+    b.U16(window.Left);
+    b.U16(window.Top);
+    b.U16(window.Width);
+    b.U16(window.Height);
+    b.U16(options);
+    b.U16(window.SelectedTab);
+    b.U16(0);
+    b.U16(1);
+    b.U16(600);
+    b.End();
+}
+
+// Save a backup copy.
+void WriteBackup(TBiffBuffer& b, bool backup) {
+    b.WordRecord(0x0040, backup ? 1 : 0);
+}
+
+// How objects are shown.
+void WriteHideObj(TBiffBuffer& b, TShowObjects show) {
+    b.WordRecord(0x008D, show);
+}
+
+// Date system: 1904 or 1900.
+void WriteDateMode(TBiffBuffer& b, bool date1904) {
+    b.WordRecord(0x0022, date1904 ? 1 : 0);
+}
+
+// Full precision (1) or precision as displayed (0).
+void WritePrecision(TBiffBuffer& b, bool precisionAsDisplayed) {
+    b.WordRecord(0x000E, precisionAsDisplayed ? 0 : 1);
+}
+
+// Refresh external data on load.
+void WriteRefreshAll(TBiffBuffer& b, bool refreshAll) {
+    b.WordRecord(0x01B7, refreshAll ? 1 : 0);
+}
+
+// Save external link values.
+void WriteBookBool(TBiffBuffer& b, bool saveExtLinkVal) {
+    b.WordRecord(0x00DA, saveExtLinkVal ? 1 : 0);
+}
+
+// No natural-language formulas.
+void WriteUseSelfs(TBiffBuffer& b) {
+    b.WordRecord(0x0160, 0);
+}
+
+// Sheet name and stream position of its BOF (patched when the sheet is written).
+std::size_t WriteBoundSheet(TBiffBuffer& b, std::string_view name) {
+    const TEncodedText text = EncodeText(name, false, 255);
+    b.Begin(0x0085);
+    const std::size_t positionField = b.Size();
+    b.U32(0);
+    b.U16(0);
+    b.U8(static_cast<std::uint8_t>(text.Count));
+    b.U8(text.Wide ? 1 : 0);
+    b.Raw(text.Bytes);
+    b.End();
+    return positionField;
+}
+
+// Country of the user interface and of the system settings.
+void WriteCountry(TBiffBuffer& b, std::uint16_t defaults, std::uint16_t country) {
+    b.Begin(0x008C);
+    b.U16(defaults);
+    b.U16(country);
+    b.End();
+}
+
+// Calculation engine that last calculated the file.
+void WriteRecalcId(TBiffBuffer& b) {
+    b.Begin(0x01C1);
+    b.U16(0x01C1);
+    b.U16(0);
+    b.U32(0x00FFFFFF);
+    b.End();
+}
+
+// End of a substream.
+void WriteEOF(TBiffBuffer& b) {
+    b.Begin(0x000A);
+    b.End();
+}
+
+} // namespace tw::xls::biff8

@@ -1,0 +1,161 @@
+// BIFF8 records as the writer emits them: one small function per record, named after it, all
+// composing into one in-memory record buffer. Grouped by part of the file: workbook globals
+// (Biff8Globals.cpp), formats (Biff8Formats.cpp), sheet settings (Biff8Sheet.cpp), cells
+// (Biff8Cells.cpp) and the shared string table (Biff8Sst.cpp).
+#pragma once
+
+#include "xls/XlsWorkbook.h"
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tw::xls::biff8 {
+
+inline constexpr std::size_t kMaxRecordData = 8224;
+
+// The workbook stream being composed. Records are begun, filled and ended; ending patches the
+// length field and refuses a record longer than the format allows.
+class TBiffBuffer {
+public:
+    void Reserve(std::size_t bytes) { out_.reserve(bytes); }
+    std::string& Bytes() { return out_; }
+    std::size_t Size() const { return out_.size(); }
+
+    void Begin(std::uint16_t id);
+    void End();
+    std::size_t RecordLength() const { return out_.size() - header_ - 4; }
+
+    void U8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
+    void U16(std::uint16_t v) {
+        const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+        out_.append(b, 2);
+    }
+    void U32(std::uint32_t v) {
+        const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
+        out_.append(b, 4);
+    }
+    void F64(double v) {
+        char b[8];
+        std::memcpy(b, &v, 8); // little-endian hosts only
+        out_.append(b, 8);
+    }
+    void Raw(std::string_view bytes) { out_.append(bytes); }
+    void Fill(char byte, std::size_t count) { out_.append(count, byte); }
+    void Patch32(std::size_t pos, std::uint32_t v);
+
+    // A record whose data is one 16-bit value.
+    void WordRecord(std::uint16_t id, std::uint16_t value) {
+        Begin(id);
+        U16(value);
+        End();
+    }
+
+private:
+    std::string out_;
+    std::size_t header_ = 0;
+};
+
+// A text as the writer encodes it: 8-bit when every character is ASCII and unicode is not
+// forced, otherwise UTF-16LE.
+struct TEncodedText {
+    bool Wide = false;
+    std::uint32_t Count = 0; // characters (UTF-16 code units)
+    std::string Bytes;
+};
+TEncodedText EncodeText(std::string_view utf8, bool forceUnicode, std::size_t maxChars);
+
+// ---- Workbook globals ----
+void WriteBOF(TBiffBuffer& b, std::uint16_t type, bool isMac);
+void WriteWriteAccess(TBiffBuffer& b, std::string_view userName);
+void WriteFileSharing(TBiffBuffer& b, bool readOnly);
+void WriteCodepage(TBiffBuffer& b, std::uint16_t codepage);
+void WriteDSF(TBiffBuffer& b);
+void WriteTabId(TBiffBuffer& b, int sheetCount);
+void WriteObProj(TBiffBuffer& b);
+void WriteCodeName(TBiffBuffer& b, std::string_view name);
+void WriteFnGroupCount(TBiffBuffer& b);
+void WriteWindowProtect(TBiffBuffer& b, bool protect);
+void WriteProtect(TBiffBuffer& b, bool protect);
+void WritePassword(TBiffBuffer& b);
+void WriteProt4Rev(TBiffBuffer& b, std::uint16_t flag);
+void WriteProt4RevPass(TBiffBuffer& b);
+void WriteWindow1(TBiffBuffer& b, const TWorkbookData& window);
+void WriteBackup(TBiffBuffer& b, bool backup);
+void WriteHideObj(TBiffBuffer& b, TShowObjects show);
+void WriteDateMode(TBiffBuffer& b, bool date1904);
+void WritePrecision(TBiffBuffer& b, bool precisionAsDisplayed);
+void WriteRefreshAll(TBiffBuffer& b, bool refreshAll);
+void WriteBookBool(TBiffBuffer& b, bool saveExtLinkVal);
+void WriteUseSelfs(TBiffBuffer& b);
+std::size_t WriteBoundSheet(TBiffBuffer& b, std::string_view name); // position field offset
+void WriteCountry(TBiffBuffer& b, std::uint16_t defaults, std::uint16_t country);
+void WriteRecalcId(TBiffBuffer& b);
+void WriteEOF(TBiffBuffer& b);
+
+// ---- Formats ----
+void WriteFont(TBiffBuffer& b, const TXFont& font, bool unicode);
+void WriteFormat(TBiffBuffer& b, int index, std::string_view format);
+void WriteXF(TBiffBuffer& b, std::uint16_t font, std::uint16_t format, const TXFImage& image);
+void WriteDefaultXFs(TBiffBuffer& b);
+void WriteStyle(TBiffBuffer& b, const TStyleRecord& style);
+void WriteBuiltInStyles(TBiffBuffer& b);
+void WritePalette(TBiffBuffer& b, const TPalette& palette);
+
+// ---- Sheet settings ----
+void WriteCalcMode(TBiffBuffer& b, TCalcMode mode);
+void WriteCalcCount(TBiffBuffer& b, std::uint16_t count);
+void WriteRefMode(TBiffBuffer& b, bool r1c1);
+void WriteIteration(TBiffBuffer& b, bool iteration);
+void WriteDelta(TBiffBuffer& b, double delta);
+void WriteSaveRecalc(TBiffBuffer& b, std::uint16_t flag);
+void WritePrintHeaders(TBiffBuffer& b, bool print);
+void WritePrintGridlines(TBiffBuffer& b, bool print);
+void WriteGridSet(TBiffBuffer& b, std::uint16_t gridSet);
+void WriteGuts(TBiffBuffer& b, const std::array<std::uint16_t, 4>& guts);
+void WriteDefaultRowHeight(TBiffBuffer& b, std::uint16_t height);
+void WriteWsBool(TBiffBuffer& b, TSet<TWorkspaceOption> options);
+void WriteHeader(TBiffBuffer& b, std::string_view text, bool unicode);
+void WriteFooter(TBiffBuffer& b, std::string_view text, bool unicode);
+void WriteHCenter(TBiffBuffer& b, bool center);
+void WriteVCenter(TBiffBuffer& b, bool center);
+void WriteMargin(TBiffBuffer& b, std::uint16_t id, double inches);
+void WriteSetup(TBiffBuffer& b, const TPrintSettings& print);
+void WriteDefColWidth(TBiffBuffer& b, std::uint16_t width);
+void WriteColInfo(TBiffBuffer& b, const TColumnFormat& column, std::uint16_t xf);
+void WriteDimensions(TBiffBuffer& b, const TUsedRange& range);
+void WriteRow(TBiffBuffer& b, const TRowEntry& row);
+void WriteWindow2(TBiffBuffer& b, const TSheet& sheet, bool selected);
+void WriteScl(TBiffBuffer& b, std::uint16_t zoom);
+void WritePane(TBiffBuffer& b, const TPane& pane);
+void WriteSelection(TBiffBuffer& b, std::uint8_t pane, std::uint16_t row, std::uint16_t col);
+void WriteMergedCells(TBiffBuffer& b, const TMergedCells& ranges);
+
+// ---- Cells ----
+// The RK form of a number, when it has one.
+std::optional<std::uint32_t> EncodeRK(double value);
+void WriteBlank(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf);
+void WriteNumber(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                 double value);
+void WriteRK(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+             std::uint32_t rk);
+void WriteMulRK(TBiffBuffer& b, std::uint16_t row, std::uint16_t firstCol, const std::uint16_t* xfs,
+                const std::uint32_t* rks, int count);
+void WriteLabelSST(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                   std::uint32_t index);
+void WriteBoolErr(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
+                  std::uint8_t value, bool isError);
+void WriteFormula(TBiffBuffer& b, const TCell& cell, const TFormulaData& formula, std::uint16_t xf,
+                  bool recalc);
+void WriteString(TBiffBuffer& b, std::string_view text, bool unicode);
+void WriteArray(TBiffBuffer& b, std::string_view data);
+// All cell records of a sheet, in row and column order, numbers grouped into RK and MULRK.
+void WriteCells(TBiffBuffer& b, const TSheet& sheet, const TXlsWorkbook& book);
+
+// ---- Shared string table ----
+void WriteSST(TBiffBuffer& b, const TSST2& sst, std::uint16_t codepage);
+
+} // namespace tw::xls::biff8

@@ -1,0 +1,463 @@
+// Cells of a sheet: the four-level cell table, the shared string table and cell values as
+// numbers and texts.
+#include "xls/XlsWorkbook.h"
+
+#include "platform/codepage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace tw::xls {
+
+// ---- Cell storage ------------------------------------------------------------------------------
+
+TCellStorage::TCellStorage() = default;
+TCellStorage::~TCellStorage() = default;
+
+TCell& TCellStorage::Put(const TCell& cell) {
+    const std::uint32_t row = cell.Key >> 8;
+    const std::uint32_t col = cell.Key & 0xFF;
+    auto& rowBlock = level1_[(row >> 8) & 0xFF];
+    if (!rowBlock) rowBlock = std::make_unique<TRowBlock>();
+    auto& colBlock = rowBlock->Rows[row & 0xFF];
+    if (!colBlock) colBlock = std::make_unique<TColBlock>();
+    auto& leaf = colBlock->Leaves[col >> 4];
+    if (!leaf) leaf = std::make_unique<TLeaf>();
+    const std::uint16_t bit = static_cast<std::uint16_t>(1u << (col & 0xF));
+    TCell& slot = leaf->Cells[col & 0xF];
+    if (leaf->Used & bit) {
+        const std::int32_t oldFormat = slot.FormatIndex;
+        slot = cell;
+        if (slot.FormatIndex <= 0) slot.FormatIndex = oldFormat;
+    } else {
+        slot = cell;
+        leaf->Used |= bit;
+        ++count_;
+    }
+    cache_ = &slot;
+    return slot;
+}
+
+TCell* TCellStorage::Find(std::uint32_t key) const {
+    if (cache_ && cache_->Key == key) return cache_;
+    const std::uint32_t row = key >> 8;
+    const std::uint32_t col = key & 0xFF;
+    if (row > 0xFFFF) return nullptr;
+    const auto& rowBlock = level1_[row >> 8];
+    if (!rowBlock) return nullptr;
+    const auto& colBlock = rowBlock->Rows[row & 0xFF];
+    if (!colBlock) return nullptr;
+    const auto& leaf = colBlock->Leaves[col >> 4];
+    if (!leaf || !(leaf->Used & (1u << (col & 0xF)))) return nullptr;
+    cache_ = &leaf->Cells[col & 0xF];
+    return cache_;
+}
+
+void TCellStorage::Clear() {
+    for (auto& block : level1_) block.reset();
+    cache_ = nullptr;
+    count_ = 0;
+}
+
+TUsedRange TCellStorage::CalcUsedRange() const {
+    TUsedRange range;
+    bool any = false;
+    ForEach([&](const TCell& cell) {
+        const auto col = static_cast<std::uint16_t>(cell.Col());
+        const auto row = static_cast<std::uint16_t>(cell.Row());
+        if (!any) {
+            range = TUsedRange{col, col, row, row};
+            any = true;
+            return;
+        }
+        if (col < range.FirstCol) range.FirstCol = col;
+        if (col > range.LastCol) range.LastCol = col;
+        range.LastRow = row; // cells come in ascending row order
+    });
+    return range;
+}
+
+// ---- Shared string table ---------------------------------------------------------------------
+
+namespace {
+
+std::uint64_t HashBytes(std::uint8_t options, std::string_view bytes) {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (bytes.size() * 0xFF51AFD7ED558CCDull) ^ options;
+    const char* p = bytes.data();
+    std::size_t n = bytes.size();
+    auto mix = [&h](std::uint64_t k) {
+        k *= 0xBF58476D1CE4E5B9ull;
+        k ^= k >> 31;
+        h = (h ^ k) * 0x94D049BB133111EBull;
+        h ^= h >> 29;
+    };
+    for (; n >= 8; n -= 8, p += 8) {
+        std::uint64_t k;
+        std::memcpy(&k, p, 8);
+        mix(k);
+    }
+    if (n > 0) {
+        std::uint64_t k = 0;
+        std::memcpy(&k, p, n);
+        mix(k ^ 0xA5);
+    }
+    return h ^ (h >> 32);
+}
+
+bool ValidOptions(std::uint8_t options) {
+    return (options & ~0x0Du) == 0 && options != 2;
+}
+
+// UTF-8 to UTF-16 into a reused buffer; invalid sequences become U+FFFD.
+void DecodeUtf8(std::string_view in, std::u16string& out) {
+    out.clear();
+    out.reserve(in.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(in.data());
+    const std::size_t n = in.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned c = s[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char16_t>(c));
+            ++i;
+            continue;
+        }
+        int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
+        if (c >= 0xF5) extra = -1;
+        char32_t cp = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : (c & 0x1F);
+        bool ok = extra > 0 && i + static_cast<std::size_t>(extra) < n;
+        if (ok) {
+            for (int k = 1; k <= extra; ++k) {
+                const unsigned cc = s[i + static_cast<std::size_t>(k)];
+                if ((cc & 0xC0) != 0x80) {
+                    ok = false;
+                    break;
+                }
+                cp = (cp << 6) | (cc & 0x3F);
+            }
+        }
+        if (ok && ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+                   (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF))))
+            ok = false;
+        if (!ok) {
+            out.push_back(u'\uFFFD');
+            ++i;
+            continue;
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+}
+
+} // namespace
+
+TSST2::TSST2() {
+    Rehash(1024);
+}
+TSST2::~TSST2() = default;
+
+std::uint16_t TSST2::Hash(std::string_view bytes) {
+    std::uint16_t h = 0;
+    for (unsigned char b : bytes) {
+        h = static_cast<std::uint16_t>((h << 5) | (h >> 11));
+        h ^= b;
+    }
+    return h;
+}
+
+void TSST2::Clear() {
+    entries_.clear();
+    hashes_.clear();
+    arena_.clear();
+    totalCount_ = 0;
+    Rehash(1024);
+}
+
+void TSST2::Rehash(std::size_t slots) {
+    slots_.assign(slots, 0);
+    const std::size_t mask = slots - 1;
+    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
+        const TEntry& entry = entries_[e];
+        if (entry.RunBytes != 0 || entry.PhoneticBytes != 0) continue;
+        // Only the first of equal entries is found again.
+        const std::string_view chars(arena_.data() + entry.Offset, entry.CharBytes);
+        if (FindSlot(hashes_[e], entry.Options, chars) != 0) continue;
+        std::size_t i = hashes_[e] & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = e + 1;
+    }
+}
+
+// Entry index + 1 of an equal plain entry, 0 when there is none.
+std::uint32_t TSST2::FindSlot(std::uint64_t hash, std::uint8_t options,
+                              std::string_view chars) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
+        const std::uint32_t e = slots_[i] - 1;
+        const TEntry& entry = entries_[e];
+        if (hashes_[e] == hash && entry.Options == options && entry.CharBytes == chars.size() &&
+            std::memcmp(arena_.data() + entry.Offset, chars.data(), chars.size()) == 0)
+            return e + 1;
+    }
+    return 0;
+}
+
+std::uint32_t TSST2::AddShared(std::uint8_t options, std::uint32_t charCount,
+                               std::string_view chars) {
+    const std::uint64_t hash = HashBytes(options, chars);
+    ++totalCount_;
+    if (const std::uint32_t found = FindSlot(hash, options, chars)) return found - 1;
+    const auto index = AppendEntry(options, charCount, chars);
+    return index;
+}
+
+std::uint32_t TSST2::AddText(std::string_view utf8) {
+    DecodeUtf8(utf8, scratch_);
+    return AddWide(scratch_);
+}
+
+std::uint32_t TSST2::AddWide(std::u16string_view text) {
+    // UTF-16LE bytes; char16_t is little-endian on every platform we build for.
+    const std::string_view bytes(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    return AddShared(1, static_cast<std::uint32_t>(text.size()), bytes);
+}
+
+std::uint32_t TSST2::Add8Bit(std::string_view bytes) {
+    return AddShared(0, static_cast<std::uint32_t>(bytes.size()), bytes);
+}
+
+std::uint32_t TSST2::AppendEntry(std::uint8_t options, std::uint32_t charCount,
+                                 std::string_view chars, std::string_view runs,
+                                 std::string_view phonetic, std::uint16_t runCount,
+                                 std::uint32_t phoneticSize) {
+    if (!ValidOptions(options)) throw EXlsError("STT: Unhandled string type.");
+    TEntry entry;
+    entry.Offset = arena_.size();
+    entry.CharBytes = static_cast<std::uint32_t>(chars.size());
+    entry.RunBytes = static_cast<std::uint32_t>(runs.size());
+    entry.PhoneticBytes = static_cast<std::uint32_t>(phonetic.size());
+    entry.CharCount = charCount;
+    entry.RunCount = runCount;
+    entry.PhoneticSize = phoneticSize;
+    entry.Options = options;
+    entry.Hash = Hash(chars);
+    arena_.append(chars);
+    arena_.append(runs);
+    arena_.append(phonetic);
+    const auto index = static_cast<std::uint32_t>(entries_.size());
+    const std::uint64_t hash = HashBytes(options, chars);
+    entries_.push_back(entry);
+    hashes_.push_back(hash);
+    if (runs.empty() && phonetic.empty()) {
+        if (entries_.size() * 2 > slots_.size()) {
+            Rehash(slots_.size() * 2);
+        } else if (FindSlot(hash, options, chars) == 0) {
+            const std::size_t mask = slots_.size() - 1;
+            std::size_t i = hash & mask;
+            while (slots_[i] != 0) i = (i + 1) & mask;
+            slots_[i] = index + 1;
+        }
+    }
+    return index;
+}
+
+TSSTEntryView TSST2::Entry(std::uint32_t index) const {
+    if (index >= entries_.size()) {
+        char message[64];
+        std::snprintf(message, sizeof message, "SST index out of range (%u:%u)", index,
+                      static_cast<unsigned>(entries_.size()));
+        throw EXlsError(message);
+    }
+    const TEntry& e = entries_[index];
+    const char* base = arena_.data() + e.Offset;
+    TSSTEntryView view;
+    view.Options = e.Options;
+    view.CharCount = e.CharCount;
+    view.Hash = e.Hash;
+    view.RunCount = e.RunCount;
+    view.PhoneticSize = e.PhoneticSize;
+    view.Chars = std::string_view(base, e.CharBytes);
+    view.Runs = std::string_view(base + e.CharBytes, e.RunBytes);
+    view.Phonetic = std::string_view(base + e.CharBytes + e.RunBytes, e.PhoneticBytes);
+    return view;
+}
+
+std::string TSST2::TextUtf8(std::uint32_t index, int codePage) const {
+    const TSSTEntryView e = Entry(index);
+    if (e.Options & 1) return codepage::Utf16LeToUtf8(e.Chars);
+    return codepage::CodePageToUtf8(e.Chars, codePage);
+}
+
+std::u16string TSST2::WideText(std::uint32_t index) const {
+    const TSSTEntryView e = Entry(index);
+    std::u16string text;
+    if (e.Options & 1) {
+        text.resize(e.Chars.size() / 2);
+        std::memcpy(text.data(), e.Chars.data(), text.size() * 2);
+    } else {
+        text.reserve(e.Chars.size());
+        for (unsigned char c : e.Chars) text.push_back(static_cast<char16_t>(c));
+    }
+    return text;
+}
+
+// ---- Cell values of a sheet -----------------------------------------------------------------
+
+namespace {
+
+void CheckCell(int col, int row) {
+    if (col < 0 || col > kMaxCol || row < 0 || row > kMaxRow)
+        throw EXlsError("Cell column " + std::to_string(col) + ", row " + std::to_string(row) +
+                        " is outside the sheet (columns 0..255, rows 0..65535)");
+}
+
+std::uint32_t KeyOf(int col, int row) {
+    return (static_cast<std::uint32_t>(row) << 8) | (static_cast<std::uint32_t>(col) & 0xFF);
+}
+
+std::string TrimZeros(std::string digits) {
+    if (digits.find('.') == std::string::npos) return digits;
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    if (!digits.empty() && digits.back() == '.') digits.pop_back();
+    return digits;
+}
+
+} // namespace
+
+// General number format with 15 significant digits: fixed notation unless the value needs more
+// than 15 integer digits or is below 0.00001 in magnitude.
+std::string FormatGeneralNumber(double value) {
+    if (value == 0 || std::isnan(value) || std::isinf(value)) {
+        if (std::isnan(value)) return "NAN";
+        if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
+        return "0";
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14E", value);
+    char* e = std::strchr(buffer, 'E');
+    const int exponent = std::atoi(e + 1);
+    if (exponent >= 15 || std::fabs(value) < 0.00001) {
+        std::string mantissa = TrimZeros(std::string(buffer, static_cast<std::size_t>(e - buffer)));
+        return mantissa + "E" + (exponent < 0 ? "-" : "") + std::to_string(std::abs(exponent));
+    }
+    std::snprintf(buffer, sizeof buffer, "%.*f", exponent >= 14 ? 0 : 14 - exponent, value);
+    std::string text = TrimZeros(buffer);
+    if (text == "-0") text = "0";
+    return text;
+}
+
+TCell& TSheet::Store(int col, int row, TCellKind kind, std::int32_t formatIndex) {
+    CheckCell(col, row);
+    TCell cell;
+    cell.Key = KeyOf(col, row);
+    cell.FormatIndex = formatIndex;
+    cell.Kind = kind;
+    return cells_.Put(cell);
+}
+
+void TSheet::SetCellText(int col, int row, std::string_view text, std::int32_t formatIndex) {
+    CheckCell(col, row);
+    const std::uint32_t index = owner_->SST().AddText(text);
+    Store(col, row, ckString, formatIndex).Index = index;
+}
+
+void TSheet::SetCellNumber(int col, int row, double value, std::int32_t formatIndex) {
+    Store(col, row, ckFloat, formatIndex).Number = value;
+}
+
+void TSheet::SetCellBlank(int col, int row, std::int32_t formatIndex) {
+    Store(col, row, ckBlank, formatIndex);
+}
+
+void TSheet::SetCellBoolean(int col, int row, bool value, std::int32_t formatIndex) {
+    Store(col, row, ckBoolean, formatIndex).Value = value ? 1 : 0;
+}
+
+void TSheet::SetCellError(int col, int row, int errorNumber, std::int32_t formatIndex) {
+    Store(col, row, ckError, formatIndex).Value =
+        static_cast<std::uint8_t>(errorNumber >= 0 && errorNumber <= 7 ? errorNumber : 0);
+}
+
+void TSheet::SetCellSSTIndex(int col, int row, std::uint32_t sstIndex, std::int32_t formatIndex) {
+    Store(col, row, ckString, formatIndex).Index = sstIndex;
+}
+
+void TSheet::SetCellFormula(int col, int row, TCellKind kind, TFormulaData formula, double number,
+                            std::uint8_t value, std::int32_t formatIndex) {
+    if (kind < ckNumberFormula || kind > ckArrayFormula)
+        throw EXlsError("Invalid formula cell kind " + std::to_string(kind));
+    CheckCell(col, row);
+    std::uint32_t index;
+    const TCell* old = cells_.Find(KeyOf(col, row));
+    if (old && old->IsFormula()) {
+        index = old->Index;
+        formulas_[index] = std::move(formula);
+    } else {
+        index = static_cast<std::uint32_t>(formulas_.size());
+        formulas_.push_back(std::move(formula));
+    }
+    TCell& cell = Store(col, row, kind, formatIndex);
+    cell.Index = index;
+    cell.Number = number;
+    cell.Value = value;
+}
+
+const TCell* TSheet::FindCell(int col, int row) const {
+    if (col < 0 || col > kMaxCol || row < 0 || row > kMaxRow) return nullptr;
+    return cells_.Find(KeyOf(col, row));
+}
+
+const TFormulaData& TSheet::Formula(const TCell& cell) const {
+    if (!cell.IsFormula() || cell.Index >= formulas_.size())
+        throw EXlsError("Cell is not a formula cell");
+    return formulas_[cell.Index];
+}
+
+double TSheet::GetCellNumber(int col, int row) const {
+    const TCell* cell = FindCell(col, row);
+    if (!cell) return 0;
+    return cell->Kind == ckFloat || cell->Kind == ckNumberFormula ? cell->Number : 0;
+}
+
+std::string TSheet::GetCellText(int col, int row) const {
+    const TCell* cell = FindCell(col, row);
+    if (!cell) return {};
+    const TXlsWorkbook& book = Workbook();
+    switch (cell->Kind) {
+    case ckFloat:
+    case ckNumberFormula:
+    case ckArrayFormula:
+        return FormatGeneralNumber(cell->Number);
+    case ckString:
+        return owner_->SST().TextUtf8(cell->Index, book.Codepage());
+    case ckStringFormula:
+        return Formula(*cell).Text;
+    case ckBoolean:
+    case ckBooleanFormula:
+        return cell->Value ? book.StrTRUE : book.StrFALSE;
+    case ckError:
+    case ckErrorFormula:
+        return ErrorText(cell->Value);
+    default:
+        return {};
+    }
+}
+
+std::u16string TSheet::GetCellWideText(int col, int row) const {
+    const TCell* cell = FindCell(col, row);
+    if (cell && cell->Kind == ckString) {
+        const TSSTEntryView e = owner_->SST().Entry(cell->Index);
+        if (e.Options & 1) return owner_->SST().WideText(cell->Index);
+    }
+    // 8-bit entries go through the workbook's code page, so Korean text stays Korean.
+    return codepage::Utf8ToUtf16(GetCellText(col, row));
+}
+
+} // namespace tw::xls
