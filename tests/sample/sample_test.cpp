@@ -468,6 +468,11 @@ TEST(SampleContent, StatementTreeKindsAndSideTables) {
                         "NULL OR d.BD_EstimateGJ <> r.BR_EstimateGJ"),
               "i0");
 
+    // Subcontract cost lines belong to overhead lines.
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM BID_COSTACOUNT c WHERE NOT EXISTS (SELECT 1 FROM "
+                        "Bid_Detail d WHERE d.BD_DetailCd = c.BD_DetailCd AND d.BD_Kind = '6')"),
+              "i0");
+
     for (const char* table : kTables) {
         if (std::string(table) == "BID_CORPORATENUM") continue; // written by a job
         EXPECT_NE(db.Scalar(std::string("SELECT count(*) FROM ") + table), "i0") << table;

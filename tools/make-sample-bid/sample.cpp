@@ -280,6 +280,17 @@ struct Sums {
     std::int64_t Total() const { return m + l + e; }
 };
 
+struct OverheadLine {
+    std::string code;
+    double rate;
+    std::int64_t amount;
+};
+
+struct PartOverheads {
+    double direct = 0; // direct cost of the part
+    std::vector<OverheadLine> lines;
+};
+
 struct ReviewSums {
     std::int64_t m = 0, l = 0, e = 0;
 };
@@ -572,11 +583,7 @@ private:
         item.unit = item.oriUnit = c.unit;
         item.partCd = std::string(1, field.code);
         item.oriCode = part + "-" + item.code;
-        if (CountedUnit(item.unit)) {
-            item.qty = static_cast<double>(rng_.Between(1, 40));
-        } else {
-            item.qty = static_cast<double>(rng_.Between(50, 250000)) / 100.0;
-        }
+        item.qty = QuantityFor(item.unit);
         item.oriQty = item.qty;
         const auto refFactor = rng_.Between(950, 1100);
         item.msPrice = Scale(c.material, refFactor);
@@ -628,6 +635,17 @@ private:
         }
         item.Price();
         return item;
+    }
+
+    // A design quantity of a plausible size for the unit, with two decimals where the unit
+    // allows fractions.
+    double QuantityFor(const std::string& unit) {
+        if (CountedUnit(unit)) return static_cast<double>(rng_.Between(1, 40));
+        std::int64_t low = 500, high = 180000; // metres
+        if (unit == "TON") low = 50, high = 6000;
+        if (unit == "M3") low = 100, high = 90000;
+        if (unit == "M2") low = 500, high = 250000;
+        return static_cast<double>(rng_.Between(low, high)) / 100.0;
     }
 
     // Rows that the job tests rely on, at fixed places of the first part: a decrease of 0.5,
@@ -824,6 +842,7 @@ private:
     void WriteOverheads(const std::string& part, const Field& field, int& sequence,
                         const Sums& direct) {
         const std::int64_t directTotal = direct.Total();
+        overheads_[part].direct = static_cast<double>(directTotal);
         std::int64_t material = direct.m, labour = direct.l, expense = direct.e;
         std::int64_t net = 0, total = 0;
         int no = 0;
@@ -877,6 +896,7 @@ private:
             if (std::string(o.pos) == "1") line.mCost = amount;
             if (std::string(o.pos) == "2") line.lCost = amount;
             WriteDetail(line);
+            overheads_[part].lines.push_back({line.code, o.rate, amount});
             if (std::string(o.pos) == "1") material += amount;
             if (std::string(o.pos) == "2") labour += amount;
             if (std::string(o.pos) == "3") expense += amount;
@@ -985,22 +1005,23 @@ private:
                     .Int("BD_INVECOST", s.e)
                     .Int("BD_INVESTCOST", s.Total())
                     .Insert();
-                // Cost lines of the industry: its share of the main overheads.
-                const char* const lines[] = {"간접노무비", "산재보험료", "고용보험료",
-                                             "일반관리비"};
-                const int rates[] = {93, 356, 101, 550};
-                for (int k = 0; k < 4; ++k) {
-                    const std::int64_t tCost = Scale(s.Total(), rates[k]) / 100;
+                // Cost lines: the industry's share of each overhead line of the field's
+                // first part, keyed by the overhead line's detail code.
+                const PartOverheads& part = overheads_[std::to_string(f + 1)];
+                const double share =
+                    part.direct > 0 ? static_cast<double>(s.Total()) / part.direct : 0.0;
+                for (const OverheadLine& line : part.lines) {
+                    const std::int64_t tCost = Cut(static_cast<double>(line.amount), share);
                     const std::int64_t subCost = Scale(tCost, 860);
+                    const std::int64_t surveyed = Scale(tCost, 910);
                     cost.Text("BD_INDUSTRYCODE", i.code)
-                        .Text("BD_DetailCd", std::to_string(k + 1))
-                        .Int("BC_SURCOST", tCost - subCost)
+                        .Text("BD_DetailCd", line.code)
+                        .Int("BC_SURCOST", surveyed)
                         .Int("BC_TCOST", tCost)
                         .Int("BC_SUBTCOST", subCost)
-                        .Real("BD_QTY", rates[k] / 100.0)
+                        .Real("BD_QTY", line.rate)
                         .Int("BD_SUBTCOST", subCost)
                         .Insert();
-                    (void)lines[k];
                 }
             }
         }
@@ -1115,6 +1136,7 @@ private:
     std::optional<double> pendingAddQty_;
     std::map<std::string, ReviewSums> review_;
     std::map<std::string, Sums> industrySums_;
+    std::map<std::string, PartOverheads> overheads_;
     std::set<std::string> aCodesUsed_;
     std::vector<Line> firstItems_;
 };

@@ -75,9 +75,16 @@ bool TableWriter::HasColumn(std::string_view column) const {
     return index_.find(column) != index_.end();
 }
 
-int TableWriter::Index(std::string_view column) const {
+int TableWriter::Index(std::string_view column) {
+    if (position_ < order_.size() && columns_[order_[position_] - 1] == column)
+        return order_[position_++];
     const auto it = index_.find(column);
     if (it == index_.end()) throw Error("no column " + std::string(column) + " in " + table_);
+    if (position_ < order_.size())
+        order_[position_] = it->second;
+    else
+        order_.push_back(it->second);
+    ++position_;
     return it->second;
 }
 
@@ -111,6 +118,7 @@ void TableWriter::Insert() {
     const int rc = sqlite3_step(insert_.get());
     sqlite3_reset(insert_.get());
     sqlite3_clear_bindings(insert_.get());
+    position_ = 0;
     if (rc != SQLITE_DONE) Fail(db_.Handle(), "cannot insert into " + table_);
 }
 

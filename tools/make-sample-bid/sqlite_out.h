@@ -62,13 +62,16 @@ public:
     bool HasColumn(std::string_view column) const;
 
 private:
-    int Index(std::string_view column) const;
+    int Index(std::string_view column);
 
     Database& db_;
     std::string table_;
     std::vector<std::string> columns_;
     std::map<std::string, int, std::less<>> index_;
     Statement insert_;
+    // Rows are usually filled in the same column order; remembering it spares the lookups.
+    std::vector<int> order_;
+    std::size_t position_ = 0;
 };
 
 } // namespace sample
