@@ -39,13 +39,6 @@ bool IsAscii(std::string_view s) {
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 std::string ToStr(Bytes b) {
     return std::string(reinterpret_cast<const char*>(b.data()), b.size());
 }
@@ -175,6 +168,8 @@ void Reader::Run() {
             }
             if (skipDepth_ > 0) continue;
             Dispatch(rec);
+        } catch (const biff::RecordTooShort&) {
+            continue; // a damaged record holds nothing that can be used
         } catch (const std::exception& e) {
             throw EXlsError("Error on reading record # " + std::to_string(recordCount_) + "\r" +
                             e.what());
@@ -578,15 +573,12 @@ void Reader::ReadFormat(const Record& rec) {
     if (version_ >= xvExcel50 && rec.id == 0x041E) {
         int index = in.U16();
         BiffText t = biff8_ ? biff::ReadUnicodeString(in, false) : biff::ReadByteString(in, true);
-        std::string text = Text(t);
-        if (biff8_ && !t.wide && EqualsIgnoringCase(text, "General")) text = "@";
-        formats.SetNumberFormatEntry(index, text);
+        formats.SetNumberFormatEntry(index, Text(t));
         return;
     }
     if (rec.id == 0x041E) in.Skip(2);
-    std::string text = Text(biff::ReadByteString(in, true));
-    if (version_ == xvExcel40 && text == "General") text = "@";
-    formats.SetNumberFormatEntry(kBuiltInNumberFormats + biff4Formats_++, text);
+    formats.SetNumberFormatEntry(kBuiltInNumberFormats + biff4Formats_++,
+                                 Text(biff::ReadByteString(in, true)));
 }
 
 // XF: one cell format, held as the BIFF8 XF image; older layouts are converted into it.

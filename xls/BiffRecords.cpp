@@ -30,19 +30,19 @@ bool RecordCursor::Next(Record& rec) {
 }
 
 std::uint16_t Get16(Bytes data, std::size_t at) {
-    if (at + 2 > data.size()) throw BiffError("Record too short");
+    if (at + 2 > data.size()) throw RecordTooShort();
     return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8));
 }
 
 std::uint32_t Get32(Bytes data, std::size_t at) {
-    if (at + 4 > data.size()) throw BiffError("Record too short");
+    if (at + 4 > data.size()) throw RecordTooShort();
     return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
            (static_cast<std::uint32_t>(data[at + 2]) << 16) |
            (static_cast<std::uint32_t>(data[at + 3]) << 24);
 }
 
 double GetDouble(Bytes data, std::size_t at) {
-    if (at + 8 > data.size()) throw BiffError("Record too short");
+    if (at + 8 > data.size()) throw RecordTooShort();
     std::uint64_t bits = 0;
     for (int i = 7; i >= 0; --i) bits = (bits << 8) | data[at + static_cast<std::size_t>(i)];
     double v;
@@ -51,7 +51,7 @@ double GetDouble(Bytes data, std::size_t at) {
 }
 
 std::uint8_t FieldReader::U8() {
-    if (pos_ >= data_.size()) throw BiffError("Record too short");
+    if (pos_ >= data_.size()) throw RecordTooShort();
     return data_[pos_++];
 }
 
@@ -74,7 +74,7 @@ double FieldReader::F64() {
 }
 
 Bytes FieldReader::Take(std::size_t n) {
-    if (n > Remaining()) throw BiffError("Record too short");
+    if (n > Remaining()) throw RecordTooShort();
     Bytes part = data_.subspan(pos_, n);
     pos_ += n;
     return part;

@@ -19,6 +19,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A record too short for the fields it should hold; the reader skips such a record.
+class RecordTooShort : public BiffError {
+public:
+    RecordTooShort() : BiffError("Record too short") {}
+};
+
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint16_t kContinue = 0x003C;
