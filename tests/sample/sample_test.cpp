@@ -413,6 +413,10 @@ TEST(SampleContent, StatementTreeKindsAndSideTables) {
               "i0");
     EXPECT_NE(db.Scalar("SELECT count(*) FROM Bid_Detail WHERE BD_Kind = '6' AND BD_DRate > 0"),
               "i0");
+    // The value-added tax line that the one-won correction looks for, once per part.
+    EXPECT_EQ(db.Scalar("SELECT count(*) FROM Bid_Detail WHERE BD_Kind = '6' AND BD_EstimateGJ "
+                        "= 'H' AND BD_SumPQty = 5"),
+              "i6");
     // A tree: every line below level 1 hangs under a group one level up in its part, and the
     // detail codes keep statement order as text.
     EXPECT_EQ(db.Scalar("SELECT count(*) FROM Bid_Detail c LEFT JOIN Bid_Detail p ON p.BP_Cd = "

@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
         std::cerr << "make-sample-bid: " << error.message << "\n" << sample::UsageText();
         return 1;
     }
+    if (options.help) {
+        std::cout << sample::UsageText();
+        return 0;
+    }
     try {
         if (std::filesystem::is_directory(options.output))
             throw sample::Error(options.output + " is a folder");

@@ -59,7 +59,8 @@ std::string UsageText() {
                        "  --seed S              seed of the generator (1)\n"
                        "  --header COLUMN=TEXT  any Bid_Info column\n"
                        "  --empty-header        Bid_Info without rows\n"
-                       "  --no-header-table     no Bid_Info table\n";
+                       "  --no-header-table     no Bid_Info table\n"
+                       "  --help                this text\n";
     for (const HeaderOption& option : kHeaderOptions) {
         std::string line = "  " + std::string(option.name) + " V";
         line.resize(24, ' ');
@@ -76,7 +77,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
             if (i + 1 >= args.size()) throw UsageError{std::string(arg) + " needs a value"};
             return args[++i];
         };
-        if (arg == "--items") {
+        if (arg == "--help" || arg == "-h") {
+            options.help = true;
+            return options;
+        } else if (arg == "--items") {
             options.items = ParseCount(arg, value(), 0, 100000);
         } else if (arg == "--parts") {
             options.parts = ParseCount(arg, value(), 1, 60);

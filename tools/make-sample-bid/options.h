@@ -17,6 +17,7 @@ struct Options {
     std::uint64_t seed = 1;
     bool emptyHeader = false;   // Bid_Info without rows
     bool noHeaderTable = false; // no Bid_Info table at all
+    bool help = false;
 };
 
 // Parses argv[1..]; throws UsageError with a message for the user on bad options.
