@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <iostream>
 #include <sys/stat.h>
@@ -36,7 +37,15 @@ public:
     TempFile& operator=(const TempFile&) = delete;
 
     const std::string& Path() const { return path_; }
+    // Flushes the finished file to disk, then moves it over the target in one step.
     void RenameTo(const std::string& target) {
+        const int fd = open(path_.c_str(), O_RDONLY);
+        if (fd < 0 || fsync(fd) != 0) {
+            const std::string reason = std::strerror(errno);
+            if (fd >= 0) close(fd);
+            throw sample::Error("cannot write " + target + ": " + reason);
+        }
+        close(fd);
         if (std::rename(path_.c_str(), target.c_str()) != 0)
             throw sample::Error("cannot write " + target + ": " + std::strerror(errno));
         path_.clear();

@@ -172,14 +172,17 @@ private:
     }
 
     void WriteHeader() {
+        {
+            const TableWriter columns(db_, "Bid_Info");
+            for (const auto& [column, value] : options_.header)
+                if (!columns.HasColumn(column)) throw Error("Bid_Info has no column " + column);
+        }
         if (options_.noHeaderTable) {
             db_.Exec("DROP TABLE Bid_Info");
             return;
         }
-        TableWriter info(db_, "Bid_Info");
-        for (const auto& [column, value] : options_.header)
-            if (!info.HasColumn(column)) throw Error("Bid_Info has no column " + column);
         if (options_.emptyHeader) return;
+        TableWriter info(db_, "Bid_Info");
         if (!options_.header.count("BI_OrderOrg")) {
             const int index = orderOrgId_ - 101;
             header_["BI_OrderOrg"] = index >= 0 && index < 16 ? kOrderOrgNames[index] : "발주기관";
@@ -251,7 +254,6 @@ private:
             };
             if (floors) {
                 const char* floorNames[] = {"지하층", "지상층"};
-                std::vector<Line> subgroups;
                 for (int f = 0; f < floors; ++f) {
                     Line sub = NewGroup(part, field, ++sequence, groupIndex);
                     sub.level = 2;
@@ -300,6 +302,10 @@ private:
                 item.num = parent.num + "." + std::to_string(++itemNo);
                 item.subcont = 0;
                 item.workName.clear();
+                item.insuranceQty.clear();
+                item.qtyModified = "0";
+                item.itemModified = "0";
+                pendingAddQty_.reset();
                 if (orderOrgId_ == 110 && std::string(kind) == "10") item.itemKind = "11";
                 item.Price();
                 WriteItem(item);
