@@ -55,7 +55,7 @@ int ParseCount(std::string_view option, std::string_view text, int low, int high
 std::string UsageText() {
     std::string text = "usage: make-sample-bid [options] OUT.db\n"
                        "  --items N             items per part, 0-100000 (40)\n"
-                       "  --parts N             parts, 1-60 (3)\n"
+                       "  --parts N             parts, 1-60 (6)\n"
                        "  --seed S              seed of the generator (1)\n"
                        "  --header COLUMN=TEXT  any Bid_Info column\n"
                        "  --empty-header        Bid_Info without rows\n"

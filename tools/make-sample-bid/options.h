@@ -13,7 +13,7 @@ struct Options {
     // Bid_Info values chosen on the command line, by column name; they override the defaults.
     std::map<std::string, std::string> header;
     int items = 40; // items per part
-    int parts = 3;  // number of parts
+    int parts = 6;  // number of parts, one per work field A to F
     std::uint64_t seed = 1;
     bool emptyHeader = false;   // Bid_Info without rows
     bool noHeaderTable = false; // no Bid_Info table at all
