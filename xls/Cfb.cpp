@@ -164,6 +164,7 @@ std::vector<std::uint32_t> CompoundFileReader::Chain(const std::vector<std::uint
                                                      std::size_t maxLength,
                                                      const char* what) const {
     std::vector<std::uint32_t> chain;
+    chain.reserve(std::min<std::size_t>(maxLength, limit));
     std::vector<bool> seen(limit);
     for (std::uint32_t s = start; s != kEndOfChain && chain.size() < maxLength; s = table[s]) {
         if (s >= limit || s >= table.size())
@@ -295,9 +296,32 @@ std::vector<std::uint8_t> CompoundFileReader::ReadStream(std::uint32_t streamId)
         Chain(fat_, d.Start, sectorCount_, static_cast<std::size_t>(need), what.c_str());
     if (chain.size() < need) Damaged("the " + what + " is truncated");
     out.resize(static_cast<std::size_t>(d.Size));
-    for (std::size_t i = 0; i < chain.size(); ++i)
-        ReadSectorBytes(chain[i], 0, out.data() + i * ss, std::min(ss, out.size() - i * ss));
+    // Sectors that follow each other in the file are copied in one piece.
+    for (std::size_t i = 0; i < chain.size();) {
+        std::size_t run = 1;
+        while (i + run < chain.size() && chain[i + run] == chain[i] + run) ++run;
+        const std::size_t at = i * ss;
+        ReadSectorBytes(chain[i], 0, out.data() + at, std::min(run * ss, out.size() - at));
+        i += run;
+    }
     return out;
+}
+
+std::optional<std::size_t> CompoundFileReader::ContiguousOffset(std::uint32_t streamId) const {
+    if (streamId >= dir_.size() || dir_[streamId].Type != 2) throw CfbError("Not a stream");
+    const DirEntry& d = dir_[streamId];
+    const std::size_t ss = SectorSize();
+    if (d.Size < miniCutoff_ || d.Size == 0) return std::nullopt;
+    const std::uint64_t need = (d.Size + ss - 1) / ss;
+    if (need > sectorCount_) Damaged("the stream \"" + d.Name + "\" is larger than the file");
+    const auto chain = Chain(fat_, d.Start, sectorCount_, static_cast<std::size_t>(need),
+                             ("stream \"" + d.Name + "\"").c_str());
+    if (chain.size() < need) Damaged("the stream \"" + d.Name + "\" is truncated");
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        if (chain[i] != chain[0] + i) return std::nullopt;
+    const std::size_t offset = (static_cast<std::size_t>(chain[0]) + 1) * ss;
+    if (offset + d.Size > image_.size()) return std::nullopt; // cut short: copy and pad instead
+    return offset;
 }
 
 Entry CompoundFileReader::CopyStorage(std::uint32_t storageId) const {
@@ -400,7 +424,7 @@ std::size_t Ceil(std::uint64_t n, std::uint64_t d) {
 
 } // namespace
 
-std::vector<std::uint8_t> BuildCompoundFile(const Entry& root) {
+CompoundFileLayout LayOutCompoundFile(const Entry& root) {
     constexpr std::size_t ss = 512;
     constexpr std::size_t perFat = ss / 4;
     Layout layout;
@@ -439,7 +463,10 @@ std::vector<std::uint8_t> BuildCompoundFile(const Entry& root) {
     const std::size_t total = fatSectors + difSectors + dataSectors;
     if (total >= kMaxRegSect) throw CfbError("Compound file too large");
 
-    std::vector<std::uint8_t> image(kHeaderSize + total * ss);
+    // Large streams follow everything else and are not copied into the image.
+    CompoundFileLayout result;
+    std::vector<std::uint8_t>& image = result.Head;
+    image.resize(kHeaderSize + (total - streamSectors) * ss);
     std::uint8_t* const sectors = image.data() + kHeaderSize;
     auto sectorPtr = [&](std::size_t s) { return sectors + s * ss; };
     auto fatAt = [&](std::size_t s) { return sectorPtr(s / perFat) + 4 * (s % perFat); };
@@ -510,7 +537,8 @@ std::vector<std::uint8_t> BuildCompoundFile(const Entry& root) {
             nextMini += count;
         } else {
             f.Start = allocChain(Ceil(f.Size, ss));
-            std::memcpy(sectorPtr(f.Start), src, f.Size);
+            result.Streams.push_back(
+                {src, static_cast<std::size_t>(f.Size), Ceil(f.Size, ss) * ss});
         }
     }
     flat[0].Start = miniStreamSectors ? miniStreamStart : kEndOfChain;
@@ -536,6 +564,17 @@ std::vector<std::uint8_t> BuildCompoundFile(const Entry& root) {
         Put32(e + 96, f.Source->StateBits);
         Put32(e + 116, f.Type == 1 ? 0 : f.Start);
         Put32(e + 120, static_cast<std::uint32_t>(f.Size));
+    }
+    return result;
+}
+
+std::vector<std::uint8_t> BuildCompoundFile(const Entry& root) {
+    CompoundFileLayout layout = LayOutCompoundFile(root);
+    std::vector<std::uint8_t> image = std::move(layout.Head);
+    for (const auto& piece : layout.Streams) {
+        const std::size_t at = image.size();
+        image.resize(at + piece.Padded);
+        std::memcpy(image.data() + at, piece.Data, piece.Size);
     }
     return image;
 }

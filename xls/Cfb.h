@@ -64,6 +64,11 @@ public:
     std::vector<std::uint8_t> ReadStream(std::uint32_t streamId) const;
     // Deep copy of a storage and everything below it.
     Entry CopyStorage(std::uint32_t storageId) const;
+    // Where a stream lies in the file image when its sectors follow each other, so that it can
+    // be used in place (see TakeImage).
+    std::optional<std::size_t> ContiguousOffset(std::uint32_t streamId) const;
+    // Hands the file image over; the reader is of no further use afterwards.
+    std::vector<std::uint8_t> TakeImage() { return std::move(image_); }
 
 private:
     struct DirEntry {
@@ -99,5 +104,18 @@ private:
 // Lays a storage tree out as a version 3 compound file. The root's name is ignored ("Root
 // Entry" is written); names must be unique within a storage ignoring case.
 std::vector<std::uint8_t> BuildCompoundFile(const Entry& root);
+
+// The same file in pieces, for writing without copying large streams: Head, then each stream's
+// bytes followed by zeros up to Padded. The pieces point into the tree given.
+struct CompoundFileLayout {
+    struct Piece {
+        const std::uint8_t* Data;
+        std::size_t Size;
+        std::size_t Padded;
+    };
+    std::vector<std::uint8_t> Head;
+    std::vector<Piece> Streams;
+};
+CompoundFileLayout LayOutCompoundFile(const Entry& root);
 
 } // namespace tw::xls::cfb

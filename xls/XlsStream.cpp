@@ -123,6 +123,7 @@ void TXlsStream::Reset() {
     streamSize_ = 0;
     data_.clear();
     data_.shrink_to_fit();
+    view_ = {};
     pos_ = 0;
     splitMax_ = -1;
     pending_.reset();
@@ -149,6 +150,7 @@ TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
             }
         }
         data_ = std::move(image);
+        view_ = data_;
         streamSize_ = data_.size();
         mode_ = Mode::Reading;
         return version_;
@@ -181,7 +183,14 @@ TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
             preserved_->push_back(std::move(item));
         }
     }
-    data_ = reader.ReadStream(stream.Id);
+    // A stream whose sectors follow each other is read in place, without a copy.
+    if (const auto offset = reader.ContiguousOffset(stream.Id)) {
+        data_ = reader.TakeImage();
+        view_ = std::span<const std::uint8_t>(data_).subspan(*offset, stream.Size);
+    } else {
+        data_ = reader.ReadStream(stream.Id);
+        view_ = data_;
+    }
     mode_ = Mode::Reading;
     compound_ = true;
     return version_;
@@ -228,8 +237,14 @@ void TXlsStream::Close() {
             stream.Name = streamName_;
             stream.Data = std::move(data_);
             root.Children.push_back(std::move(stream));
-            const std::vector<std::uint8_t> image = cfb::BuildCompoundFile(root);
-            WriteAll(pending_->Handle.Get(), image.data(), image.size(), fileName_);
+            const cfb::CompoundFileLayout file = cfb::LayOutCompoundFile(root);
+            const int fd = pending_->Handle.Get();
+            WriteAll(fd, file.Head.data(), file.Head.size(), fileName_);
+            static const std::uint8_t zeros[512] = {};
+            for (const auto& piece : file.Streams) {
+                WriteAll(fd, piece.Data, piece.Size, fileName_);
+                WriteAll(fd, zeros, piece.Padded - piece.Size, fileName_);
+            }
         } else {
             WriteAll(pending_->Handle.Get(), data_.data(), data_.size(), fileName_);
         }
@@ -252,9 +267,10 @@ void TXlsStream::Discard() {
 }
 
 std::size_t TXlsStream::ReadBytes(void* buffer, std::size_t count) {
-    if (pos_ >= data_.size() || count == 0) return 0;
-    const std::size_t n = std::min(count, data_.size() - pos_);
-    std::memcpy(buffer, data_.data() + pos_, n);
+    const std::span<const std::uint8_t> from = Contents();
+    if (pos_ >= from.size() || count == 0) return 0;
+    const std::size_t n = std::min(count, from.size() - pos_);
+    std::memcpy(buffer, from.data() + pos_, n);
     pos_ += n;
     return n;
 }
@@ -331,7 +347,7 @@ void TXlsStream::WriteWordRecord(std::uint16_t recordId, std::uint16_t value) {
 std::int64_t TXlsStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     std::int64_t base = 0;
     if (origin == TSeekOrigin::Current) base = static_cast<std::int64_t>(pos_);
-    if (origin == TSeekOrigin::End) base = static_cast<std::int64_t>(data_.size());
+    if (origin == TSeekOrigin::End) base = static_cast<std::int64_t>(Contents().size());
     if ((offset < 0 && base + offset < 0) ||
         (offset > 0 && offset > std::numeric_limits<std::int64_t>::max() - base))
         throw EXlsStreamError("Seek outside the workbook stream");

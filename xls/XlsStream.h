@@ -99,7 +99,9 @@ public:
     bool IsOpen() const { return mode_ != Mode::Closed; }
     bool IsCompound() const { return compound_; }
     // The whole workbook stream while reading (no copy).
-    std::span<const std::uint8_t> Contents() const { return data_; }
+    std::span<const std::uint8_t> Contents() const {
+        return mode_ == Mode::Writing ? std::span<const std::uint8_t>(data_) : view_;
+    }
 
 private:
     enum class Mode { Closed, Reading, Writing };
@@ -113,7 +115,9 @@ private:
     std::string fileName_;
     std::string streamName_;
     std::uint64_t streamSize_ = 0;
-    std::vector<std::uint8_t> data_; // the workbook stream (or plain file) being read or written
+    // Written data; when reading, the bytes that view_ (the workbook stream) lies in.
+    std::vector<std::uint8_t> data_;
+    std::span<const std::uint8_t> view_;
     std::size_t pos_ = 0;
     // Split writing: header position of the current record, data bytes in it, limit (-1: off).
     std::size_t splitHeaderPos_ = 0;

@@ -2,6 +2,7 @@
 // Each must return normally or throw std::exception; anything else is a fault.
 #pragma once
 
+#include "xls/BiffReader.h"
 #include "xls/Cfb.h"
 #include "xls/XlsWorkbook.h"
 
@@ -90,7 +91,7 @@ inline void FuzzWorkbook(const std::uint8_t* data, std::size_t size) {
     book.Filename = path;
     book.PreserveMacros = size % 2 == 1; // both paths of the container
     try {
-        book.Read();
+        xls::TXlsReader(book).Run();
     } catch (const std::exception&) {
     }
     std::remove(path.c_str());
