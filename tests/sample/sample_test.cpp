@@ -223,6 +223,32 @@ const char* const kTables[] = {"Bid_Info",
                                "BID_SALES",
                                "BID_CORPORATENUM"};
 
+// Columns read by name: the whole header, and every column of the statement.
+const char* const kHeaderColumns[] = {
+    "BI_FileVer",  "BI_FILESPECVER",  "BI_ConstCd",      "BI_BidNotiCd",       "BI_EmCd",
+    "BI_BidName",  "BI_InputType",    "BI_BidCloseDate", "BI_ORDERORGID",      "BI_OrderOrg",
+    "BI_MainDept", "BI_ChgrName",     "BI_ChgrTel",      "BI_MainDept2",       "BI_ChgrName2",
+    "BI_ChgrTel2", "BI_DemName",      "BI_DemDept",      "BI_DemChgrName",     "BI_DemChgrTel",
+    "BI_CoName",   "BI_CoAddress",    "BI_CoRegNo",      "BI_CoChiefName",     "BI_IncidentYN",
+    "BI_Memo",     "BI_MainBP_Cd",    "BI_ConDay",       "BI_CostAccountType", "BI_BidKind",
+    "BI_JudgeWay", "BI_JUDGEWAYTYPE", "BI_STDDIV",       "BI_ExpenseType",     "BI_BuyTax",
+    "BI_HRATE",    "BI_ADDCOST",      "BI_ExceptRate",   "BI_SECTIONCOST"};
+
+const char* const kDetailColumns[] = {
+    "BP_Cd",          "BD_DetailCd",       "BD_PCd",          "BD_Level",
+    "BD_Class",       "BD_Kind",           "BD_SundryPos",    "ED_NUM",
+    "BD_Name",        "BD_Size",           "BD_Unit",         "BD_Qty",
+    "BD_ORIQTY",      "BD_MPrice",         "BD_LPrice",       "BD_EPrice",
+    "BD_TPrice",      "BD_MCost",          "BD_LCost",        "BD_ECost",
+    "BD_TCost",       "BD_MsPrice",        "BD_LsPrice",      "BD_EsPrice",
+    "BD_TsPrice",     "BD_ACode",          "BD_OriCode",      "BD_ORINAME",
+    "BD_ORISIZE",     "BD_ORIUNIT",        "BD_EstimateGJ",   "ED_ITEMKIND",
+    "BD_Memo",        "BD_MNEGATIVE",      "BD_LNEGATIVE",    "BD_ENEGATIVE",
+    "BD_QTYMODIFIED", "BD_ITEMMODIFIED",   "BD_SumPQty",      "BD_DRate",
+    "BD_BuyTax",      "BD_BUYTAXCALCTYPE", "BD_ESTIMATEKIND", "BD_NPERMITQTY",
+    "BD_NPERMITTYPE", "BD_SUBCONT",        "BD_INSURANCEQTY", "BD_WORKNAME",
+    "BD_CalcYN",      "BD_PartCd",         "BD_ORIFORM"};
+
 std::vector<std::vector<std::string>> Columns(Db& db, const std::string& table) {
     return db.Rows("SELECT name, type FROM pragma_table_info('" + table + "') ORDER BY cid");
 }
@@ -285,6 +311,15 @@ TEST(SampleSchema, EveryTableWithTypesTheResultSetReads) {
         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         EXPECT_FALSE(Columns(db, upper).empty());
     }
+    auto names = [&](const char* table) {
+        std::set<std::string> found;
+        for (const auto& column : Columns(db, table)) found.insert(column[0]);
+        return found;
+    };
+    EXPECT_EQ(names("Bid_Info"),
+              std::set<std::string>(std::begin(kHeaderColumns), std::end(kHeaderColumns)));
+    EXPECT_EQ(names("Bid_Detail"),
+              std::set<std::string>(std::begin(kDetailColumns), std::end(kDetailColumns)));
     std::set<std::string> declared;
     for (const auto& row : schema.Rows("SELECT name FROM sqlite_master WHERE type = 'table'")) {
         SCOPED_TRACE(row[0]);
