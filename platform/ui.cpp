@@ -1,5 +1,6 @@
 #include "platform/ui.h"
 
+#include "platform/QtUi.h"
 #include "platform/ScriptUi.h"
 
 #include <cstdlib>
@@ -19,7 +20,7 @@ std::unique_ptr<Ui> MakeBackend() {
     const std::string_view ui = choice ? choice : "";
     if (ui == "script") return ScriptUi::FromEnvironment();
     if (ui == "qt" || (ui.empty() && (EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"))))
-        return ScriptUi::FromEnvironment(); // TODO Qt backend
+        return std::make_unique<QtUi>();
     return ScriptUi::FromEnvironment();
 }
 

@@ -1,0 +1,377 @@
+#include "platform/QtUi.h"
+
+#include "platform/ScriptUi.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+namespace tw::ui {
+
+namespace {
+
+QString ToQt(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Message texts keep Windows line breaks; Qt breaks lines at '\n' only.
+QString DisplayText(const std::string& text) {
+    QString s = ToQt(text);
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+std::string OneLine(std::string text) {
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
+// A Qt-compatible wildcard from one Windows filter pattern.
+QStringList CleanPatterns(QString pattern) {
+    pattern = pattern.trimmed();
+    if (pattern.endsWith(QLatin1Char(')'))) {
+        const auto open = pattern.lastIndexOf(QLatin1Char('('));
+        if (open >= 0) pattern = pattern.mid(open + 1, pattern.size() - open - 2).trimmed();
+    }
+    return pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The progress form: a gauge panel over a message panel. The user cannot close it; the job
+// that opened it does.
+class ProgressForm final : public QWidget {
+public:
+    ProgressForm()
+        : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                               Qt::WindowTitleHint) {
+        setObjectName(QStringLiteral("frm_Progress"));
+        setWindowTitle(QStringLiteral("frm_Progress"));
+        QFont font(QStringLiteral("굴림체"));
+        font.setPixelSize(12);
+        setFont(font);
+        setFixedSize(442, 82);
+        setCursor(Qt::WaitCursor);
+
+        Panel1.setObjectName(QStringLiteral("Panel1"));
+        Panel1.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        Panel1.setGeometry(0, 0, 442, 41);
+        layout_.setContentsMargins(3, 3, 3, 3);
+        layout_.addWidget(&gg_Main);
+        gg_Main.setObjectName(QStringLiteral("gg_Main"));
+        gg_Main.setTextVisible(true);
+        gg_Main.setFormat(QStringLiteral("%p%"));
+        gg_Main.setAlignment(Qt::AlignCenter);
+        gg_Main.setStyleSheet(QStringLiteral(
+            "QProgressBar { border: 1px solid gray; background: white; text-align: center; }"
+            "QProgressBar::chunk { background-color: silver; }"));
+
+        pnl_Info.setObjectName(QStringLiteral("pnl_Info"));
+        pnl_Info.setFrameStyle(QFrame::Panel | QFrame::Raised);
+        pnl_Info.setGeometry(0, 41, 442, 41);
+        edt_Message.setObjectName(QStringLiteral("edt_Message"));
+        edt_Message.setGeometry(4, 12, 418, 19);
+        edt_Message.setReadOnly(true);
+        edt_Message.setFrame(false);
+        edt_Message.setFocusPolicy(Qt::NoFocus);
+        QPalette palette = edt_Message.palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+        edt_Message.setPalette(palette);
+
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+
+    void CloseByJob() {
+        closing_ = true;
+        close();
+    }
+
+    // Children are members, declared parent first so that each goes before its parent.
+    QFrame Panel1{this};
+    QHBoxLayout layout_{&Panel1};
+    QProgressBar gg_Main{&Panel1};
+    QFrame pnl_Info{this};
+    QLineEdit edt_Message{&pnl_Info};
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        if (closing_)
+            event->accept();
+        else
+            event->ignore();
+    }
+
+private:
+    bool closing_ = false;
+};
+
+class QtProgress final : public ProgressWindow {
+public:
+    explicit QtProgress(QWidget& owner)
+        : owner_(&owner), window_(std::make_unique<ProgressForm>()) {
+        UpdateGauge();
+        window_->show();
+        // Activation disables the owner so that it takes no input while the job runs.
+        owner_->setEnabled(false);
+        Refresh();
+    }
+    ~QtProgress() override { Close(); }
+
+    void SetCaption(const std::string& caption) override {
+        if (window_) window_->setWindowTitle(ToQt(caption));
+    }
+    void Show() override {
+        if (!window_) return;
+        window_->show();
+        window_->raise();
+        window_->activateWindow();
+        Refresh();
+    }
+    void SetMessage(const std::string& message) override {
+        if (!window_) return;
+        window_->edt_Message.setText(ToQt(message));
+        window_->repaint();
+        Refresh();
+    }
+    void SetMax(int max) override {
+        max_ = std::max(max, 0);
+        position_ = std::min(position_, max_);
+        UpdateGauge();
+    }
+    void SetPosition(int position) override {
+        position_ = std::clamp(position, 0, max_);
+        UpdateGauge();
+    }
+    int Position() const override { return position_; }
+    int Max() const override { return max_; }
+    void Close() override {
+        if (!window_) return;
+        window_->CloseByJob();
+        window_.reset();
+        if (owner_) owner_->setEnabled(true);
+    }
+
+private:
+    // The job does not return to the event loop while it works: let the window paint now.
+    static void Refresh() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+    void UpdateGauge() {
+        if (!window_) return;
+        // An empty range would make the bar a busy indicator; a gauge of 0 shows 0%.
+        window_->gg_Main.setRange(0, std::max(max_, 1));
+        window_->gg_Main.setValue(position_);
+        const int percent = max_ > 0 ? static_cast<int>(100LL * position_ / max_) : 0;
+        if (percent != shownPercent_) {
+            shownPercent_ = percent;
+            Refresh();
+        }
+    }
+
+    QPointer<QWidget> owner_;
+    std::unique_ptr<ProgressForm> window_;
+    int max_ = 100;
+    int position_ = 0;
+    int shownPercent_ = 0;
+};
+
+int& ArgCount() {
+    static int argc = 1;
+    return argc;
+}
+
+char** ArgValues() {
+    static char name[] = "tabwell";
+    static char* argv[] = {name, nullptr};
+    return argv;
+}
+
+} // namespace
+
+QStringList QtNameFilters(const std::string& filter) {
+    const QStringList parts = ToQt(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            patterns += CleanPatterns(p);
+        if (patterns.isEmpty()) continue;
+        filters += parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                   QLatin1Char(')');
+    }
+    return filters;
+}
+
+void RegisterFontSubstitutions() {
+    QFont::insertSubstitution(QStringLiteral("굴림체"), QStringLiteral("NanumGothicCoding"));
+    QFont::insertSubstitution(QStringLiteral("굴림"), QStringLiteral("NanumGothic"));
+    QFont::insertSubstitution(QStringLiteral("Arial Narrow"),
+                              QStringLiteral("Liberation Sans Narrow"));
+}
+
+QtUi::QtUi() = default;
+
+QtUi::~QtUi() {
+    mainForm_.reset();
+    app_.reset();
+}
+
+void QtUi::EnsureApplication() {
+    if (!QApplication::instance()) {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        const char* x11 = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        if (!(platform && *platform) && !(x11 && *x11) && !(wayland && *wayland))
+            throw std::runtime_error("No display for the Qt user interface (set DISPLAY or "
+                                     "WAYLAND_DISPLAY, or TABWELL_UI=script)");
+        app_ = std::make_unique<QApplication>(ArgCount(), ArgValues());
+        // Windows come and go during one job; the job, not the last window, ends the program.
+        QApplication::setQuitOnLastWindowClosed(false);
+        RegisterFontSubstitutions();
+    }
+    if (!mainForm_) {
+        mainForm_ = std::make_unique<QWidget>();
+        mainForm_->setObjectName(QStringLiteral("frm_Excel"));
+    }
+}
+
+QWidget& QtUi::MainForm() {
+    EnsureApplication();
+    return *mainForm_;
+}
+
+Answer QtUi::Message(const std::string& caption, const std::string& text, Icon icon,
+                     Buttons buttons) {
+    EnsureApplication();
+    QMessageBox::Icon qtIcon = QMessageBox::NoIcon;
+    switch (icon) {
+    case Icon::None:
+        qtIcon = QMessageBox::NoIcon;
+        break;
+    case Icon::Information:
+        qtIcon = QMessageBox::Information;
+        break;
+    case Icon::Warning:
+        qtIcon = QMessageBox::Warning;
+        break;
+    case Icon::Error:
+        qtIcon = QMessageBox::Critical;
+        break;
+    case Icon::Question:
+        qtIcon = QMessageBox::Question;
+        break;
+    }
+    QMessageBox::StandardButtons standard = QMessageBox::Ok;
+    QMessageBox::StandardButton first = QMessageBox::Ok;
+    Answer fallback = Answer::Ok;
+    if (buttons == Buttons::YesNo) {
+        standard = QMessageBox::Yes | QMessageBox::No;
+        first = QMessageBox::Yes;
+        fallback = Answer::No;
+    } else if (buttons == Buttons::OkCancel) {
+        standard = QMessageBox::Ok | QMessageBox::Cancel;
+        fallback = Answer::Cancel;
+    }
+    // No parent: the main form is hidden and may be disabled by a progress window.
+    QMessageBox box(qtIcon, ToQt(caption), DisplayText(text), standard);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(first);
+    // The user's system speaks Korean: the buttons as a Korean Windows names them.
+    const std::pair<QMessageBox::StandardButton, const char*> names[] = {
+        {QMessageBox::Yes, "예(&Y)"},
+        {QMessageBox::No, "아니요(&N)"},
+        {QMessageBox::Ok, "확인"},
+        {QMessageBox::Cancel, "취소"}};
+    for (const auto& [button, name] : names)
+        if (QAbstractButton* b = box.button(button)) b->setText(QString::fromUtf8(name));
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    default:
+        return fallback;
+    }
+}
+
+std::optional<std::string> QtUi::RunFileDialog(const FileDialog& dialog, bool save) {
+    EnsureApplication();
+    QString title = ToQt(dialog.title);
+    if (title.isEmpty())
+        title = save ? QStringLiteral("다른 이름으로 저장") : QStringLiteral("열기");
+    QFileDialog box(nullptr, title);
+    box.setObjectName(ToQt(dialog.component));
+    // Qt's own dialog: it honours every option below on every desktop.
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    // Asking before an existing file is replaced is the job's business.
+    box.setOption(QFileDialog::DontConfirmOverwrite);
+    box.setOption(QFileDialog::HideNameFilterDetails);
+    box.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    box.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const QStringList filters = QtNameFilters(dialog.filter);
+    if (!filters.isEmpty()) box.setNameFilters(filters);
+    QString suffix = ToQt(dialog.defaultExt);
+    if (suffix.startsWith(QLatin1Char('.'))) suffix.remove(0, 1);
+    box.setDefaultSuffix(suffix);
+
+    const std::filesystem::path proposed(dialog.fileName);
+    QString folder;
+    if (proposed.has_parent_path())
+        folder = ToQt(proposed.parent_path().string());
+    else if (!dialog.initialDir.empty())
+        folder = ToQt(dialog.initialDir);
+    else
+        folder = QDir::currentPath();
+    box.setDirectory(folder);
+    if (proposed.has_filename()) box.selectFile(ToQt(proposed.filename().string()));
+
+    if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
+    const std::string chosen =
+        QFileInfo(box.selectedFiles().constFirst()).absoluteFilePath().toStdString();
+    return WithDefaultExt(chosen, suffix.toStdString());
+}
+
+std::optional<std::string> QtUi::SaveFile(const FileDialog& dialog) {
+    return RunFileDialog(dialog, true);
+}
+
+std::optional<std::string> QtUi::OpenFile(const FileDialog& dialog) {
+    return RunFileDialog(dialog, false);
+}
+
+std::unique_ptr<ProgressWindow> QtUi::OpenProgress() {
+    return std::make_unique<QtProgress>(MainForm());
+}
+
+void QtUi::ReportError(const std::string& message) {
+    std::cerr << "Tabwell: " << OneLine(message) << std::endl;
+    try {
+        Message("Tabwell", message, Icon::Error, Buttons::Ok);
+    } catch (const std::exception& e) {
+        std::cerr << "Tabwell: " << e.what() << std::endl;
+    }
+}
+
+} // namespace tw::ui

@@ -1,0 +1,196 @@
+// The Qt Widgets backend, driven on the offscreen platform: dialogs are answered by a timer
+// that finds the active modal window and clicks, as a user would.
+#include "platform/QtUi.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace fs = std::filesystem;
+using namespace tw::ui;
+
+namespace {
+
+class QtUiTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        ui_ = std::make_unique<QtUi>();
+        ASSERT_EQ(QApplication::instance(), nullptr); // not before a window is needed
+        ui_->MainForm();
+        ASSERT_NE(QApplication::instance(), nullptr);
+    }
+    static void TearDownTestSuite() { ui_.reset(); }
+
+    // Polls for the modal dialog of type T and hands it to `act` once it is shown; keep the
+    // returned timer alive while the dialog runs.
+    template <class T> static std::unique_ptr<QTimer> WhenShown(std::function<void(T&)> act) {
+        auto timer = std::make_unique<QTimer>();
+        QTimer* raw = timer.get();
+        QObject::connect(raw, &QTimer::timeout, [raw, act] {
+            if (auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget())) {
+                raw->stop();
+                act(*dialog);
+            }
+        });
+        raw->start(5);
+        return timer;
+    }
+
+    static QWidget* Shown(const char* name) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
+        return nullptr;
+    }
+
+    static std::unique_ptr<QtUi> ui_;
+};
+
+std::unique_ptr<QtUi> QtUiTest::ui_;
+
+} // namespace
+
+TEST(QtNameFilters, WindowsFiltersBecomeQtFilters) {
+    struct Case {
+        const char* filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"입찰내역 Excel 파일|입찰내역_*.xls|입찰내역 Excelx 파일|입찰내역_*.xlsx",
+         {"입찰내역 Excel 파일 (입찰내역_*.xls)", "입찰내역 Excelx 파일 (입찰내역_*.xlsx)"}},
+        // A trailing description without its pattern is dropped.
+        {"하도급내역 Excel 파일|하도급내역_*.xls|하도급내역 Excelx 파일",
+         {"하도급내역 Excel 파일 (하도급내역_*.xls)"}},
+        {"Images|*.jpg;*.gif", {"Images (*.jpg *.gif)"}},
+        {"모든 Microsoft Office Excel 파일|모든 Microsoft Office Excel 파일(*.xls)",
+         {"모든 Microsoft Office Excel 파일 (*.xls)"}},
+        {"", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+TEST_F(QtUiTest, MessageBoxShowsCaptionTextIconAndButtons) {
+    QString caption, text;
+    QMessageBox::Icon icon{};
+    bool hasNo = false;
+    auto timer = WhenShown<QMessageBox>([&](QMessageBox& box) {
+        caption = box.windowTitle();
+        text = box.text();
+        icon = box.icon();
+        hasNo = box.button(QMessageBox::No) != nullptr;
+        box.button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(ui_->Message("인쇄 및 엑셀기능 에러", "첫줄\r\n둘째", Icon::Question, Buttons::YesNo),
+              Answer::Yes);
+    EXPECT_EQ(caption, "인쇄 및 엑셀기능 에러");
+    EXPECT_EQ(text, "첫줄\n둘째");
+    EXPECT_EQ(icon, QMessageBox::Question);
+    EXPECT_TRUE(hasNo);
+
+    // Closing the box (Escape) is the negative answer.
+    timer = WhenShown<QMessageBox>([](QMessageBox& box) { box.reject(); });
+    EXPECT_EQ(ui_->Message("c", "t", Icon::Warning, Buttons::OkCancel), Answer::Cancel);
+    timer = WhenShown<QMessageBox>([&](QMessageBox& box) {
+        icon = box.icon();
+        box.button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(ui_->Message("c", "<b>plain</b>", Icon::Error, Buttons::Ok), Answer::Ok);
+    EXPECT_EQ(icon, QMessageBox::Critical);
+}
+
+TEST_F(QtUiTest, FileDialogsTakeFilterDefaultExtensionAndProposedName) {
+    std::string pattern = (fs::temp_directory_path() / "tw-qt-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+
+    const FileDialog save{
+        "sdlg_Bid",   "입찰내역 Excel 파일|입찰내역_*.xls|입찰내역 Excelx 파일|입찰내역_*.xlsx",
+        "xls",        "입찰내역_",
+        dir.string(), ""};
+    QStringList filters;
+    QString suffix, title;
+    bool noOverwritePrompt = false;
+    auto timer = WhenShown<QFileDialog>([&](QFileDialog& box) {
+        filters = box.nameFilters();
+        suffix = box.defaultSuffix();
+        title = box.windowTitle();
+        noOverwritePrompt = box.testOption(QFileDialog::DontConfirmOverwrite);
+        EXPECT_EQ(box.directory().absolutePath().toStdString(), dir.string());
+        static_cast<QDialog&>(box).accept(); // takes the proposed name
+    });
+    EXPECT_EQ(ui_->SaveFile(save), (dir / "입찰내역_.xls").string());
+    EXPECT_EQ(filters, QtNameFilters(save.filter));
+    EXPECT_EQ(suffix, "xls");
+    EXPECT_EQ(title, "다른 이름으로 저장");
+    EXPECT_TRUE(noOverwritePrompt);
+
+    timer = WhenShown<QFileDialog>([](QFileDialog& box) { box.reject(); });
+    EXPECT_EQ(ui_->SaveFile(save), std::nullopt);
+
+    std::ofstream(dir / "입찰내역_1.xls") << "x";
+    const FileDialog open{"odlg_Bid", "입찰내역 Excel 파일|입찰내역_*.xls", "", "", dir.string(),
+                          ""};
+    timer = WhenShown<QFileDialog>([&](QFileDialog& box) {
+        EXPECT_EQ(box.fileMode(), QFileDialog::ExistingFile);
+        box.selectFile(QString::fromStdString((dir / "입찰내역_1.xls").string()));
+        static_cast<QDialog&>(box).accept();
+    });
+    EXPECT_EQ(ui_->OpenFile(open), (dir / "입찰내역_1.xls").string());
+    fs::remove_all(dir);
+}
+
+TEST_F(QtUiTest, ProgressWindowDisablesItsOwnerUntilClosed) {
+    QWidget& owner = ui_->MainForm();
+    ASSERT_TRUE(owner.isEnabled());
+    {
+        auto progress = ui_->OpenProgress();
+        QWidget* window = Shown("frm_Progress");
+        ASSERT_NE(window, nullptr); // visible as soon as it is created
+        EXPECT_FALSE(owner.isEnabled());
+        EXPECT_EQ(window->size(), QSize(442, 82));
+        EXPECT_TRUE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+        EXPECT_EQ(window->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+        EXPECT_EQ(window->cursor().shape(), Qt::WaitCursor);
+        auto* gauge = window->findChild<QProgressBar*>("gg_Main");
+        auto* edit = window->findChild<QLineEdit*>("edt_Message");
+        ASSERT_TRUE(gauge && edit);
+        EXPECT_EQ(gauge->value(), 0);
+        EXPECT_TRUE(edit->isReadOnly());
+        EXPECT_FALSE(edit->hasFrame());
+        EXPECT_EQ(edit->geometry(), QRect(4, 12, 418, 19));
+
+        progress->SetCaption("입찰내역 데이타 엑셀 읽어오기.");
+        progress->Show();
+        progress->SetMessage("입찰내역 데이타를 정리중입니다.");
+        progress->SetMax(4);
+        progress->Step();
+        EXPECT_EQ(window->windowTitle(), "입찰내역 데이타 엑셀 읽어오기.");
+        EXPECT_EQ(edit->text(), "입찰내역 데이타를 정리중입니다.");
+        EXPECT_EQ(gauge->text(), "25%");
+        progress->Step(10);
+        EXPECT_EQ(progress->Position(), 4);
+        EXPECT_EQ(gauge->text(), "100%");
+
+        window->close(); // the user cannot close it
+        EXPECT_NE(Shown("frm_Progress"), nullptr);
+        progress->Close();
+        EXPECT_EQ(Shown("frm_Progress"), nullptr);
+        EXPECT_TRUE(owner.isEnabled());
+    }
+    {
+        auto dropped = ui_->OpenProgress(); // a job that fails and never closes it
+        EXPECT_FALSE(owner.isEnabled());
+    }
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_EQ(Shown("frm_Progress"), nullptr);
+}
