@@ -215,26 +215,27 @@ void CompoundFileReader::LoadDirectory(std::uint32_t firstSector) {
                      : (static_cast<std::uint64_t>(Get32(e + 124)) << 32 | Get32(e + 120));
     }
     if (dir_.empty() || dir_[RootId].Type != 5) Damaged("the root storage is missing");
+    CheckTree();
 }
 
-std::vector<std::uint32_t> CompoundFileReader::ChildIds(std::uint32_t storageId) const {
-    if (storageId >= dir_.size() || (dir_[storageId].Type != 1 && dir_[storageId].Type != 5))
-        throw CfbError("Not a storage");
-    // In-order walk of the element tree, without recursion and refusing loops.
+// In-order walk of one storage's element tree, without recursion. With `seen`, refuses an
+// element met before (in this tree or any other); without, the tree must have been checked.
+std::vector<std::uint32_t> CompoundFileReader::TreeIds(std::uint32_t storageId,
+                                                       std::vector<bool>* seen) const {
     std::vector<std::uint32_t> ids, stack;
-    std::vector<bool> seen(dir_.size());
-    std::uint32_t node = dir_[storageId].Child;
     auto descend = [&](std::uint32_t n) {
         while (n != kNoStream) {
             if (n >= dir_.size()) Damaged("the directory points outside itself");
             if (dir_[n].Type == 0) return; // unused entry: treat as an empty link
-            if (n == RootId || seen[n]) Damaged("the directory tree loops");
-            seen[n] = true;
+            if (seen) {
+                if (n == RootId || (*seen)[n]) Damaged("the directory tree loops");
+                (*seen)[n] = true;
+            }
             stack.push_back(n);
             n = dir_[n].Left;
         }
     };
-    descend(node);
+    descend(dir_[storageId].Child);
     while (!stack.empty()) {
         const std::uint32_t n = stack.back();
         stack.pop_back();
@@ -242,6 +243,27 @@ std::vector<std::uint32_t> CompoundFileReader::ChildIds(std::uint32_t storageId)
         descend(dir_[n].Right);
     }
     return ids;
+}
+
+// Every element must be reachable from the root along one path only; afterwards walks need
+// no guard against loops or shared subtrees.
+void CompoundFileReader::CheckTree() {
+    reachable_.assign(dir_.size(), false);
+    reachable_[RootId] = true;
+    std::vector<std::uint32_t> storages{RootId};
+    while (!storages.empty()) {
+        const std::uint32_t s = storages.back();
+        storages.pop_back();
+        for (std::uint32_t id : TreeIds(s, &reachable_))
+            if (dir_[id].Type == 1) storages.push_back(id);
+    }
+}
+
+std::vector<std::uint32_t> CompoundFileReader::ChildIds(std::uint32_t storageId) const {
+    if (storageId >= dir_.size() || !reachable_[storageId] ||
+        (dir_[storageId].Type != 1 && storageId != RootId))
+        throw CfbError("Not a storage");
+    return TreeIds(storageId, nullptr);
 }
 
 std::vector<CompoundFileReader::Element>
@@ -375,7 +397,7 @@ public:
     std::vector<FlatEntry> Flat;
 
     void AddStorage(std::size_t flatIndex, const Entry& storage, int depth) {
-        if (depth > kMaxStorageDepth) throw CfbError("Storages are nested too deeply");
+        if (depth > 2 * kMaxStorageDepth) throw CfbError("Storages are nested too deeply");
         std::vector<std::pair<std::u16string, const Entry*>> kids;
         kids.reserve(storage.Children.size());
         for (const Entry& c : storage.Children) {

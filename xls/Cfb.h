@@ -97,6 +97,10 @@ private:
     void ReadSectorBytes(std::uint32_t sector, std::size_t offset, std::uint8_t* out,
                          std::size_t count) const;
     void LoadDirectory(std::uint32_t firstSector);
+    std::vector<bool> reachable_;
+
+    std::vector<std::uint32_t> TreeIds(std::uint32_t storageId, std::vector<bool>* seen) const;
+    void CheckTree();
     std::vector<std::uint32_t> ChildIds(std::uint32_t storageId) const;
     void CopyInto(std::uint32_t storageId, Entry& into, int depth) const;
 };

@@ -433,6 +433,11 @@ TEST(CfbRead, DamagedFilesAreRefused) {
          [&](Bytes& b) {
              SetU32(b, workbookEntry + 68, (workbookEntry - DirEntryOffset(b, 0)) / 128);
          }},
+        {"shared subtree",
+         [&](Bytes& b) { // "inner" hung into the root's tree as well
+             for (std::uint32_t id = 1; id < 8; ++id)
+                 if (b[DirEntryOffset(b, id)] == 'i') SetU32(b, workbookEntry + 68, id);
+         }},
         {"tree points outside", [&](Bytes& b) { SetU32(b, DirEntryOffset(b, 0) + 76, 5000); }},
         {"root not a storage", [&](Bytes& b) { b[DirEntryOffset(b, 0) + 66] = 2; }},
         {"storage child is root",
