@@ -24,70 +24,65 @@ std::optional<std::uint32_t> EncodeRK(double value) {
 
 // A formatted cell without a value.
 void WriteBlank(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf) {
-    b.Begin(0x0201);
-    b.U16(row);
-    b.U16(col);
-    b.U16(xf);
-    b.End();
+    char* p = b.Record(0x0201, 6);
+    TBiffBuffer::Put16(p, row);
+    TBiffBuffer::Put16(p + 2, col);
+    TBiffBuffer::Put16(p + 4, xf);
 }
 
 // A number as a full double.
 void WriteNumber(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                  double value) {
-    b.Begin(0x0203);
-    b.U16(row);
-    b.U16(col);
-    b.U16(xf);
-    b.F64(value);
-    b.End();
+    char* p = b.Record(0x0203, 14);
+    TBiffBuffer::Put16(p, row);
+    TBiffBuffer::Put16(p + 2, col);
+    TBiffBuffer::Put16(p + 4, xf);
+    std::memcpy(p + 6, &value, 8);
 }
 
 // A number in its 32-bit RK form.
 void WriteRK(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
              std::uint32_t rk) {
-    b.Begin(0x027E);
-    b.U16(row);
-    b.U16(col);
-    b.U16(xf);
-    b.U32(rk);
-    b.End();
+    char* p = b.Record(0x027E, 10);
+    TBiffBuffer::Put16(p, row);
+    TBiffBuffer::Put16(p + 2, col);
+    TBiffBuffer::Put16(p + 4, xf);
+    TBiffBuffer::Put32(p + 6, rk);
 }
 
 // RK numbers of consecutive columns of one row.
 void WriteMulRK(TBiffBuffer& b, std::uint16_t row, std::uint16_t firstCol, const std::uint16_t* xfs,
                 const std::uint32_t* rks, int count) {
-    b.Begin(0x00BD);
-    b.U16(row);
-    b.U16(firstCol);
-    for (int i = 0; i < count; ++i) {
-        b.U16(xfs[i]);
-        b.U32(rks[i]);
+    char* p = b.Record(0x00BD, static_cast<std::uint16_t>(6 * count + 6));
+    TBiffBuffer::Put16(p, row);
+    TBiffBuffer::Put16(p + 2, firstCol);
+    p += 4;
+    for (int i = 0; i < count; ++i, p += 6) {
+        TBiffBuffer::Put16(p, xfs[i]);
+        TBiffBuffer::Put32(p + 2, rks[i]);
     }
-    b.U16(static_cast<std::uint16_t>(firstCol + count - 1));
-    b.End();
+    TBiffBuffer::Put16(p, static_cast<std::uint16_t>(firstCol + count - 1));
 }
 
 // A text cell: index into the shared string table.
 void WriteLabelSST(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                    std::uint32_t index) {
-    b.Begin(0x00FD);
-    b.U16(row);
-    b.U16(col);
-    b.U16(xf);
-    b.U32(index);
-    b.End();
+    char* p = b.Record(0x00FD, 10);
+    TBiffBuffer::Put16(p, row);
+    TBiffBuffer::Put16(p + 2, col);
+    TBiffBuffer::Put16(p + 4, xf);
+    TBiffBuffer::Put32(p + 6, index);
 }
 
 // A boolean value or an error code.
 void WriteBoolErr(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                   std::uint8_t value, bool isError) {
-    b.Begin(0x0205);
-    b.U16(row);
-    b.U16(col);
-    b.U16(xf);
-    b.U8(value);
-    b.U8(isError ? 1 : 0);
-    b.End();
+    char* p = b.Record(0x0205, 8);
+    TBiffBuffer::Put16(p, row);
+    TBiffBuffer::Put16(p + 2, col);
+    TBiffBuffer::Put16(p + 4, xf);
+    p[6] = static_cast<char>(value);
+    p[7] = isError ? 1 : 0;
 }
 
 namespace {

@@ -7,7 +7,8 @@ namespace tw::xls::biff8 {
 void WriteFont(TBiffBuffer& b, const TXFont& font, bool unicode) {
     static constexpr std::uint8_t kUnderline[] = {0x00, 0x01, 0x02, 0x21, 0x22};
     const TEncodedText name = EncodeText(font.Name, unicode, 255);
-    std::uint16_t options = 0;
+    // Bit 0 repeats the bold weight for readers that look only at the option word.
+    std::uint16_t options = font.Style.Has(xfsBold) ? 0x0001 : 0;
     if (font.Style.Has(xfsItalic)) options |= 0x0002;
     if (font.Style.Has(xfsStrikeOut)) options |= 0x0008;
     const std::int32_t twips = font.Size * 20;

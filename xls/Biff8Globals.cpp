@@ -8,28 +8,22 @@
 namespace tw::xls::biff8 {
 
 void TBiffBuffer::Begin(std::uint16_t id) {
-    header_ = out_.size();
+    header_ = len_;
     U16(id);
     U16(0);
 }
 
 void TBiffBuffer::End() {
     const std::size_t length = RecordLength();
+    const auto id = static_cast<unsigned>(static_cast<unsigned char>(out_.get()[header_])) |
+                    static_cast<unsigned>(static_cast<unsigned char>(out_.get()[header_ + 1])) << 8;
     if (length > kMaxRecordData) {
         char message[80];
         std::snprintf(message, sizeof message, "Record 0x%04X of %zu bytes is too long to write",
-                      static_cast<unsigned>(static_cast<unsigned char>(out_[header_])) |
-                          static_cast<unsigned>(static_cast<unsigned char>(out_[header_ + 1])) << 8,
-                      length);
+                      id, length);
         throw EXlsError(message);
     }
-    out_[header_ + 2] = static_cast<char>(length & 0xFF);
-    out_[header_ + 3] = static_cast<char>(length >> 8);
-}
-
-void TBiffBuffer::Patch32(std::size_t pos, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out_[pos + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i));
+    Put16(out_.get() + header_ + 2, static_cast<std::uint16_t>(length));
 }
 
 TEncodedText EncodeText(std::string_view utf8, bool forceUnicode, std::size_t maxChars) {

@@ -6,8 +6,10 @@
 
 #include "xls/XlsWorkbook.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,42 +22,65 @@ inline constexpr std::size_t kMaxRecordData = 8224;
 // length field and refuses a record longer than the format allows.
 class TBiffBuffer {
 public:
-    void Reserve(std::size_t bytes) { out_.reserve(bytes); }
-    std::string& Bytes() { return out_; }
-    std::size_t Size() const { return out_.size(); }
+    void Reserve(std::size_t bytes) {
+        if (cap_ < bytes) Reallocate(bytes);
+    }
+    const char* Data() const { return out_.get(); }
+    std::string_view View() const { return std::string_view(out_.get(), len_); }
+    std::size_t Size() const { return len_; }
 
     void Begin(std::uint16_t id);
     void End();
-    std::size_t RecordLength() const { return out_.size() - header_ - 4; }
+    std::size_t RecordLength() const { return len_ - header_ - 4; }
 
-    void U8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
-    void U16(std::uint16_t v) {
-        const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
-        out_.append(b, 2);
+    void U8(std::uint8_t v) { *Grow(1) = static_cast<char>(v); }
+    void U16(std::uint16_t v) { Put16(Grow(2), v); }
+    void U32(std::uint32_t v) { Put32(Grow(4), v); }
+    void F64(double v) { std::memcpy(Grow(8), &v, 8); } // little-endian hosts only
+    void Raw(std::string_view bytes) {
+        if (!bytes.empty()) std::memcpy(Grow(bytes.size()), bytes.data(), bytes.size());
     }
-    void U32(std::uint32_t v) {
-        const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
-                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>(v >> 24)};
-        out_.append(b, 4);
+    void Fill(char byte, std::size_t count) { std::memset(Grow(count), byte, count); }
+    void Patch32(std::size_t pos, std::uint32_t v) { Put32(out_.get() + pos, v); }
+
+    // A whole fixed-size record in one step: header written, data to be filled by the caller.
+    char* Record(std::uint16_t id, std::uint16_t length) {
+        char* p = Grow(4u + length);
+        Put16(p, id);
+        Put16(p + 2, length);
+        return p + 4;
     }
-    void F64(double v) {
-        char b[8];
-        std::memcpy(b, &v, 8); // little-endian hosts only
-        out_.append(b, 8);
-    }
-    void Raw(std::string_view bytes) { out_.append(bytes); }
-    void Fill(char byte, std::size_t count) { out_.append(count, byte); }
-    void Patch32(std::size_t pos, std::uint32_t v);
 
     // A record whose data is one 16-bit value.
-    void WordRecord(std::uint16_t id, std::uint16_t value) {
-        Begin(id);
-        U16(value);
-        End();
+    void WordRecord(std::uint16_t id, std::uint16_t value) { Put16(Record(id, 2), value); }
+
+    static void Put16(char* p, std::uint16_t v) {
+        p[0] = static_cast<char>(v & 0xFF);
+        p[1] = static_cast<char>(v >> 8);
+    }
+    static void Put32(char* p, std::uint32_t v) {
+        Put16(p, static_cast<std::uint16_t>(v & 0xFFFF));
+        Put16(p + 2, static_cast<std::uint16_t>(v >> 16));
     }
 
 private:
-    std::string out_;
+    char* Grow(std::size_t n) {
+        if (len_ + n > cap_) Reallocate(std::max(cap_ * 2, len_ + n + 4096));
+        char* p = out_.get() + len_;
+        len_ += n;
+        return p;
+    }
+    void Reallocate(std::size_t capacity) {
+        // Left uninitialised: every byte is written before it is read.
+        auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+        if (len_ != 0) std::memcpy(bigger.get(), out_.get(), len_);
+        out_ = std::move(bigger);
+        cap_ = capacity;
+    }
+
+    std::unique_ptr<char[]> out_;
+    std::size_t cap_ = 0;
+    std::size_t len_ = 0;
     std::size_t header_ = 0;
 };
 

@@ -47,7 +47,7 @@ bool HasPreservedStorages(const TXlsWorkbook& book) {
 
 std::size_t EstimateSize(const TXlsWorkbook& book) {
     std::size_t size = 64 * 1024;
-    for (const auto& sheet : book.Sheets) size += sheet->Cells().Count() * 12;
+    for (const auto& sheet : book.Sheets) size += sheet->Cells().Count() * 14;
     const TSST2& sst = book.Sheets.SST();
     for (std::uint32_t i = 0; i < sst.Count(); ++i) size += sst.Entry(i).Chars.size() + 3;
     return size;
@@ -171,8 +171,9 @@ void WriteSheet(TBiffBuffer& b, TXlsWorkbook& book, TSheet& sheet, bool selected
 
 } // namespace
 
-std::string ComposeBiff8Stream(TXlsWorkbook& book) {
-    TBiffBuffer b;
+namespace {
+
+void Compose(TBiffBuffer& b, TXlsWorkbook& book) {
     b.Reserve(EstimateSize(book));
     const bool storages = HasPreservedStorages(book);
     std::vector<std::size_t> sheetPositions;
@@ -184,15 +185,23 @@ std::string ComposeBiff8Stream(TXlsWorkbook& book) {
                   static_cast<std::uint32_t>(b.Size()));
         WriteSheet(b, book, sheet, i == book.Workbook.SelectedTab, storages);
     }
-    return std::move(b.Bytes());
+}
+
+} // namespace
+
+std::string ComposeBiff8Stream(TXlsWorkbook& book) {
+    TBiffBuffer b;
+    Compose(b, book);
+    return std::string(b.View());
 }
 
 void TXlsWriter::Write() {
     if (book_.Version() != xvExcel97) throw EXlsError("Can only write Excel 97 files");
-    const std::string stream = ComposeBiff8Stream(book_);
+    TBiffBuffer stream;
+    Compose(stream, book_);
     TXlsStream out(&book_.PreservedItems, book_.PreserveMacros);
     out.OpenWrite(book_.Filename, xvExcel97);
-    out.WriteBytes(stream.data(), stream.size());
+    out.WriteBytes(stream.Data(), stream.Size());
     out.Close();
 }
 

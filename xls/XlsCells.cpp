@@ -4,6 +4,8 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -61,20 +63,33 @@ void TCellStorage::Clear() {
 }
 
 TUsedRange TCellStorage::CalcUsedRange() const {
+    // Rows from the blocks, columns from the occupancy bits of each leaf.
     TUsedRange range;
     bool any = false;
-    ForEach([&](const TCell& cell) {
-        const auto col = static_cast<std::uint16_t>(cell.Col());
-        const auto row = static_cast<std::uint16_t>(cell.Row());
-        if (!any) {
-            range = TUsedRange{col, col, row, row};
-            any = true;
-            return;
+    for (std::size_t hi = 0; hi < level1_.size(); ++hi) {
+        if (!level1_[hi]) continue;
+        for (std::size_t lo = 0; lo < 256; ++lo) {
+            const auto& colBlock = level1_[hi]->Rows[lo];
+            if (!colBlock) continue;
+            int first = -1, last = -1;
+            for (int leaf = 0; leaf < 16; ++leaf) {
+                const auto& l = colBlock->Leaves[static_cast<std::size_t>(leaf)];
+                if (!l || l->Used == 0) continue;
+                if (first < 0) first = leaf * 16 + std::countr_zero(l->Used);
+                last = leaf * 16 + 15 - std::countl_zero(l->Used);
+            }
+            if (first < 0) continue;
+            const auto row = static_cast<std::uint16_t>(hi << 8 | lo);
+            if (!any) {
+                range = TUsedRange{static_cast<std::uint16_t>(first),
+                                   static_cast<std::uint16_t>(last), row, row};
+                any = true;
+            }
+            range.FirstCol = std::min(range.FirstCol, static_cast<std::uint16_t>(first));
+            range.LastCol = std::max(range.LastCol, static_cast<std::uint16_t>(last));
+            range.LastRow = row;
         }
-        if (col < range.FirstCol) range.FirstCol = col;
-        if (col > range.LastCol) range.LastCol = col;
-        range.LastRow = row; // cells come in ascending row order
-    });
+    }
     return range;
 }
 

@@ -26,7 +26,8 @@ constexpr std::string_view kBuiltInFormats[kBuiltInNumberFormats] = {
     "0.00%",
     "0.00E+00",
     "# ?/?",
-    "# ?" "?/??",
+    "# ?"
+    "?/??",
     "m/d/yy",
     "d-mmm-y",
     "d-mmm",

@@ -126,12 +126,6 @@ void TXlsWorkbook::SetFont(const TXFont& font) {
     Fonts[0] = font;
 }
 
-std::uint16_t TXlsWorkbook::XFIndexOf(std::int32_t formatIndex) const {
-    if (formatIndex < 0) return 15;
-    const std::int32_t xf = formatsModelBuilt_ ? formatIndex + 21 : formatIndex;
-    return static_cast<std::uint16_t>(xf > 0xFFFF ? 0xFFFF : xf);
-}
-
 void TXlsWorkbook::Read() {
     Clear();
     Fonts.Clear();

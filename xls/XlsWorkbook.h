@@ -867,7 +867,11 @@ public:
     bool FormatsModelBuilt() const { return formatsModelBuilt_; }
     void SetFormatsModelBuilt(bool value) { formatsModelBuilt_ = value; }
     // XF index written for a format index.
-    std::uint16_t XFIndexOf(std::int32_t formatIndex) const;
+    std::uint16_t XFIndexOf(std::int32_t formatIndex) const {
+        if (formatIndex < 0) return 15;
+        const std::int32_t xf = formatsModelBuilt_ ? formatIndex + 21 : formatIndex;
+        return static_cast<std::uint16_t>(xf > 0xFFFF ? 0xFFFF : xf);
+    }
 
     std::string Filename;
     TCellFormats Formats;

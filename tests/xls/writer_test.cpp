@@ -193,7 +193,7 @@ TEST(Writer, FormatsFontsAndColumns) {
     const auto fonts = OfId(all, 0x0031);
     ASSERT_EQ(fonts.size(), 5u); // 0..3 and 5
     const std::string& korean = fonts[4].Data;
-    EXPECT_EQ(korean.substr(0, 16), Hex({180, 0, 2, 0, 8, 0, 0xBC, 0x02, 0, 0, 0, 0, 0, 0, 3, 1}));
+    EXPECT_EQ(korean.substr(0, 16), Hex({180, 0, 3, 0, 8, 0, 0xBC, 0x02, 0, 0, 0, 0, 0, 0, 3, 1}));
     EXPECT_EQ(codepage::Utf16LeToUtf8(korean.substr(16)), "굴림체");
     const auto formats = OfId(all, 0x041E);
     ASSERT_EQ(formats.size(), 1u);
