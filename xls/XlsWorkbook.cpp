@@ -3,6 +3,7 @@
 
 #include "platform/codepage.h"
 #include "xls/Biff8Writer.h"
+#include "xls/BiffReader.h"
 
 namespace tw::xls {
 
@@ -131,7 +132,8 @@ void TXlsWorkbook::Read() {
     Fonts.Clear();
     Formats.RemoveAll();
     formatsModelBuilt_ = false;
-    throw EXlsError("Reading workbooks is not available in this build");
+    TXlsReader reader(*this);
+    reader.Run();
 }
 
 void TXlsWorkbook::Write() {
