@@ -525,5 +525,70 @@ TEST(Writer, WritesTheWorkbookStreamOfACompoundFile) {
     EXPECT_EQ(stored, ComposeBiff8Stream(book));
 }
 
+TEST(Writer, WrittenWorkbookReadsBackIntoTheModel) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("tw-roundtrip-" + std::to_string(::getpid()) + ".xls");
+    TXlsWorkbook book;
+    book.Filename = path.string();
+    TCellFormat& f = book.Formats.Add();
+    const int font = book.Fonts.AddFont();
+    book.Fonts[font].Name = "굴림";
+    book.Fonts[font].Style = {xfsBold};
+    f.SetFontIndex(font);
+    f.SetNumberFormat("#,##0");
+    f.SetFillPatternForeColor(xcYellow);
+    f.SetBorderLeftStyle(cbsThin);
+    TSheet& sheet = book.Sheets[0];
+    sheet.SetName("원가");
+    sheet.SetCellText(0, 0, "직접재료비", 1);
+    sheet.SetCellNumber(1, 0, 1234567.5, 1);
+    sheet.SetCellNumber(2, 0, -42);
+    sheet.SetCellNumber(3, 0, 0.07);
+    sheet.SetCellBoolean(0, 1, false);
+    sheet.SetCellText(255, 65535, "끝");
+    sheet.MergedCells.Add(0, 3, 4, 3);
+    sheet.SetRowHeight(3, 500);
+    TColumnFormat& col = sheet.ColumnFormats.Add();
+    col.SetCol1(0);
+    col.SetCol2(0);
+    col.SetWidth(6000);
+    book.Sheets.Add().SetCellText(0, 0, "둘째");
+    book.Write();
+
+    TXlsWorkbook back;
+    back.Filename = path.string();
+    back.Read();
+    std::filesystem::remove(path);
+    ASSERT_EQ(back.Sheets.Count(), 2);
+    const TSheet& s = back.Sheets[0];
+    EXPECT_EQ(s.Name(), "원가");
+    EXPECT_EQ(s.GetCellText(0, 0), "직접재료비");
+    EXPECT_EQ(s.GetCellNumber(1, 0), 1234567.5);
+    EXPECT_EQ(s.GetCellNumber(2, 0), -42);
+    EXPECT_EQ(s.GetCellNumber(3, 0), 0.07);
+    EXPECT_EQ(s.GetCellText(0, 1), "FALSE");
+    EXPECT_EQ(s.GetCellText(255, 65535), "끝");
+    EXPECT_EQ(back.Sheets[1].GetCellText(0, 0), "둘째");
+    // After reading, a cell's format index is the file's XF index.
+    const TCellFormat& rf = back.Formats[s.FindCell(1, 0)->FormatIndex];
+    EXPECT_EQ(s.FindCell(1, 0)->FormatIndex, 22);
+    EXPECT_EQ(rf.NumberFormat(), "#,##0");
+    EXPECT_EQ(rf.FillPatternForeColor(), xcYellow);
+    EXPECT_EQ(rf.BorderLeftStyle(), cbsThin);
+    EXPECT_EQ(back.Fonts[rf.FontIndex()].Name, "굴림");
+    EXPECT_TRUE(back.Fonts[rf.FontIndex()].Style.Has(xfsBold));
+    ASSERT_EQ(s.MergedCells.Count(), 1);
+    EXPECT_EQ(s.MergedCells[0].Col2, 4);
+    ASSERT_EQ(s.ColumnFormats.Count(), 1);
+    EXPECT_EQ(s.ColumnFormats[0].Width(), 6000);
+    ASSERT_EQ(s.RowEntries().size(), 1u);
+    EXPECT_EQ(s.RowEntries()[0].Height, 500);
+
+    // Written again without the 21 default XFs: the file's own formats carry over unchanged.
+    const auto again = Compose(back);
+    EXPECT_EQ(OfId(again, 0x00E0).size(), 23u);
+    EXPECT_EQ(U16(OfId(SheetRecords(again), 0x00BD).at(0).Data, 4), 22);
+}
+
 } // namespace
 } // namespace tw::xls
