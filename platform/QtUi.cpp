@@ -227,11 +227,27 @@ void RegisterFontSubstitutions() {
                               QStringLiteral("Liberation Sans Narrow"));
 }
 
+namespace {
+
+// The backend whose application is to be ended at exit, if it still has one.
+QtUi* applicationOwner = nullptr;
+
+void EndApplicationAtExit() {
+    if (applicationOwner) applicationOwner->EndApplication();
+}
+
+} // namespace
+
 QtUi::QtUi() = default;
 
 QtUi::~QtUi() {
+    EndApplication();
+}
+
+void QtUi::EndApplication() {
     mainForm_.reset();
     app_.reset();
+    if (applicationOwner == this) applicationOwner = nullptr;
 }
 
 void QtUi::EnsureApplication() {
@@ -243,6 +259,11 @@ void QtUi::EnsureApplication() {
             throw std::runtime_error("No display for the Qt user interface (set DISPLAY or "
                                      "WAYLAND_DISPLAY, or TABWELL_UI=script)");
         app_ = std::make_unique<QApplication>(ArgCount(), ArgValues());
+        // Qt's own static objects must still exist when the application ends. A backend that
+        // lives in a static is destroyed after them, so end the application from an exit
+        // handler registered now, which runs before they go.
+        static const bool registered = std::atexit(&EndApplicationAtExit) == 0;
+        if (registered) applicationOwner = this;
         // Windows come and go during one job; the job, not the last window, ends the program.
         QApplication::setQuitOnLastWindowClosed(false);
         RegisterFontSubstitutions();

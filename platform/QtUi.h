@@ -38,6 +38,9 @@ public:
     // Creates the application when needed.
     QWidget& MainForm();
 
+    // Closes every window of this backend and ends the application it created.
+    void EndApplication();
+
 private:
     void EnsureApplication();
     std::optional<std::string> RunFileDialog(const FileDialog& dialog, bool save);

@@ -1,5 +1,7 @@
+#include "platform/QtUi.h"
 #include "platform/ScriptUi.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -242,4 +245,74 @@ TEST_F(ScriptUiTest, WithoutFilesEverythingTakesTheDefault) {
     EXPECT_EQ(ui.SaveFile(BidSave()), std::nullopt);
     ui.ReportError("boom");
     EXPECT_FALSE(fs::exists(log_));
+}
+
+namespace {
+
+// Sets or clears environment variables for one test and restores them afterwards.
+class EnvGuard {
+public:
+    ~EnvGuard() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+    void Set(const std::string& name, const char* value) {
+        const char* old = std::getenv(name.c_str());
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            setenv(name.c_str(), value, 1);
+        else
+            unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+} // namespace
+
+TEST_F(ScriptUiTest, BackendFollowsTheEnvironment) {
+    struct Case {
+        const char* ui;
+        const char* display;
+        const char* wayland;
+        bool qt;
+    };
+    const Case cases[] = {
+        {"script", ":0", nullptr, false}, {nullptr, nullptr, nullptr, false},
+        {nullptr, ":0", nullptr, true},   {nullptr, nullptr, "wayland-0", true},
+        {"qt", nullptr, nullptr, true},   {nullptr, "", "", false},
+    };
+    for (const auto& c : cases) {
+        EnvGuard env;
+        env.Set("TABWELL_UI", c.ui);
+        env.Set("DISPLAY", c.display);
+        env.Set("WAYLAND_DISPLAY", c.wayland);
+        Shutdown();
+        Ui& ui = Current();
+        EXPECT_EQ(dynamic_cast<QtUi*>(&ui) != nullptr, c.qt) << (c.ui ? c.ui : "-");
+        EXPECT_EQ(&Current(), &ui); // one backend per process
+        Shutdown();
+    }
+    // Choosing the Qt backend does not start the GUI; only a window does.
+    EXPECT_EQ(QCoreApplication::instance(), nullptr);
+
+    EnvGuard env;
+    env.Set("TABWELL_UI", "script");
+    env.Set("TABWELL_UI_LOG", log_.c_str());
+    env.Set("TABWELL_UI_SCRIPT", nullptr);
+    ShowMessage("보고서를 선택하지 않았습니다!!!");
+    Current().ReportError("boom");
+    Shutdown();
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(Str(events[0], "caption"), "Tabwell");
+    EXPECT_EQ(Str(events[0], "text"), "보고서를 선택하지 않았습니다!!!");
+    EXPECT_EQ(Str(events[0], "icon"), "none");
+    EXPECT_EQ(Str(events[0], "buttons"), "ok");
+    EXPECT_EQ(Str(events[1], "event"), "error");
 }
