@@ -173,14 +173,15 @@ TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
     streamSize_ = stream.Size;
     streamName_ = stream.Name;
 
+    TXlsPreservedItems kept;
     for (auto& e : others) {
         if (e.Type == cfb::EntryType::Storage) {
-            preserved_->push_back(reader.CopyStorage(e.Id));
+            kept.push_back(reader.CopyStorage(e.Id));
         } else {
             cfb::Entry item;
             item.Name = e.Name;
             item.Data = reader.ReadStream(e.Id);
-            preserved_->push_back(std::move(item));
+            kept.push_back(std::move(item));
         }
     }
     // A stream whose sectors follow each other is read in place, without a copy.
@@ -191,6 +192,7 @@ TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
         data_ = reader.ReadStream(stream.Id);
         view_ = data_;
     }
+    if (preserved_) *preserved_ = std::move(kept);
     mode_ = Mode::Reading;
     compound_ = true;
     return version_;
