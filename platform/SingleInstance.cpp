@@ -19,7 +19,8 @@ std::string SingleInstance::LockPath(const std::string& name) {
 SingleInstance::SingleInstance(const std::string& name) {
     const std::string path = LockPath(name);
     // Close-on-exec: a program we start must not inherit the lock and outlive us with it.
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    // No symlinks: in /tmp another user could plant one.
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
     if (!fd.Valid())
         throw std::runtime_error("Cannot open the instance lock " + path + ": " +
                                  std::strerror(errno));
