@@ -124,7 +124,8 @@ private:
     static bool InRange(int col, int row) {
         return col >= 0 && col <= kMaxCol && row >= 0 && row <= kMaxRow;
     }
-    std::string Text(const BiffText& t) const { return t.ToUtf8(book_.Codepage()); }
+    std::string Text(const BiffText& t) const { return Normalized(t).ToUtf8(book_.Codepage()); }
+    BiffText Normalized(const BiffText& t) const;
     BiffText ReadString(FieldReader& in, bool shortCount) const {
         return biff8_ ? biff::ReadUnicodeString(in, shortCount)
                       : biff::ReadByteString(in, shortCount);
@@ -908,7 +909,17 @@ void Reader::ReadHeaderFooter(const Record& rec, std::string& target) {
 
 // ---- cells --------------------------------------------------------------------------------
 
-std::uint32_t Reader::AddText(const BiffText& t) {
+// A BIFF5 file whose code page says UTF-16 holds its non-ASCII texts as UTF-16 bytes.
+BiffText Reader::Normalized(const BiffText& t) const {
+    int cp = book_.Codepage();
+    if (biff8_ || t.wide || (cp != 1200 && cp != 21010) || t.bytes.size() % 2 != 0 ||
+        IsAscii(t.bytes))
+        return t;
+    return {true, t.bytes};
+}
+
+std::uint32_t Reader::AddText(const BiffText& text) {
+    BiffText t = Normalized(text);
     TSST2& sst = book_.Sheets.SST();
     if (t.wide) return sst.AddWide(Utf16FromBytes(t.bytes));
     int cp = book_.Codepage();
@@ -921,7 +932,7 @@ std::uint32_t Reader::AddText(const BiffText& t) {
 void Reader::ReadLabel(const Record& rec) {
     FieldReader in(rec.data);
     int row = in.U16(), col = in.U16(), xf = in.U16();
-    BiffText t = biff8_ ? biff::ReadUnicodeString(in, false) : biff::ReadByteString(in, false);
+    BiffText t = biff::ReadContinuedString(rec, 6, cursor_, biff8_);
     TSheet& s = Sheet();
     if (!InRange(col, row)) return;
     s.SetCellSSTIndex(col, row, AddText(t), xf);
@@ -1220,7 +1231,7 @@ void Reader::FinishFormula(int col, int row, int xf, Bytes result, std::string t
             FieldReader sin(next.data);
             t = biff::ReadByteString(sin, true);
         } else {
-            t = biff::ReadContinuedString(next, cursor_, biff8_);
+            t = biff::ReadContinuedString(next, 0, cursor_, biff8_);
         }
         data.Text = Text(t);
         if (InRange(col, row))

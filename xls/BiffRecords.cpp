@@ -255,11 +255,22 @@ SstTable ReadSst(const Record& sst, RecordCursor& cursor) {
     return table;
 }
 
-BiffText ReadContinuedString(const Record& rec, RecordCursor& cursor, bool biff8) {
-    FieldReader in(rec.data);
-    if (!biff8) return ReadByteString(in, false);
+BiffText ReadContinuedString(const Record& rec, std::size_t offset, RecordCursor& cursor,
+                             bool biff8) {
+    FieldReader in(rec.data, offset);
     std::size_t count = in.U16();
     BiffText text;
+    if (!biff8) {
+        // 8-bit characters; a writer may carry on a long text in CONTINUE records.
+        text.bytes = AsString(in.Take(std::min(count, in.Remaining())));
+        Record next;
+        while (text.bytes.size() < count && cursor.Peek(next) && next.id == kContinue) {
+            cursor.Next(next);
+            text.bytes += AsString(
+                next.data.first(std::min<std::size_t>(count - text.bytes.size(), next.length)));
+        }
+        return text;
+    }
     if (count == 0) return text;
     bool wide = in.U8() & 0x01;
     std::size_t n = std::min(count, in.Remaining() / (wide ? 2 : 1));

@@ -115,9 +115,10 @@ struct SstTable {
 // CONTINUE records; the cursor is left at the record after the last CONTINUE used.
 SstTable ReadSst(const Record& sst, RecordCursor& cursor);
 
-// Text of a string held as BIFF8 STRING/LABEL data, following CONTINUE records when the
-// characters do not fit (only STRING is continued).
-BiffText ReadContinuedString(const Record& rec, RecordCursor& cursor, bool biff8);
+// Text with a 16-bit count starting at `offset` of a STRING or LABEL record. Characters that do
+// not fit carry on in CONTINUE records (BIFF8: each with its own option byte).
+BiffText ReadContinuedString(const Record& rec, std::size_t offset, RecordCursor& cursor,
+                             bool biff8);
 
 // Record name for listings ("" when unknown).
 std::string_view RecordName(std::uint16_t id);
