@@ -20,12 +20,19 @@ TCellStorage::~TCellStorage() = default;
 TCell& TCellStorage::Put(const TCell& cell) {
     const std::uint32_t row = cell.Key >> 8;
     const std::uint32_t col = cell.Key & 0xFF;
-    auto& rowBlock = level1_[(row >> 8) & 0xFF];
-    if (!rowBlock) rowBlock = std::make_unique<TRowBlock>();
-    auto& colBlock = rowBlock->Rows[row & 0xFF];
-    if (!colBlock) colBlock = std::make_unique<TColBlock>();
-    auto& leaf = colBlock->Leaves[col >> 4];
-    if (!leaf) leaf = std::make_unique<TLeaf>();
+    const std::uint32_t leafKey = cell.Key >> 4;
+    TLeaf* leaf = lastLeaf_;
+    if (leafKey != lastLeafKey_) {
+        auto& rowBlock = level1_[(row >> 8) & 0xFF];
+        if (!rowBlock) rowBlock = std::make_unique<TRowBlock>();
+        TColBlock*& colBlock = rowBlock->Rows[row & 0xFF];
+        if (!colBlock) colBlock = colBlocks_.New();
+        TLeaf*& slot = colBlock->Leaves[col >> 4];
+        if (!slot) slot = leaves_.New();
+        leaf = slot;
+        lastLeaf_ = leaf;
+        lastLeafKey_ = leafKey;
+    }
     const std::uint16_t bit = static_cast<std::uint16_t>(1u << (col & 0xF));
     TCell& slot = leaf->Cells[col & 0xF];
     if (leaf->Used & bit) {
@@ -35,7 +42,16 @@ TCell& TCellStorage::Put(const TCell& cell) {
     } else {
         slot = cell;
         leaf->Used |= bit;
-        ++count_;
+        const auto c = static_cast<std::uint16_t>(col);
+        const auto r = static_cast<std::uint16_t>(row);
+        if (count_++ == 0) {
+            range_ = TUsedRange{c, c, r, r};
+        } else {
+            range_.FirstCol = std::min(range_.FirstCol, c);
+            range_.LastCol = std::max(range_.LastCol, c);
+            range_.FirstRow = std::min(range_.FirstRow, r);
+            range_.LastRow = std::max(range_.LastRow, r);
+        }
     }
     cache_ = &slot;
     return slot;
@@ -48,9 +64,9 @@ TCell* TCellStorage::Find(std::uint32_t key) const {
     if (row > 0xFFFF) return nullptr;
     const auto& rowBlock = level1_[row >> 8];
     if (!rowBlock) return nullptr;
-    const auto& colBlock = rowBlock->Rows[row & 0xFF];
+    const TColBlock* colBlock = rowBlock->Rows[row & 0xFF];
     if (!colBlock) return nullptr;
-    const auto& leaf = colBlock->Leaves[col >> 4];
+    TLeaf* leaf = colBlock->Leaves[col >> 4];
     if (!leaf || !(leaf->Used & (1u << (col & 0xF)))) return nullptr;
     cache_ = &leaf->Cells[col & 0xF];
     return cache_;
@@ -58,39 +74,16 @@ TCell* TCellStorage::Find(std::uint32_t key) const {
 
 void TCellStorage::Clear() {
     for (auto& block : level1_) block.reset();
+    colBlocks_.Clear();
+    leaves_.Clear();
     cache_ = nullptr;
+    lastLeaf_ = nullptr;
+    lastLeafKey_ = 0xFFFFFFFF;
     count_ = 0;
 }
 
 TUsedRange TCellStorage::CalcUsedRange() const {
-    // Rows from the blocks, columns from the occupancy bits of each leaf.
-    TUsedRange range;
-    bool any = false;
-    for (std::size_t hi = 0; hi < level1_.size(); ++hi) {
-        if (!level1_[hi]) continue;
-        for (std::size_t lo = 0; lo < 256; ++lo) {
-            const auto& colBlock = level1_[hi]->Rows[lo];
-            if (!colBlock) continue;
-            int first = -1, last = -1;
-            for (int leaf = 0; leaf < 16; ++leaf) {
-                const auto& l = colBlock->Leaves[static_cast<std::size_t>(leaf)];
-                if (!l || l->Used == 0) continue;
-                if (first < 0) first = leaf * 16 + std::countr_zero(l->Used);
-                last = leaf * 16 + 15 - std::countl_zero(l->Used);
-            }
-            if (first < 0) continue;
-            const auto row = static_cast<std::uint16_t>(hi << 8 | lo);
-            if (!any) {
-                range = TUsedRange{static_cast<std::uint16_t>(first),
-                                   static_cast<std::uint16_t>(last), row, row};
-                any = true;
-            }
-            range.FirstCol = std::min(range.FirstCol, static_cast<std::uint16_t>(first));
-            range.LastCol = std::max(range.LastCol, static_cast<std::uint16_t>(last));
-            range.LastRow = row;
-        }
-    }
-    return range;
+    return count_ == 0 ? TUsedRange{} : range_;
 }
 
 // ---- Shared string table ---------------------------------------------------------------------
@@ -98,25 +91,22 @@ TUsedRange TCellStorage::CalcUsedRange() const {
 namespace {
 
 std::uint64_t HashBytes(std::uint8_t options, std::string_view bytes) {
-    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (bytes.size() * 0xFF51AFD7ED558CCDull) ^ options;
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = (bytes.size() << 8 | options) * kMul;
     const char* p = bytes.data();
     std::size_t n = bytes.size();
-    auto mix = [&h](std::uint64_t k) {
-        k *= 0xBF58476D1CE4E5B9ull;
-        k ^= k >> 31;
-        h = (h ^ k) * 0x94D049BB133111EBull;
-        h ^= h >> 29;
-    };
     for (; n >= 8; n -= 8, p += 8) {
         std::uint64_t k;
         std::memcpy(&k, p, 8);
-        mix(k);
+        h = std::rotl((h ^ k) * kMul, 29);
     }
     if (n > 0) {
         std::uint64_t k = 0;
         std::memcpy(&k, p, n);
-        mix(k ^ 0xA5);
+        h = std::rotl((h ^ k) * kMul, 29);
     }
+    h ^= h >> 32;
+    h *= 0xD6E8FEB86659FD93ull;
     return h ^ (h >> 32);
 }
 

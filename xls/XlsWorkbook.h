@@ -707,7 +707,7 @@ public:
             if (!l2) continue;
             for (const auto& l3 : l2->Rows) {
                 if (!l3) continue;
-                for (const auto& leaf : l3->Leaves) {
+                for (const TLeaf* leaf : l3->Leaves) {
                     if (!leaf || leaf->Used == 0) continue;
                     for (unsigned i = 0; i < 16; ++i)
                         if (leaf->Used & (1u << i)) visit(leaf->Cells[i]);
@@ -722,14 +722,36 @@ private:
         std::uint16_t Used = 0;
     };
     struct TColBlock {
-        std::array<std::unique_ptr<TLeaf>, 16> Leaves{};
+        std::array<TLeaf*, 16> Leaves{};
     };
     struct TRowBlock {
-        std::array<std::unique_ptr<TColBlock>, 256> Rows{};
+        std::array<TColBlock*, 256> Rows{};
+    };
+    // Blocks of the lower levels come from pools, so a large sheet costs few allocations.
+    template <typename T> struct TPool {
+        std::vector<std::unique_ptr<T[]>> Chunks;
+        std::size_t Used = 64;
+        T* New() {
+            if (Used == 64) {
+                Chunks.push_back(std::make_unique<T[]>(64));
+                Used = 0;
+            }
+            return &Chunks.back()[Used++];
+        }
+        void Clear() {
+            Chunks.clear();
+            Used = 64;
+        }
     };
     std::array<std::unique_ptr<TRowBlock>, 256> level1_{};
+    TPool<TColBlock> colBlocks_;
+    TPool<TLeaf> leaves_;
     mutable TCell* cache_ = nullptr;
     std::size_t count_ = 0;
+    // Last leaf stored into (row << 4 | column high nibble), for filling rows left to right.
+    std::uint32_t lastLeafKey_ = 0xFFFFFFFF;
+    TLeaf* lastLeaf_ = nullptr;
+    TUsedRange range_; // kept up to date as cells are added
 };
 
 // ---- Sheets -------------------------------------------------------------------------------------
