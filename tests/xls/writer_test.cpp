@@ -502,6 +502,42 @@ TEST(Writer, FullSheetDimensionsAndFrozenRows) {
     EXPECT_EQ(sheet.Pane.TopRow, 1);
 }
 
+TEST(Writer, PageSetupProtectionAndPalette) {
+    TXlsWorkbook book;
+    book.WriteUnicodeStrings = true;
+    book.Palette[8] = 0x00332211;
+    TSheet& sheet = book.Sheets[0];
+    sheet.Options.Include(soProtected);
+    sheet.PrintSettings.Header = "&C공사";
+    sheet.PrintSettings.MarginLeft = 0.5;
+    sheet.PrintSettings.MarginBottom = 0;
+    sheet.PrintSettings.Options = {psoGridlines, psoHorizCenter};
+    sheet.PrintSettings.PaperSize = psA3;
+    sheet.DefaultRowHeight = 300;
+    const auto all = Compose(book);
+    EXPECT_EQ(OfId(all, 0x0012).at(0).Data, Hex({1, 0}));     // globals: some sheet is protected
+    EXPECT_EQ(U16(OfId(all, 0x0031).at(0).Data, 14), 0x0105); // 5 characters, UTF-16 name
+    const auto palette = OfId(all, 0x0092);
+    ASSERT_EQ(palette.size(), 1u);
+    EXPECT_EQ(palette[0].Data.size(), 226u);
+    EXPECT_EQ(palette[0].Data.substr(0, 6), Hex({56, 0, 0x11, 0x22, 0x33, 0}));
+
+    const auto recs = SheetRecords(all);
+    EXPECT_EQ(OfId(recs, 0x0014).at(0).Data,
+              Hex({4, 0, 1, '&', 0, 'C', 0, 0xF5, 0xAC, 0xAC, 0xC0}));
+    EXPECT_EQ(OfId(recs, 0x0015).at(0).Data, "");
+    EXPECT_EQ(F64(OfId(recs, 0x0026).at(0).Data, 0), 0.5);
+    EXPECT_EQ(F64(OfId(recs, 0x0029).at(0).Data, 0), 0.0);
+    EXPECT_TRUE(OfId(recs, 0x0027).empty());
+    EXPECT_TRUE(OfId(recs, 0x0028).empty());
+    EXPECT_EQ(OfId(recs, 0x002B).at(0).Data, Hex({1, 0}));
+    EXPECT_EQ(OfId(recs, 0x0083).at(0).Data, Hex({1, 0}));
+    EXPECT_EQ(U16(OfId(recs, 0x00A1).at(0).Data, 0), 8);
+    EXPECT_EQ(U16(OfId(recs, 0x00A1).at(0).Data, 10), 0); // landscape
+    EXPECT_EQ(OfId(recs, 0x0012).at(0).Data, Hex({1, 0}));
+    EXPECT_EQ(OfId(recs, 0x0225).at(0).Data, Hex({1, 0, 0x2C, 0x01}));
+}
+
 TEST(Writer, OnlyExcel97IsWritten) {
     TXlsWorkbook book;
     book.SetVersion(xvExcel50);
