@@ -1,0 +1,86 @@
+// A paginated report: pages of drawing items in millimetres, laid out once and drawn by one
+// painter to the screen, a printer or a PDF.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+class QImage;
+
+namespace tw::report {
+
+enum class Orientation { Portrait, Landscape };
+enum class Align { Left, Center, Right };
+enum class PenStyle { Solid, Dash, Dot, DashDot };
+enum class FontUnit { Points, Pixels };
+
+// A report font as the forms name it ("굴림", "굴림체", "Arial Narrow"); the painter maps the
+// family to an installed font with Hangul.
+struct Font {
+    std::string family = "굴림";
+    double size = 9; // in `unit`
+    FontUnit unit = FontUnit::Points;
+    bool bold = false;
+    bool underline = false;
+    bool italic = false;
+
+    // Pixels are those of a 96 dpi screen, as the forms were designed.
+    double Points() const { return unit == FontUnit::Points ? size : size * 72.0 / 96.0; }
+};
+
+struct RectMm {
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    double Right() const { return left + width; }
+    double Bottom() const { return top + height; }
+};
+
+// One line of text; never holds a line break.
+struct TextItem {
+    std::string text;
+    Font font;
+    RectMm rect; // the text starts at the top of the rectangle
+    Align align = Align::Left;
+    std::uint32_t color = 0x000000; // RGB
+};
+
+struct LineItem {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    double width = 0.2; // mm
+    PenStyle style = PenStyle::Solid;
+};
+
+struct RectItem {
+    RectMm rect;
+    double penWidth = 0.2; // mm; 0: no outline
+    PenStyle style = PenStyle::Solid;
+    bool filled = false;
+    std::uint32_t fill = 0xFFFFFF;
+};
+
+struct ImageItem {
+    RectMm rect;
+    std::shared_ptr<const QImage> image;
+};
+
+using Item = std::variant<TextItem, LineItem, RectItem, ImageItem>;
+
+struct Page {
+    Orientation orientation = Orientation::Portrait;
+    double width = 210;  // mm
+    double height = 297; // mm
+    std::vector<Item> items;
+};
+
+struct Document {
+    std::string title;
+    std::vector<Page> pages;
+    int PageCount() const { return static_cast<int>(pages.size()); }
+};
+
+} // namespace tw::report

@@ -1,0 +1,336 @@
+#include "reports/engine/Report.h"
+
+#include "reports/engine/Fonts.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QString>
+#include <algorithm>
+#include <stdexcept>
+
+namespace tw::report {
+
+namespace {
+
+// Text lines of a caption: split at line feeds, carriage returns dropped.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines(1);
+    for (char c : text) {
+        if (c == '\n')
+            lines.emplace_back();
+        else if (c != '\r')
+            lines.back() += c;
+    }
+    return lines;
+}
+
+void EmitFrame(EmitContext& c, const RectMm& r, const Frame& f) {
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        c.page.items.emplace_back(LineItem{x1, y1, x2, y2, f.width, f.style});
+    };
+    if (f.top) line(r.left, r.top, r.Right(), r.top);
+    if (f.bottom) line(r.left, r.Bottom(), r.Right(), r.Bottom());
+    if (f.left) line(r.left, r.top, r.left, r.Bottom());
+    if (f.right) line(r.Right(), r.top, r.Right(), r.Bottom());
+}
+
+void EmitText(EmitContext& c, const std::string& text, const Font& font, const RectMm& rect,
+              Align align, std::uint32_t color, bool pageCount = false) {
+    if (text.empty() && !pageCount) return;
+    c.page.items.emplace_back(TextItem{text, font, rect, align, color});
+    if (pageCount && c.pageCountTexts)
+        c.pageCountTexts->emplace_back(c.pageIndex, c.page.items.size() - 1);
+}
+
+} // namespace
+
+void Label::Emit(EmitContext& c) const {
+    std::string text = caption;
+    if (data == SystemData::PageNumber) text += std::to_string(c.pageNumber);
+    const auto lines = SplitLines(text);
+    const double lineHeight = LineHeight(font);
+    double w = width;
+    double x = c.x + left;
+    double h = height;
+    if (autoSize) {
+        w = 0;
+        for (const auto& line : lines) w = std::max(w, TextWidth(font, line));
+        if (data == SystemData::PageCount) w += TextWidth(font, "99");
+        if (alignment == Align::Right) x += width - w;
+        if (alignment == Align::Center) x += (width - w) / 2;
+        h = std::max(height, lineHeight * double(lines.size()));
+    }
+    const RectMm rect{x, c.y + top, w, h};
+    if (color) c.page.items.emplace_back(RectItem{rect, 0, PenStyle::Solid, true, *color});
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EmitText(c, lines[i], font, {x, rect.top + lineHeight * double(i), w, lineHeight},
+                 alignment, textColor, data == SystemData::PageCount && i + 1 == lines.size());
+    EmitFrame(c, rect, frame);
+}
+
+void Memo::SetText(const std::string& text) {
+    lines = SplitLines(text);
+}
+
+std::vector<std::string> Memo::WrappedLines() const {
+    if (!wordWrap || width <= 0) return lines;
+    const QFontMetricsF metrics(LayoutFont(font));
+    const double limit = width * kUnitsPerMm;
+    auto fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= limit; };
+    std::vector<std::string> out;
+    for (const auto& paragraph : lines) {
+        const QStringList words = QString::fromStdString(paragraph).split(QLatin1Char(' '));
+        QString current;
+        bool started = false;
+        for (const QString& word : words) {
+            const QString candidate = started ? current + QLatin1Char(' ') + word : word;
+            if (!started || fits(candidate)) {
+                current = candidate;
+                started = true;
+            } else {
+                out.push_back(current.toStdString());
+                current = word;
+            }
+            // A word wider than the memo is broken between characters.
+            while (current.size() > 1 && !fits(current)) {
+                qsizetype n = current.size() - 1;
+                while (n > 1 && !fits(current.left(n))) --n;
+                if (n < current.size() && current.at(n).isLowSurrogate()) --n;
+                n = std::max<qsizetype>(n, 1);
+                out.push_back(current.left(n).toStdString());
+                current = current.mid(n);
+            }
+        }
+        out.push_back(current.toStdString());
+    }
+    return out;
+}
+
+double Memo::PrintedHeight() const {
+    if (!autoStretch) return height;
+    return std::max(height, LineHeight(font) * double(WrappedLines().size()));
+}
+
+void Memo::Emit(EmitContext& c) const {
+    const double lineHeight = LineHeight(font);
+    const RectMm rect{c.x + left, c.y + top, width, PrintedHeight()};
+    const auto wrapped = WrappedLines();
+    for (std::size_t i = 0; i < wrapped.size(); ++i) {
+        const double y = rect.top + lineHeight * double(i);
+        if (!autoStretch && y + lineHeight > rect.Bottom() + 0.01 && i > 0) break; // clipped
+        EmitText(c, wrapped[i], font, {rect.left, y, width, lineHeight}, alignment, textColor);
+    }
+    EmitFrame(c, rect, frame);
+}
+
+void Shape::Emit(EmitContext& c) const {
+    const RectMm r{c.x + left, c.y + top, width, height};
+    auto line = [&](double x1, double y1, double x2, double y2) {
+        c.page.items.emplace_back(LineItem{x1, y1, x2, y2, penWidth, penStyle});
+    };
+    switch (shape) {
+    case ShapeKind::HorizontalLine:
+        line(r.left, r.top + r.height / 2, r.Right(), r.top + r.height / 2);
+        break;
+    case ShapeKind::VerticalLine:
+        line(r.left + r.width / 2, r.top, r.left + r.width / 2, r.Bottom());
+        break;
+    case ShapeKind::Rectangle:
+        c.page.items.emplace_back(
+            RectItem{r, penWidth, penStyle, fill.has_value(), fill.value_or(0xFFFFFF)});
+        break;
+    case ShapeKind::TopAndBottom:
+        line(r.left, r.top, r.Right(), r.top);
+        line(r.left, r.Bottom(), r.Right(), r.Bottom());
+        break;
+    }
+}
+
+void Image::SetBytes(std::string bytes) {
+    auto image = std::make_shared<QImage>();
+    if (image->loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
+                            static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX))) &&
+        !image->isNull())
+        image_ = std::move(image);
+    else
+        image_.reset();
+}
+
+void Image::Emit(EmitContext& c) const {
+    if (!image_ || width <= 0 || height <= 0) return;
+    // Scaled to fit, proportions kept.
+    const double ratio = double(image_->width()) / double(image_->height());
+    double w = width;
+    double h = width / ratio;
+    if (h > height) {
+        h = height;
+        w = height * ratio;
+    }
+    double x = c.x + left;
+    double y = c.y + top;
+    if (center) {
+        x += (width - w) / 2;
+        y += (height - h) / 2;
+    }
+    c.page.items.emplace_back(ImageItem{{x, y, w, h}, image_});
+}
+
+double Band::PrintedHeight() const {
+    double h = height;
+    for (const auto& e : elements_)
+        if (e->enabled) {
+            const double printed = e->PrintedHeight();
+            if (printed > e->height) h = std::max(h, e->top + printed);
+        }
+    return h;
+}
+
+void Band::RemoveRunTimeElements() {
+    std::erase_if(elements_, [](const auto& e) { return e->runTime_; });
+}
+
+Band& Report::BandOf(BandType type) {
+    auto& band = bands_[static_cast<std::size_t>(type)];
+    if (!band) band = std::make_unique<Band>(*this, type);
+    return *band;
+}
+
+// Lays the bands out page by page.
+class Paginator {
+public:
+    explicit Paginator(Report& report) : r_(report) {}
+
+    Document Run() {
+        doc_.title = r_.title;
+        for (auto& band : r_.bands_)
+            if (band) band->RemoveRunTimeElements();
+        r_.pageNumber_ = 0;
+        if (r_.beforePrint) r_.beforePrint(r_);
+        StartPage();
+        bool any = false;
+        long long rounds = 0;
+        while (r_.needData && r_.needData(r_)) {
+            any = true;
+            if (++rounds > kMaxRounds) throw std::runtime_error("The report's data does not end");
+            if (Band* detail = Get(BandType::Detail)) PrintBody(*detail);
+        }
+        if (!any && !r_.page.printIfEmpty) {
+            doc_.pages.clear();
+            r_.pageNumber_ = 0;
+            return std::move(doc_);
+        }
+        if (Band* summary = Get(BandType::Summary)) PrintBody(*summary);
+        EndPage(true);
+        const std::string count = std::to_string(doc_.pages.size());
+        for (const auto& [page, item] : pageCountTexts_)
+            std::get<TextItem>(doc_.pages[page].items[item]).text += count;
+        return std::move(doc_);
+    }
+
+private:
+    static constexpr long long kMaxRounds = 50'000'000;
+
+    Band* Get(BandType type) { return r_.bands_[static_cast<std::size_t>(type)].get(); }
+
+    double Limit() {
+        double footer = 0;
+        if (Band* f = Get(BandType::PageFooter); f && f->enabled) footer = f->PrintedHeight();
+        return r_.page.PageHeight() - r_.page.bottom - footer;
+    }
+
+    void StartPage() {
+        if (doc_.pages.size() >= std::size_t(Report::kMaxPages))
+            throw std::runtime_error("The report has more than " +
+                                     std::to_string(Report::kMaxPages) + " pages");
+        ++r_.pageNumber_;
+        doc_.pages.push_back(
+            Page{r_.page.orientation, r_.page.PageWidth(), r_.page.PageHeight(), {}});
+        y_ = r_.page.top;
+        bodyOnPage_ = false;
+        if (Band* h = Get(BandType::PageHeader);
+            h && (r_.pageNumber_ > 1 || r_.page.firstPageHeader))
+            PrintFixed(*h, std::nullopt);
+        if (Band* t = Get(BandType::Title); t && r_.pageNumber_ == 1) PrintFixed(*t, std::nullopt);
+        if (Band* ch = Get(BandType::ColumnHeader)) PrintFixed(*ch, std::nullopt);
+    }
+
+    void EndPage(bool last) {
+        Band* f = Get(BandType::PageFooter);
+        if (f && (!last || r_.page.lastPageFooter)) PrintFixed(*f, Limit());
+    }
+
+    bool Before(Band& band) {
+        bool print = band.enabled;
+        if (print && band.beforePrint) band.beforePrint(band, print);
+        return print;
+    }
+
+    // A band at a fixed place (headers, footer): never breaks the page.
+    void PrintFixed(Band& band, std::optional<double> at) {
+        const bool print = Before(band);
+        if (print) {
+            const double h = band.PrintedHeight();
+            Emit(band, at ? *at : y_, h);
+            if (!at) y_ += h;
+        }
+        if (band.afterPrint) band.afterPrint(band, print);
+    }
+
+    // A body band: starts a new page when it does not fit below what the page holds.
+    void PrintBody(Band& band) {
+        const bool print = Before(band);
+        if (print) {
+            const double h = band.PrintedHeight();
+            if (bodyOnPage_ && y_ + h > Limit() + 1e-6) {
+                EndPage(false);
+                StartPage();
+            }
+            Emit(band, y_, h);
+            y_ += h;
+            bodyOnPage_ = true;
+        }
+        if (band.afterPrint) band.afterPrint(band, print);
+    }
+
+    void Emit(Band& band, double y, double h) {
+        Page& page = doc_.pages.back();
+        EmitContext c{page, doc_.pages.size() - 1, r_.page.left,
+                      y,    r_.pageNumber_,        &pageCountTexts_};
+        for (const auto& e : band.Elements())
+            if (e->enabled) e->Emit(c);
+        EmitFrame(c, {r_.page.left, y, r_.page.PrintWidth(), h}, band.frame);
+    }
+
+    Report& r_;
+    Document doc_;
+    double y_ = 0;
+    bool bodyOnPage_ = false;
+    std::vector<std::pair<std::size_t, std::size_t>> pageCountTexts_;
+};
+
+Document Report::Prepare() {
+    EnsureGui();
+    struct Flag {
+        bool& f;
+        explicit Flag(bool& flag) : f(flag) { f = true; }
+        ~Flag() { f = false; }
+    } flag(preparing_);
+    return Paginator(*this).Run();
+}
+
+Document CompositeReport::Prepare() {
+    reports_.clear();
+    if (addReports) addReports(*this);
+    Document doc;
+    doc.title = title;
+    for (Report* report : reports_) {
+        Document part = report->Prepare();
+        if (doc.pages.size() + part.pages.size() > std::size_t(Report::kMaxPages))
+            throw std::runtime_error("The report has more than " +
+                                     std::to_string(Report::kMaxPages) + " pages");
+        std::move(part.pages.begin(), part.pages.end(), std::back_inserter(doc.pages));
+    }
+    return doc;
+}
+
+} // namespace tw::report
