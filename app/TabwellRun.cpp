@@ -42,7 +42,11 @@ Tfrm_Excel::Tfrm_Excel(db::Tdm_main& dm_, TGlobal& global_)
       odlg_BidSub(OpenDialog("odlg_BidSub", "하도급내역 Excel 파일|입찰내역_*.xls")),
       Odlgsuncontmsg(OpenDialog("Odlgsuncontmsg", "하도급내역 Excel 파일|하도급내역_*.xls")),
       OpenDialog1(OpenDialog("OpenDialog1", "모든 Microsoft Office Excel 파일|모든 Microsoft "
-                                            "Office Excel 파일(*.xls)")) {}
+                                            "Office Excel 파일(*.xls)")) {
+    xls_InciBid.SetVersion(xls::xvExcel97);
+    xls_InciBid.SetCodepage(1200);
+    xls_InciBid.WriteUnicodeStrings = false;
+}
 
 void Tfrm_Excel::FormShow(const std::vector<std::string>& args) {
     auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : std::string(); };

@@ -4,6 +4,7 @@
 
 #include "app/u_Global.h"
 #include "platform/ui.h"
+#include "xls/XlsWorkbook.h"
 
 #include <string>
 #include <vector>
@@ -44,6 +45,9 @@ public:
     ui::FileDialog odlg_BidSub;
     ui::FileDialog Odlgsuncontmsg;
     ui::FileDialog OpenDialog1;
+
+    // The workbook of every export and import: Excel 97, one sheet "Sheet 1", code page 1200.
+    xls::TXlsWorkbook xls_InciBid;
 
     // The folder the program was started in: relative database paths are taken from here
     // even though the current folder becomes the data folder.
