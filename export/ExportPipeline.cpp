@@ -1,0 +1,320 @@
+#include "export/ExportPipeline.h"
+
+#include "app/u_SysLib.h"
+#include "db/u_SqlDb.h"
+#include "platform/codepage.h"
+#include "xls/XlsWorkbook.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <system_error>
+#include <unistd.h>
+
+namespace tw::exports {
+
+namespace fs = std::filesystem;
+using namespace tw::xls;
+
+std::string BidKindWord(std::string_view bidKind) {
+    return !bidKind.empty() && bidKind[0] == 'A' ? "계약" : "입찰";
+}
+
+// ---- Choosing the file ------------------------------------------------------------------------
+
+bool HasFilePrefix(const std::string& path, const std::string& prefix) {
+    const std::string name = codepage::Utf8ToCp949(fs::path(path).filename().string());
+    const std::string want = codepage::Utf8ToCp949(prefix);
+    return name.compare(0, want.size(), want) == 0;
+}
+
+std::string PrefixErrorText(const std::string& prefix) {
+    std::string p = prefix;
+    if (!p.empty() && p.back() == '_') p.pop_back();
+    return "Error : " + p + " 파일 이름은  \"" + prefix + "\" 으로 시작되어야합니다.\r" + p +
+           " 파일 이름을 다시 넣어주십시요.";
+}
+
+fs::path LockFileOf(const fs::path& target) {
+    return target.parent_path() / (".~lock." + target.filename().string() + "#");
+}
+
+namespace {
+
+// Whether a new file can be made in the folder: the export writes beside the target and renames.
+bool FolderTakesNewFile(const fs::path& folder) {
+    std::random_device seed;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const fs::path probe = folder / (".tabwell-probe-" + std::to_string(seed()));
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return true;
+        }
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CanReplace(const fs::path& target) {
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(LockFileOf(target), ec))) return false;
+    // Opening for writing without truncation tests the permission and leaves the file as it is;
+    // a directory of that name fails here too.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    ::close(fd);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    return FolderTakesNewFile(folder);
+}
+
+std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
+                                            const TFileChoice& choice) {
+    for (;;) {
+        dialog.filter = "모든 Microsoft Office Excel 파일(*.xls)|*.xls";
+        dialog.defaultExt = "xls";
+        dialog.fileName = choice.defaultName;
+        const std::optional<std::string> chosen = ui.SaveFile(dialog);
+        if (!chosen) return std::nullopt;
+
+        if (!choice.prefix.empty() && !HasFilePrefix(*chosen, choice.prefix)) {
+            ui.Message(kAppTitle, PrefixErrorText(choice.prefix), ui::Icon::Error, ui::Buttons::Ok);
+            if (choice.restartOnPrefix) continue;
+            return std::nullopt;
+        }
+
+        if (choice.checkExisting) {
+            std::error_code ec;
+            if (fs::exists(fs::path(*chosen), ec)) {
+                const ui::Answer answer = ui.Message(
+                    "Excel 파일 덮어쓰기", "같은 이름의 파일이 존재합니다.\r\r덮어쓰시겠습니까?",
+                    ui::Icon::Question, ui::Buttons::YesNo);
+                if (answer != ui::Answer::Yes) return std::nullopt;
+                // The old file stays until the new one is complete; here we only make sure
+                // that it can then be replaced.
+                if (!CanReplace(*chosen)) {
+                    ui.Message("쓰기방지오류",
+                               "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
+                               "해당파일을 닫고 다시 시도하십시오.",
+                               ui::Icon::Warning, ui::Buttons::Ok);
+                    return std::nullopt;
+                }
+            }
+        }
+        return chosen;
+    }
+}
+
+// ---- Formats and layouts ---------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kTextFormat = "General;-General,\"\";@";
+
+struct TFormatSpec {
+    bool bold;
+    TExcelColor fill; // xcAutomatic: none
+    TCellHorizAlignment horiz;
+    TCellVertAlignment vert;
+    const char* numberFormat; // null: general
+};
+
+// Indexes 1..13 of the statement format set.
+constexpr TFormatSpec kStatementFormats[] = {
+    {true, xcGrey25, chaCenter, cvaCenter, kTextFormat},                          // 1 header
+    {false, xcAutomatic, chaCenter, cvaCenter, kTextFormat},                      // 2
+    {false, xcAutomatic, chaGeneral, cvaCenter, kTextFormat},                     // 3 text
+    {false, xcAutomatic, chaGeneral, cvaCenter, "#,##0.###;-#,##0.###;\"\";@"},   // 4
+    {false, xcAutomatic, chaGeneral, cvaCenter, "#,##0.#;-#,##0.#;\"\";@"},       // 5
+    {false, xcAutomatic, chaGeneral, cvaCenter, "#,###;-#,###;\"\";@"},           // 6
+    {false, xcAutomatic, chaGeneral, cvaCenter, "#,##0.####;-#,##0.####;\"\";@"}, // 7
+    {false, xcAutomatic, chaRight, cvaBottom, nullptr},                           // 8
+    {false, xcLightYellow, chaGeneral, cvaCenter, "#,###;-#,###;\"\";@"},         // 9
+    {false, xcLightYellow, chaGeneral, cvaCenter, "#,##0.#;-#,##0.#;\"\";@"},     // 10
+    {false, xcLightYellow, chaGeneral, cvaCenter, "#,##0.#######;-#,##0.#######;\"\";@"}, // 11
+    {false, xcAutomatic, chaGeneral, cvaCenter, "#,##0.#######;-#,##0.#######;\"\";@"},   // 12
+    {false, xcAutomatic, chaGeneral, cvaCenter, kTextFormat},                             // 13
+};
+
+void AddFormat(TXlsWorkbook& book, const TFormatSpec& spec) {
+    TCellFormat& f = book.Formats.Add();
+    const int font = book.Fonts.AddFont();
+    book.Fonts[font].Size = 9;
+    if (spec.bold) book.Fonts[font].Style.Include(xfsBold);
+    f.SetFontIndex(font);
+    if (spec.fill != xcAutomatic) f.SetFillPatternForeColor(spec.fill);
+    f.SetHorizAlignment(spec.horiz);
+    f.SetVertAlignment(spec.vert);
+    f.SetBorderTopStyle(cbsThin);
+    f.SetBorderLeftStyle(cbsThin);
+    f.SetBorderRightStyle(cbsThin);
+    f.SetBorderBottomStyle(cbsThin);
+    if (spec.numberFormat) f.SetNumberFormat(spec.numberFormat);
+}
+
+} // namespace
+
+int AddStatementFormats(TXlsWorkbook& book, bool extended) {
+    const int first = book.Formats.Count();
+    const int count = extended ? 13 : 12;
+    for (int i = 0; i < count; ++i) AddFormat(book, kStatementFormats[i]);
+    return first;
+}
+
+void WriteLayoutHeader(TXlsWorkbook& book, const TSheetLayout& layout) {
+    TSheet& sheet = book.Sheets[0];
+    for (const TSheetColumn& c : layout) {
+        TColumnFormat& cf = sheet.ColumnFormats.Add();
+        cf.SetCol1(c.col);
+        cf.SetCol2(c.col);
+        cf.SetWidth(c.width);
+    }
+    sheet.SetRowHeight(0, 340);
+    for (const TSheetColumn& c : layout) sheet.SetCellText(c.col, 0, c.header, 1);
+}
+
+// ---- Statement exports --------------------------------------------------------------------------
+
+namespace {
+
+bool IsBlankText(const std::string& text) {
+    for (unsigned char c : text)
+        if (c > ' ') return false;
+    return true;
+}
+
+} // namespace
+
+std::string WriteStatementSheet(TXlsWorkbook& book, const std::string& fileName,
+                                const TColumnGrid& grid, ui::ProgressWindow& progress,
+                                const TSheetLayout* layout, const std::string& gridMessage,
+                                bool extendedFormats) {
+    if (grid.RowCount() < 2 || IsBlankText(grid.RowText(1))) return gridMessage;
+    progress.SetMessage(kConverting);
+    if (!layout || static_cast<int>(layout->size()) != grid.ColCount()) return gridMessage;
+    try {
+        AddStatementFormats(book, extendedFormats);
+        WriteLayoutHeader(book, *layout);
+        TSheet& sheet = book.Sheets[0];
+        for (int r = 1; r < grid.RowCount(); ++r) {
+            for (int i = 0; i < static_cast<int>(layout->size()); ++i) {
+                const TSheetColumn& c = (*layout)[static_cast<std::size_t>(i)];
+                const std::string& text = grid.Cell(i, r);
+                if (c.kind == TCellKind::Number)
+                    sheet.SetCellNumber(c.col, r, TextToAmount(text), c.format);
+                else
+                    sheet.SetCellText(c.col, r, text, c.format);
+            }
+            progress.Step();
+        }
+        // Written beside the target and renamed over it when complete, so a failure leaves
+        // any old file as it was.
+        book.Filename = fileName;
+        book.Write();
+        book.Clear();
+    } catch (const std::exception&) {
+        book.Clear();
+        return kSaveFailed;
+    }
+    return {};
+}
+
+std::string StatementFailureText(const std::string& word, const std::string& error) {
+    return word + "내역 Data를 Excel로 내보내기 작업이 실패하였습니다.\r" + error;
+}
+
+void RunStatementExport(ui::Ui& ui, TXlsWorkbook& book, const std::string& fileName,
+                        const TStatementExport& job) {
+    const int width = job.layout ? static_cast<int>(job.layout->size()) : 0;
+    TColumnGrid grid(width, job.rowCount + 1);
+    std::string error;
+    {
+        std::unique_ptr<ui::ProgressWindow> progress = ui.OpenProgress();
+        progress->SetCaption(job.caption);
+        progress->Show();
+        progress->SetMessage(job.message);
+        progress->SetMax(job.rowCount * 2);
+
+        if (job.layout)
+            for (int c = 0; c < width; ++c)
+                grid.SetCell(c, 0, (*job.layout)[static_cast<std::size_t>(c)].header);
+        std::vector<std::string> cells;
+        for (int r = 0; r < job.rowCount; ++r) {
+            cells.assign(static_cast<std::size_t>(width), std::string());
+            if (job.layout) job.fillRow(r, cells);
+            for (int c = 0; c < width; ++c)
+                grid.SetCell(c, r + 1, std::move(cells[static_cast<std::size_t>(c)]));
+            progress->Step();
+        }
+        error = WriteStatementSheet(book, fileName, grid, *progress, job.layout, job.gridMessage,
+                                    job.extendedFormats);
+        progress->Close();
+    }
+    if (!error.empty())
+        ui.Message(kAppTitle, StatementFailureText(job.word, error), ui::Icon::Error,
+                   ui::Buttons::Ok);
+}
+
+// ---- Direct exports ----------------------------------------------------------------------------
+
+void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, TXlsWorkbook& book,
+                     const TDirectExport& job) {
+    // A job without a default name opens the dialog with an empty name box.
+    dialog.fileName.clear();
+    dialog.filter.clear();
+    dialog.defaultExt.clear();
+    dialog.initialDir.clear();
+    dialog.title.clear();
+    TFileChoice choice = job.choice;
+    choice.restartOnPrefix = false;
+    const std::optional<std::string> fileName = ChooseExportFile(ui, dialog, choice);
+    if (!fileName) return;
+    book.Filename = *fileName;
+
+    if (job.clearFirst) book.Clear();
+    TSheet& sheet = book.Sheets[0];
+    std::unique_ptr<ui::ProgressWindow> progress = ui.OpenProgress();
+    progress->SetCaption(job.word + " 데이타 -> Excel 파일");
+    progress->Show();
+
+    std::unique_ptr<db::TSqlTable> rows = job.query();
+    if (rows->RowTotal() == 0) {
+        progress->Close();
+        ui::ShowMessage(kNoDataToExport);
+        return;
+    }
+    progress->SetMax(rows->RowTotal());
+    progress->SetMessage(job.word + " 데이타를 엑셀파일(Excel file)로 내보내고 있습니다.");
+    job.addFormats(book);
+    TSheetLayout layout;
+    for (const TDirectColumn& c : job.columns) layout.push_back(c.sheet);
+    WriteLayoutHeader(book, layout);
+
+    std::vector<int> fields;
+    for (const TDirectColumn& c : job.columns) fields.push_back(rows->ColumnIndexOf(c.field));
+    int row = 1;
+    for (rows->Rewind(); !rows->AtEnd(); rows->StepForward(), ++row) {
+        for (std::size_t i = 0; i < job.columns.size(); ++i) {
+            const TSheetColumn& c = job.columns[i].sheet;
+            const std::string text = rows->TextAt(fields[i]);
+            if (c.kind == TCellKind::Number)
+                sheet.SetCellNumber(c.col, row, TextToAmount(text), c.format);
+            else
+                sheet.SetCellText(c.col, row, text, c.format);
+        }
+        progress->Step();
+    }
+    try {
+        book.Write();
+    } catch (const std::exception& e) {
+        ui.Message(kAppTitle, std::string("저장도중 오류가 발생하였습니다.") + e.what(),
+                   ui::Icon::Error, ui::Buttons::Ok);
+        return;
+    }
+    progress->Close();
+}
+
+} // namespace tw::exports

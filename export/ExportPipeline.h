@@ -1,0 +1,138 @@
+// The path every export takes from the database to a saved .xls file: choosing the file (save
+// dialog, name prefix, overwrite and in-use checks), the cell format sets, sheet layouts as
+// tables, the statement sheet writer that turns a staging grid into a sheet, and the direct
+// export that writes query rows straight into cells. Knows nothing of particular jobs.
+#pragma once
+
+#include "app/TColumnGrid.h"
+#include "platform/ui.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tw::db {
+class TSqlTable;
+}
+namespace tw::xls {
+class TXlsWorkbook;
+}
+
+namespace tw::exports {
+
+// ---- Texts ------------------------------------------------------------------------------------
+
+// Caption of the boxes that have no caption of their own.
+inline constexpr const char* kAppTitle = "Tabwell";
+inline constexpr const char* kNoData = "데이타가 없습니다.";
+inline constexpr const char* kNoDataToExport = "엑셀 내보내기 할 데이타가 없습니다.";
+inline constexpr const char* kConverting = "Excel포맷으로 변환하는 중.";
+inline constexpr const char* kSaveFailed = " Excel 저장중 문제가 발생하였습니다.(E-SL02)";
+inline constexpr const char* kBidGridMessage = "입찰내역을 나타내는 그리드에 문제가 있습니다.";
+
+// "계약" for a contract (bid kind beginning with "A"), otherwise "입찰".
+std::string BidKindWord(std::string_view bidKind);
+
+// ---- Choosing the file ------------------------------------------------------------------------
+
+// Whether the file name (folder removed) begins with the prefix, compared as CP949 bytes.
+bool HasFilePrefix(const std::string& path, const std::string& prefix);
+// The error shown when the chosen name lacks the prefix.
+std::string PrefixErrorText(const std::string& prefix);
+
+// The lock file LibreOffice keeps beside a document it has open: ".~lock.NAME#".
+std::filesystem::path LockFileOf(const std::filesystem::path& target);
+// Whether an existing target can be replaced by the export: it is not open in LibreOffice
+// (no lock file), it can be opened for writing, and its folder takes a new file for the rename.
+// Nothing is changed on disk.
+bool CanReplace(const std::filesystem::path& target);
+
+struct TFileChoice {
+    std::string defaultName;     // proposed name; empty leaves the name box empty
+    std::string prefix;          // required beginning of the name; empty: none
+    bool restartOnPrefix = true; // statement exports ask again; direct exports end
+    bool checkExisting = true;   // false: overwrite without asking
+};
+
+// Sets up the dialog (filter, extension, name), shows it and applies the name and overwrite
+// rules with their messages. The chosen path, or nullopt when the job is to end.
+std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
+                                            const TFileChoice& choice);
+
+// ---- Formats and layouts ---------------------------------------------------------------------
+
+enum class TCellKind { Text, Number };
+
+// One column of a sheet layout.
+struct TSheetColumn {
+    int col;
+    const char* header;
+    int width; // 1/256 of the width of "0"
+    TCellKind kind;
+    int format; // index into the job's format set
+};
+using TSheetLayout = std::vector<TSheetColumn>;
+
+// The twelve statement formats at indexes 1..12 behind the default format 0 (thirteen with
+// `extended`), each with a 9-point font of its own. Returns the index of the first one.
+int AddStatementFormats(xls::TXlsWorkbook& book, bool extended = false);
+
+// Column widths, header row height 340 and the header texts in format 1.
+void WriteLayoutHeader(xls::TXlsWorkbook& book, const TSheetLayout& layout);
+
+// ---- Statement exports --------------------------------------------------------------------------
+
+// The statement sheet writer: writes the grid (row 0 headers, rows 1.. data) through the layout
+// into sheet 0 and saves the workbook under fileName. Returns an empty text on success, the
+// grid message when the grid has no data or no layout fits, or the save-failure text.
+std::string WriteStatementSheet(xls::TXlsWorkbook& book, const std::string& fileName,
+                                const TColumnGrid& grid, ui::ProgressWindow& progress,
+                                const TSheetLayout* layout, const std::string& gridMessage,
+                                bool extendedFormats = false);
+
+// What one statement export passes to the staging and writing passes.
+struct TStatementExport {
+    std::string word;           // begins the failure message
+    std::string caption;        // progress window caption
+    std::string message;        // progress message while staging
+    std::string gridMessage;    // the writer's message for a grid it cannot write
+    const TSheetLayout* layout; // null: no layout fits this bid
+    bool extendedFormats = false;
+    int rowCount = 0;
+    // Texts of query row `row` (0-based), one per layout column.
+    std::function<void(int row, std::vector<std::string>& cells)> fillRow;
+};
+
+// Stages the rows into a grid, runs the sheet writer and reports a failure. Call after the file
+// has been chosen and the empty-result check has passed.
+void RunStatementExport(ui::Ui& ui, xls::TXlsWorkbook& book, const std::string& fileName,
+                        const TStatementExport& job);
+
+// The failure message of a statement export.
+std::string StatementFailureText(const std::string& word, const std::string& error);
+
+// ---- Direct exports ----------------------------------------------------------------------------
+
+struct TDirectColumn {
+    TSheetColumn sheet;
+    const char* field; // result column whose value goes into the cell
+};
+
+struct TDirectExport {
+    std::string word;   // progress texts
+    TFileChoice choice; // restartOnPrefix is ignored: a direct export ends on a bad name
+    bool clearFirst = false;
+    std::function<std::unique_ptr<db::TSqlTable>()> query;
+    std::function<void(xls::TXlsWorkbook&)> addFormats; // first format: the header format
+    std::vector<TDirectColumn> columns;
+};
+
+// The whole direct export: file, query, cells, save and messages.
+void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, xls::TXlsWorkbook& book,
+                     const TDirectExport& job);
+
+} // namespace tw::exports
