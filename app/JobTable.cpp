@@ -1,6 +1,7 @@
 #include "app/JobTable.h"
 
 #include "app/SettingsJobs.h"
+#include "export/StatementJobs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +26,7 @@ std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
 
 std::vector<JobRow> MakeTable() {
     return {
-        {{1}, {}, K::Export, "itemized statement of the bid part", nullptr},
+        {{1}, {}, K::Export, "itemized statement of the bid part", Job1ExportStatement},
         {{2}, {}, K::Import, "itemized statement workbook into the bid part", nullptr},
         {{3}, {}, K::Export, "unit-price breakdown data", nullptr},
         {{4}, {}, K::Import, "unit-price breakdown of the selected reason paper", nullptr},
@@ -61,7 +62,7 @@ std::vector<JobRow> MakeTable() {
         {{45}, {}, K::Report, "reason change statement", nullptr},
         {{46}, {}, K::Report, "reason change statement (second layout)", nullptr},
         {{50}, {}, K::Import, "itemized statement (variant of job 2)", nullptr},
-        {{51}, {}, K::Export, "itemized statement (variant of job 1)", nullptr},
+        {{51}, {}, K::Export, "itemized statement (variant of job 1)", Job51ExportStatement},
         {{52}, {}, K::Export, "quantity violations", nullptr},
         {{53}, {}, K::Report, "statement of increased quantities", nullptr},
         {{61, 62}, {}, K::Report, "proof list", nullptr},
@@ -77,7 +78,7 @@ std::vector<JobRow> MakeTable() {
         {{87}, {}, K::Report, "bid detail statement (variant)", nullptr},
         {{88}, {}, K::Export, "main materials (variant)", nullptr},
         {{89}, {}, K::Import, "sub-contract trade statement", nullptr},
-        {{90}, {}, K::Export, "sub-contract trade statement", nullptr},
+        {{90}, {}, K::Export, "sub-contract trade statement", Job90ExportSubcontractStatement},
         {{91}, {}, K::Report, "summary sheets (second layout)", nullptr},
         {{92}, {1}, K::Report, "cover sheet (organisation 1)", nullptr},
         {{92}, {}, K::Report, "cover sheet (variant)", nullptr},
