@@ -110,8 +110,9 @@ std::uint64_t HashBytes(std::uint8_t options, std::string_view bytes) {
     return h ^ (h >> 32);
 }
 
+// Option bytes 0, 1, 4, 5, 8, 9, 12 and 13.
 bool ValidOptions(std::uint8_t options) {
-    return (options & ~0x0Du) == 0 && options != 2;
+    return (options & ~0x0Du) == 0;
 }
 
 // UTF-8 to UTF-16 into a reused buffer; invalid sequences become U+FFFD.
@@ -128,8 +129,7 @@ void DecodeUtf8(std::string_view in, std::u16string& out) {
             ++i;
             continue;
         }
-        int extra = c >= 0xF0 && c < 0xF5 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 && c < 0xE0 ? 1 : -1;
-        if (c >= 0xF5) extra = -1;
+        const int extra = c >= 0xF0 ? (c < 0xF5 ? 3 : -1) : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : -1;
         char32_t cp = extra == 3 ? (c & 0x07) : extra == 2 ? (c & 0x0F) : (c & 0x1F);
         bool ok = extra > 0 && i + static_cast<std::size_t>(extra) < n;
         if (ok) {

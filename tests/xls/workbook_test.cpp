@@ -198,6 +198,25 @@ TEST(StringTable, EqualTextsShareOneEntry) {
     EXPECT_EQ(abc.Hash, TSST2::Hash(abc.Chars));
 }
 
+TEST(StringTable, TextsAreHeldAsUTF16) {
+    const std::pair<std::string, std::u16string> cases[] = {
+        {"", u""},
+        {"a\xFF"
+         "b",
+         u"a\uFFFD"
+         "b"},                                   // invalid byte
+        {"\xE2\x82", u"\uFFFD\uFFFD"},           // truncated sequence
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},           // overlong form
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"}, // encoded surrogate
+        {"\xF0\x9F\x98\x80", u"\U0001F600"},     // surrogate pair
+        {"€ 단가", u"€ 단가"},
+    };
+    for (const auto& [utf8, wide] : cases) {
+        TSST2 sst;
+        EXPECT_EQ(sst.WideText(sst.AddText(utf8)), wide) << utf8;
+    }
+}
+
 TEST(StringTable, ManyDistinctTextsStayFindable) {
     TSST2 sst;
     for (int i = 0; i < 5000; ++i) EXPECT_EQ(sst.AddText("항목 " + std::to_string(i)), i);
