@@ -211,7 +211,8 @@ public:
         long long rounds = 0;
         while (r_.needData && r_.needData(r_)) {
             any = true;
-            if (++rounds > kMaxRounds) throw std::runtime_error("The report's data does not end");
+            if (++rounds > r_.maxDetailRounds)
+                throw std::runtime_error("The report's data does not end");
             if (Band* detail = Get(BandType::Detail)) PrintBody(*detail);
         }
         if (!any && !r_.page.printIfEmpty) {
@@ -228,8 +229,6 @@ public:
     }
 
 private:
-    static constexpr long long kMaxRounds = 50'000'000;
-
     Band* Get(BandType type) { return r_.bands_[static_cast<std::size_t>(type)].get(); }
 
     double Limit() {

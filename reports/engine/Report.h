@@ -225,8 +225,9 @@ public:
     std::string ClassName() const override { return className_; }
     std::string Title() const override { return title; }
 
-    // Safety limit: a need-data handler that never says "no more" ends with an error here.
+    // Safety limits: a need-data handler that never says "no more" ends with an error.
     static constexpr int kMaxPages = 100000;
+    long long maxDetailRounds = 5'000'000;
 
 private:
     friend class Paginator;

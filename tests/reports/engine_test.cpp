@@ -1,8 +1,278 @@
+#include "reports/engine/Fonts.h"
+#include "reports/engine/Painter.h"
 #include "reports/engine/Report.h"
 
+#include <QFile>
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
+
+namespace tw::report {
+namespace {
+
+Label& AddText(Band& band, const std::string& caption, double left, double top = 1) {
+    Label& label = band.AddLabel();
+    label.caption = caption;
+    label.left = left;
+    label.top = top;
+    return label;
+}
+
+// A list report: page header, column header, one detail line per row, summary, page footer
+// with "Page n of m". The detail band takes 5 mm; 49 fit between the headers and the footer.
+struct ListReport {
+    explicit ListReport(int rows) : rows(rows) {
+        AddText(report.PageHeader(), "머리글", 0).font.size = 12;
+        report.PageHeader().height = 10;
+        AddText(report.ColumnHeader(), "공종명 규격", 0);
+        report.ColumnHeader().height = 8;
+        report.Detail().height = 5;
+        Label& name = AddText(report.Detail(), "", 0);
+        report.Detail().beforePrint = [this, &name](Band&, bool&) {
+            name.caption = "row " + std::to_string(current);
+        };
+        report.Detail().afterPrint = [this](Band&, bool) { ++current; };
+        AddText(report.Summary(), "합계", 0);
+        report.Summary().height = 6;
+        report.PageFooter().height = 10;
+        AddText(report.PageFooter(), "Page ", 0).data = SystemData::PageNumber;
+        AddText(report.PageFooter(), "of ", 40).data = SystemData::PageCount;
+        report.beforePrint = [this](Report&) { current = 0; };
+        report.needData = [this](Report&) { return current < this->rows; };
+    }
+    Report report{"Tqrpt_List"};
+    int rows;
+    int current = 0;
+};
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string Page(const Document& doc, int n) {
+    return TextDump(doc, n, n);
+}
+
+TEST(Pagination, BandsFlowOverPagesWithHeadersFootersAndSummary) {
+    ListReport list(100);
+    const Document doc = list.report.Prepare();
+    ASSERT_EQ(doc.PageCount(), 3);
+    EXPECT_EQ(
+        Page(doc, 1), "=== page 1\n머리글\n공종명 규격\n" + [] {
+            std::string rows;
+            for (int i = 0; i < 49; ++i) rows += "row " + std::to_string(i) + "\n";
+            return rows;
+        }() + "Page 1\nof 3\n");
+    const auto last = Lines(Page(doc, 3));
+    const std::vector<std::string> expected{"=== page 3", "머리글", "공종명 규격", "row 98",
+                                            "row 99",     "합계",   "Page 3",      "of 3"};
+    EXPECT_EQ(last, expected);
+    EXPECT_EQ(list.report.PageNumber(), 3);
+}
+
+TEST(Pagination, SummaryThatDoesNotFitGoesToANewPage) {
+    ListReport list(49);
+    const Document doc = list.report.Prepare();
+    ASSERT_EQ(doc.PageCount(), 2);
+    EXPECT_EQ(Lines(Page(doc, 2)), (std::vector<std::string>{"=== page 2", "머리글", "공종명 규격",
+                                                             "합계", "Page 2", "of 2"}));
+}
+
+TEST(Pagination, FirstPageHeaderAndLastPageFooterOptions) {
+    ListReport list(60);
+    list.report.page.firstPageHeader = false;
+    list.report.page.lastPageFooter = false;
+    const Document doc = list.report.Prepare();
+    ASSERT_EQ(doc.PageCount(), 2);
+    const auto first = Lines(Page(doc, 1));
+    EXPECT_EQ(first[1], "공종명 규격");
+    EXPECT_EQ(first.back(), "of 2");
+    const auto last = Lines(Page(doc, 2));
+    EXPECT_EQ(last[1], "머리글");
+    EXPECT_EQ(last.back(), "합계");
+}
+
+TEST(Pagination, EmptyReportPrintedOnlyWhenAskedTo) {
+    ListReport printed(0);
+    EXPECT_EQ(TextDump(printed.report.Prepare(), 1, 9),
+              "=== page 1\n머리글\n공종명 규격\n합계\nPage 1\nof 1\n");
+    ListReport skipped(0);
+    skipped.report.page.printIfEmpty = false;
+    EXPECT_EQ(skipped.report.Prepare().PageCount(), 0);
+}
+
+TEST(Pagination, LandscapePageIsWiderAndHoldsFewerRows) {
+    ListReport list(100);
+    list.report.page.orientation = Orientation::Landscape;
+    const Document doc = list.report.Prepare();
+    ASSERT_EQ(doc.PageCount(), 4); // (210 - 20 - 10 - 18) / 5 = 32 rows a page
+    EXPECT_EQ(doc.pages[0].width, 297);
+    EXPECT_EQ(doc.pages[0].orientation, Orientation::Landscape);
+}
+
+TEST(Events, BandHiddenByBeforePrintStillAdvancesTheData) {
+    ListReport list(10);
+    std::vector<bool> printed;
+    auto fill = list.report.Detail().beforePrint;
+    list.report.Detail().beforePrint = [&](Band& band, bool& print) {
+        fill(band, print);
+        print = list.current % 2 == 0;
+    };
+    list.report.Detail().afterPrint = [&](Band&, bool was) {
+        printed.push_back(was);
+        ++list.current;
+    };
+    const Document doc = list.report.Prepare();
+    EXPECT_EQ(printed.size(), 10u);
+    EXPECT_EQ(Lines(Page(doc, 1)),
+              (std::vector<std::string>{"=== page 1", "머리글", "공종명 규격", "row 0", "row 2",
+                                        "row 4", "row 6", "row 8", "합계", "Page 1", "of 1"}));
+}
+
+TEST(Events, RunTimeElementsDoNotPileUpWhenPreparedAgain) {
+    Report report;
+    report.Detail().height = 20;
+    int bands = 0;
+    report.beforePrint = [&](Report& r) {
+        bands = 0;
+        Label& a = AddText(r.Detail(), "재 료 비", 15, 6.5);
+        a.font.size = 13;
+        a.font.unit = FontUnit::Pixels;
+        Shape& rule = r.Detail().AddShape();
+        rule.shape = ShapeKind::TopAndBottom;
+        rule.width = 165;
+        rule.height = 0.44;
+    };
+    report.needData = [&](Report&) { return bands == 0; };
+    report.Detail().afterPrint = [&](Band&, bool) { ++bands; };
+    const std::string first = TextDump(report.Prepare(), 1, 1);
+    EXPECT_EQ(first, "=== page 1\n재 료 비\n");
+    EXPECT_EQ(TextDump(report.Prepare(), 1, 1), first);
+    EXPECT_EQ(report.Detail().Elements().size(), 2u);
+}
+
+TEST(Events, NeedDataThatNeverEndsIsAnError) {
+    Report report;
+    report.maxDetailRounds = 10000;
+    report.Detail().height = 0;
+    report.needData = [](Report&) { return true; };
+    EXPECT_THROW(report.Prepare(), std::runtime_error);
+    report.Detail().height = 5;
+    EXPECT_THROW(report.Prepare(), std::runtime_error);
+}
+
+TEST(Composite, MembersFollowEachOtherInOrderWithTheirOwnPageSetup) {
+    ListReport a(60);
+    ListReport b(1);
+    b.report.page.orientation = Orientation::Landscape;
+    CompositeReport set;
+    set.addReports = [&](CompositeReport& c) {
+        c.Add(a.report);
+        c.Add(b.report);
+    };
+    const Document doc = set.Prepare();
+    ASSERT_EQ(doc.PageCount(), 3);
+    EXPECT_EQ(doc.pages[1].orientation, Orientation::Portrait);
+    EXPECT_EQ(doc.pages[2].orientation, Orientation::Landscape);
+    EXPECT_EQ(Lines(TextDump(doc, 3, 3))[3], "row 0");
+    EXPECT_EQ(TextDump(set.Prepare(), 1, 3), TextDump(doc, 1, 3)); // the list starts afresh
+}
+
+TEST(Layout, AlignedLabelsKeepTheirEdgeAndMemosStretchTheBand) {
+    Report report;
+    report.page.left = 15;
+    int n = 0;
+    report.needData = [&](Report&) { return n++ == 0; };
+    Label& amount = AddText(report.Detail(), "1,234,567", 130);
+    amount.width = 40;
+    amount.alignment = Align::Right;
+    amount.font.family = "Arial Narrow";
+    Label& fixed = AddText(report.Detail(), "12", 100);
+    fixed.width = 20;
+    fixed.autoSize = false;
+    fixed.alignment = Align::Right;
+    Memo& memo = report.Detail().AddMemo();
+    memo.left = 0;
+    memo.top = 2;
+    memo.width = 30;
+    memo.height = 5;
+    memo.autoStretch = true;
+    memo.SetText("가나다라 마바사아 자차카타 파하 가나다라 마바사아\n둘째 줄");
+    report.Detail().height = 10;
+    report.Summary().height = 5;
+    AddText(report.Summary(), "끝", 0);
+    const Document doc = report.Prepare();
+    const auto& items = doc.pages[0].items;
+    const auto& a = std::get<TextItem>(items[0]);
+    EXPECT_NEAR(a.rect.Right(), 15 + 130 + 40, 1e-9);
+    EXPECT_LT(a.rect.width, 40);
+    const auto& f = std::get<TextItem>(items[1]);
+    EXPECT_NEAR(f.rect.left, 115, 1e-9);
+    EXPECT_NEAR(f.rect.width, 20, 1e-9);
+    std::vector<const TextItem*> memoLines;
+    for (std::size_t i = 2; i < items.size(); ++i)
+        memoLines.push_back(&std::get<TextItem>(items[i]));
+    ASSERT_GE(memoLines.size(), 5u); // wrapped lines, the last is "끝"
+    const TextItem& end = *memoLines.back();
+    memoLines.pop_back();
+    for (const TextItem* line : memoLines) EXPECT_LE(TextWidth(line->font, line->text), 30.0);
+    EXPECT_EQ(memoLines.back()->text, "둘째 줄");
+    // The band grew to hold the memo, so the summary starts below its last line.
+    EXPECT_GE(end.rect.top, memoLines.back()->rect.Bottom() - 1e-9);
+}
+
+TEST(Fonts, ReportFamiliesMapToInstalledFontsWithHangul) {
+    EXPECT_TRUE(MissingReportFonts().empty());
+    EXPECT_EQ(QFontInfo(QFont(QStringLiteral("굴림체"))).family(),
+              QStringLiteral("NanumGothicCoding"));
+}
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+TEST(Pdf, TextIsExtractableWithBlanksAndKorean) {
+    ListReport list(60);
+    list.report.PageHeader().Elements()[0]->enabled = false;
+    AddText(list.report.PageHeader(), "공사 원가 계산서 (입찰자용)", 0, 1).font.underline = true;
+    Label& amount = AddText(list.report.Summary(), "12,345,678", 100);
+    amount.width = 50;
+    amount.alignment = Align::Right;
+    amount.font.family = "Arial Narrow";
+    const Document doc = list.report.Prepare();
+    QTemporaryDir dir;
+    const std::string pdf = dir.filePath(QStringLiteral("list.pdf")).toStdString();
+    EXPECT_EQ(WritePdf(doc, pdf, 2, 99), 1);
+    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    EXPECT_NE(text.find("공사 원가 계산서 (입찰자용)"), std::string::npos) << text;
+    EXPECT_NE(text.find("공종명 규격"), std::string::npos);
+    EXPECT_NE(text.find("row 59"), std::string::npos);
+    EXPECT_NE(text.find("12,345,678"), std::string::npos);
+    EXPECT_EQ(text.find("row 0\n"), std::string::npos); // page 1 is outside the range
+    EXPECT_EQ(text.find('\x01'), std::string::npos);
+    EXPECT_EQ(WritePdf(doc, dir.filePath(QStringLiteral("none.pdf")).toStdString(), 3, 2), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.pdf"))));
+}
+
+} // namespace
+} // namespace tw::report
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
+    tw::report::EnsureGui();
     return RUN_ALL_TESTS();
 }
