@@ -29,16 +29,8 @@ bool RecordCursor::Next(Record& rec) {
     return true;
 }
 
-std::uint16_t Get16(Bytes data, std::size_t at) {
-    if (at + 2 > data.size()) throw RecordTooShort();
-    return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8));
-}
-
-std::uint32_t Get32(Bytes data, std::size_t at) {
-    if (at + 4 > data.size()) throw RecordTooShort();
-    return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
-           (static_cast<std::uint32_t>(data[at + 2]) << 16) |
-           (static_cast<std::uint32_t>(data[at + 3]) << 24);
+void ThrowTooShort() {
+    throw RecordTooShort();
 }
 
 double GetDouble(Bytes data, std::size_t at) {
@@ -47,23 +39,6 @@ double GetDouble(Bytes data, std::size_t at) {
     for (int i = 7; i >= 0; --i) bits = (bits << 8) | data[at + static_cast<std::size_t>(i)];
     double v;
     std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-std::uint8_t FieldReader::U8() {
-    if (pos_ >= data_.size()) throw RecordTooShort();
-    return data_[pos_++];
-}
-
-std::uint16_t FieldReader::U16() {
-    std::uint16_t v = Get16(data_, pos_);
-    pos_ += 2;
-    return v;
-}
-
-std::uint32_t FieldReader::U32() {
-    std::uint32_t v = Get32(data_, pos_);
-    pos_ += 4;
     return v;
 }
 

@@ -31,6 +31,20 @@ constexpr std::uint16_t kContinue = 0x003C;
 constexpr std::size_t kMaxRecordBiff8 = 8224;
 constexpr std::size_t kMaxRecordOld = 2080;
 
+[[noreturn]] void ThrowTooShort();
+
+inline std::uint16_t Get16(Bytes data, std::size_t at) {
+    if (at + 2 > data.size()) ThrowTooShort();
+    return static_cast<std::uint16_t>(data[at] | (data[at + 1] << 8));
+}
+
+inline std::uint32_t Get32(Bytes data, std::size_t at) {
+    if (at + 4 > data.size()) ThrowTooShort();
+    return static_cast<std::uint32_t>(data[at]) | (static_cast<std::uint32_t>(data[at + 1]) << 8) |
+           (static_cast<std::uint32_t>(data[at + 2]) << 16) |
+           (static_cast<std::uint32_t>(data[at + 3]) << 24);
+}
+
 // One record of the stream: where its header starts, its identifier and its data.
 struct Record {
     std::size_t offset = 0;
@@ -61,9 +75,20 @@ class FieldReader {
 public:
     explicit FieldReader(Bytes data, std::size_t pos = 0) : data_(data), pos_(pos) {}
 
-    std::uint8_t U8();
-    std::uint16_t U16();
-    std::uint32_t U32();
+    std::uint8_t U8() {
+        if (pos_ >= data_.size()) ThrowTooShort();
+        return data_[pos_++];
+    }
+    std::uint16_t U16() {
+        std::uint16_t v = Get16(data_, pos_);
+        pos_ += 2;
+        return v;
+    }
+    std::uint32_t U32() {
+        std::uint32_t v = Get32(data_, pos_);
+        pos_ += 4;
+        return v;
+    }
     double F64();
     Bytes Take(std::size_t n);
     void Skip(std::size_t n) { Take(n); }
@@ -75,8 +100,6 @@ private:
     std::size_t pos_;
 };
 
-std::uint16_t Get16(Bytes data, std::size_t at);
-std::uint32_t Get32(Bytes data, std::size_t at);
 double GetDouble(Bytes data, std::size_t at);
 
 // RK number: a 30-bit integer or the high 30 bits of a double, optionally divided by 100.

@@ -1,0 +1,29 @@
+#!/usr/bin/python3
+"""Reference side of the xls benchmark: `gen.py write FILE` writes the same sheet as xls_bench with
+xlwt, `gen.py read FILE` reads a workbook with xlrd."""
+import sys
+
+ROWS, COLS = 50000, 16
+
+
+def write(path):
+    import xlwt
+    book = xlwt.Workbook(encoding="utf-8")
+    sheet = book.add_sheet("Sheet 1")
+    for r in range(ROWS):
+        row = sheet.row(r)
+        for c in range(COLS):
+            if c % 2 == 0:
+                row.write(c, (r * COLS + c) * 1.25)
+            else:
+                row.write(c, "품명 %d 규격 %d" % (r % 5000, c))
+    book.save(path)
+
+
+def read(path):
+    import xlrd
+    xlrd.open_workbook(path)
+
+
+if __name__ == "__main__":
+    {"write": write, "read": read}[sys.argv[1]](sys.argv[2])
