@@ -2,7 +2,6 @@
 // Each must return normally or throw std::exception; anything else is a fault.
 #pragma once
 
-#include "xls/BiffReader.h"
 #include "xls/Cfb.h"
 #include "xls/XlsWorkbook.h"
 
@@ -91,7 +90,7 @@ inline void FuzzWorkbook(const std::uint8_t* data, std::size_t size) {
     book.Filename = path;
     book.PreserveMacros = size % 2 == 1; // both paths of the container
     try {
-        xls::TXlsReader(book).Run();
+        book.Read();
     } catch (const std::exception&) {
     }
     std::remove(path.c_str());
