@@ -435,6 +435,10 @@ std::string TSheet::GetCellText(int col, int row) const {
     const TCell* cell = FindCell(col, row);
     if (!cell) return {};
     const TXlsWorkbook& book = Workbook();
+    if (book.ShowFormulas && cell->IsFormula()) {
+        std::string text = FormulaText(Formula(*cell).Tokens);
+        if (!text.empty()) return text;
+    }
     switch (cell->Kind) {
     case ckFloat:
     case ckNumberFormula:

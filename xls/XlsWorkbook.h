@@ -319,6 +319,10 @@ std::string ErrorText(int errorNumber);
 // more than 15 integer digits or is below 0.00001 in magnitude, trailing zeros removed.
 std::string FormatGeneralNumber(double value);
 
+// Formula tokens as a spreadsheet shows them ("=ROUND(A1*2,0)"); empty when a token is not
+// understood (names, arrays, 3-D references).
+std::string FormulaText(std::string_view tokens);
+
 using TPalette = std::array<std::uint32_t, 65>; // 0x00BBGGRR by TExcelColor
 const TPalette& DefaultPalette();
 

@@ -123,6 +123,34 @@ TEST(Cells, ValuesAsNumbersAndTexts) {
     EXPECT_EQ(sheet.GetCellText(2, 0), "참");
 }
 
+TEST(Cells, FormulasAsText) {
+    const std::pair<std::string, std::string> cases[] = {
+        // ROUND(A1*2,0): ref A1, int 2, mul, int 0, ROUND
+        {std::string("\x24\0\0\0\xC0\x1E\x02\0\x05\x1E\0\0\x41\x1B\0", 15), "=ROUND(A1*2,0)"},
+        // SUM($B$2:C10) through the attribute form, then "x" & TRUE
+        {std::string("\x25\x01\0\x09\0\x01\0\x02\xC0\x19\x10\0\0", 13), "=SUM($B$2:C10)"},
+        {std::string("\x17\x03\x00" "a\"b\x1D\x01\x08", 9), "=\"a\"\"b\"&TRUE"},
+        // IF(B1>0.5,-B1,#N/A) with a variable argument count
+        {std::string("\x24\0\0\x01\xC0\x1F\0\0\0\0\0\0\xE0\x3F\x0D\x24\0\0\x01\xC0"
+                     "\x13\x1C\x2A\x42\x03\x01\0",
+                     27),
+         "=IF(B1>0.5,-B1,#N/A)"},
+        {std::string("\x1E\x01", 2), ""},     // truncated
+        {std::string("\x03", 1), ""},         // operator without operands
+        {std::string("\x23\1\0\0\0", 5), ""}, // names are not shown
+    };
+    for (const auto& [tokens, text] : cases) EXPECT_EQ(FormulaText(tokens), text) << text;
+
+    TXlsWorkbook book;
+    TSheet& sheet = book.Sheets[0];
+    sheet.SetCellFormula(0, 0, ckNumberFormula, TFormulaData{cases[0].first, "", ""}, 4, 0);
+    sheet.SetCellFormula(1, 0, ckNumberFormula, TFormulaData{cases[6].first, "", ""}, 7, 0);
+    EXPECT_EQ(sheet.GetCellText(0, 0), "4");
+    book.ShowFormulas = true;
+    EXPECT_EQ(sheet.GetCellText(0, 0), "=ROUND(A1*2,0)");
+    EXPECT_EQ(sheet.GetCellText(1, 0), "7");
+}
+
 TEST(Cells, GeneralNumberText) {
     const std::pair<double, const char*> cases[] = {
         {0, "0"},
