@@ -283,7 +283,7 @@ void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, TXlsWorkbook& book,
     std::unique_ptr<db::TSqlTable> rows = job.query();
     if (rows->RowTotal() == 0) {
         progress->Close();
-        ui::ShowMessage(kNoDataToExport);
+        ui.Message(kAppTitle, kNoDataToExport, ui::Icon::None, ui::Buttons::Ok);
         return;
     }
     progress->SetMax(rows->RowTotal());

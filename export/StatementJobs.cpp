@@ -8,7 +8,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
 namespace tw {
@@ -155,9 +154,9 @@ bool ChooseBidStatementLayout(const std::string& bidKind, int judgeWay,
 // ---- Derived values ---------------------------------------------------------------------------
 
 std::string QuantityChangeText(double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.5f", value);
-    std::string text = buf;
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 5);
+    std::string text(buf, r.ec == std::errc() ? r.ptr : buf);
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0') text.pop_back();
         if (text.back() == '.') text.pop_back();
@@ -337,6 +336,24 @@ enum Col {
     cNPermitQty
 };
 
+// A number of the database as text with 15 significant digits, as the grid holds it.
+std::string NumberText(const db::TSqlTable& t, int column) {
+    if (t.IsAbsent(column)) return {};
+    char buf[64];
+    std::to_chars_result r{};
+    switch (t.ColumnKind(column)) {
+    case db::TSqlColumnKind::Integer:
+        r = std::to_chars(buf, buf + sizeof buf, t.IntegerAt(column));
+        break;
+    case db::TSqlColumnKind::Float:
+        r = std::to_chars(buf, buf + sizeof buf, t.FloatAt(column), std::chars_format::general, 15);
+        break;
+    default:
+        return t.TextAt(column);
+    }
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : t.TextAt(column);
+}
+
 using TRowValues = std::array<std::string, static_cast<std::size_t>(F::Count_)>;
 
 struct TDeriveContext {
@@ -368,8 +385,8 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
         set(F::Unit, t.FloatAt(cQty) > 1 ? Trimmed(t.TextAt(cUnit)) : std::string());
     else
         set(F::Unit, Trimmed(t.TextAt(cUnit)));
-    set(F::Qty, item ? t.TextAt(cQty) : std::string());
-    set(F::OriQty, !item ? std::string() : t.IsAbsent(cOriQty) ? "0" : t.TextAt(cOriQty));
+    set(F::Qty, item ? NumberText(t, cQty) : std::string());
+    set(F::OriQty, !item ? std::string() : t.IsAbsent(cOriQty) ? "0" : NumberText(t, cOriQty));
     if (t.IsAbsent(cQty) || t.IsAbsent(cOriQty))
         set(F::IncrQty, {});
     else
@@ -377,7 +394,8 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
 
     const F prices[] = {F::MPrice, F::LPrice, F::EPrice, F::TPrice,
                         F::MCost,  F::LCost,  F::ECost,  F::TCost};
-    for (int i = 0; i < 8; ++i) set(prices[i], item ? t.TextAt(cMPrice + i) : std::string("0"));
+    for (int i = 0; i < 8; ++i)
+        set(prices[i], item ? NumberText(t, cMPrice + i) : std::string("0"));
 
     TMemoRow m;
     m.cls = cls;

@@ -1,0 +1,444 @@
+// Pieces of the export pipeline: the staging grid, the file-name and overwrite rules, the
+// statement formats and layouts, the sheet writer's failures, and the direct export path.
+#include "app/TColumnGrid.h"
+#include "db/u_SqlDb.h"
+#include "export/ExportPipeline.h"
+#include "export/StatementJobs.h"
+#include "xls/XlsWorkbook.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace tw::exports {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A user who answers from a list and whose boxes are recorded.
+class FakeUi : public ui::Ui {
+public:
+    struct Box {
+        std::string caption, text;
+        ui::Icon icon;
+        ui::Buttons buttons;
+    };
+    std::deque<std::optional<std::string>> saves;
+    std::deque<ui::Answer> answers;
+    std::vector<Box> boxes;
+    std::vector<std::string> proposed; // file names the save dialogs proposed
+
+    ui::Answer Message(const std::string& caption, const std::string& text, ui::Icon icon,
+                       ui::Buttons buttons) override {
+        boxes.push_back({caption, text, icon, buttons});
+        if (buttons == ui::Buttons::Ok) return ui::Answer::Ok;
+        if (answers.empty()) return ui::Answer::No;
+        const ui::Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    std::optional<std::string> SaveFile(const ui::FileDialog& d) override {
+        proposed.push_back(d.fileName);
+        EXPECT_EQ(d.filter, "모든 Microsoft Office Excel 파일(*.xls)|*.xls");
+        EXPECT_EQ(d.defaultExt, "xls");
+        if (saves.empty()) return std::nullopt;
+        auto s = saves.front();
+        saves.pop_front();
+        return s;
+    }
+    std::optional<std::string> OpenFile(const ui::FileDialog&) override { return std::nullopt; }
+    std::unique_ptr<ui::ProgressWindow> OpenProgress() override {
+        return std::make_unique<Progress>();
+    }
+    void ReportError(const std::string&) override {}
+
+    class Progress : public ui::ProgressWindow {
+    public:
+        void SetCaption(const std::string&) override {}
+        void Show() override {}
+        void SetMessage(const std::string&) override {}
+        void SetMax(int m) override { max_ = m; }
+        void SetPosition(int p) override { pos_ = p; }
+        int Position() const override { return pos_; }
+        int Max() const override { return max_; }
+        void Close() override {}
+
+    private:
+        int pos_ = 0, max_ = 0;
+    };
+};
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/tw-export-test-XXXXXX";
+        path_ = ::mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    fs::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    fs::path path_;
+};
+
+void WriteFile(const fs::path& p, const std::string& content) {
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST(ColumnGrid, ReadsBeyondItsSizeAreEmptyAndWritesBeyondItAreKept) {
+    TColumnGrid grid(2, 2);
+    EXPECT_EQ(grid.Cell(5, 7), "");
+    EXPECT_EQ(grid.Cell(-1, 0), "");
+    grid.SetCell(1, 1, "b");
+    grid.SetCell(4, 3, "far");
+    EXPECT_EQ(grid.ColCount(), 2);
+    EXPECT_EQ(grid.RowCount(), 2);
+    EXPECT_EQ(grid.Cell(1, 1), "b");
+    EXPECT_EQ(grid.Cell(4, 3), "far");
+    EXPECT_EQ(grid.RowText(3), "far");
+    grid.SetSize(1, 1); // shrinking the declaration loses nothing written
+    EXPECT_EQ(grid.Cell(1, 1), "b");
+    grid.SetSize(6, 5);
+    EXPECT_EQ(grid.Cell(4, 3), "far");
+    EXPECT_EQ(grid.Cell(5, 4), "");
+}
+
+TEST(FileChoice, PrefixIsComparedOnTheFileNameAsCp949Bytes) {
+    struct Case {
+        const char* path;
+        const char* prefix;
+        bool ok;
+    } cases[] = {
+        {"/x/입찰내역_공사_1.xls", "입찰내역_", true},
+        {"/x/test.xls", "입찰내역_", false},
+        {"/x/입찰내역_/test.xls", "입찰내역_", false}, // the folder does not count
+        {"/x/입찰내역.xls", "입찰내역_", false},
+        {"/x/계약내역_a.xls", "계약내역_", true},
+        {"/x/부계약공종내역_a.xls", "부계약공종내역_", true},
+        {"/x/abc_x.xls", "ABC_", false}, // letter case counts
+        {"/x/입찰", "입찰내역_", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(HasFilePrefix(c.path, c.prefix), c.ok) << c.path;
+    EXPECT_EQ(PrefixErrorText("입찰내역_"),
+              "Error : 입찰내역 파일 이름은  \"입찰내역_\" 으로 시작되어야합니다.\r입찰내역 파일 "
+              "이름을 다시 넣어주십시요.");
+}
+
+TEST(FileChoice, InUseTargetsAreRecognisedWithoutTouchingThem) {
+    TempDir dir;
+    const fs::path target = dir / "입찰내역_a.xls";
+    WriteFile(target, "old");
+    EXPECT_TRUE(CanReplace(target));
+    EXPECT_EQ(LockFileOf(target), dir / ".~lock.입찰내역_a.xls#");
+    WriteFile(LockFileOf(target), "user,host");
+    EXPECT_FALSE(CanReplace(target));
+    fs::remove(LockFileOf(target));
+    EXPECT_EQ(ReadFile(target), "old");
+    fs::create_directory(dir / "입찰내역_dir.xls");
+    EXPECT_FALSE(CanReplace(dir / "입찰내역_dir.xls"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir / ""), {}), 2); // no probe left behind
+}
+
+TEST(FileChoice, BadNameAsksAgainAndOverwriteRules) {
+    TempDir dir;
+    const std::string good = (dir / "입찰내역_b.xls").string();
+    TFileChoice choice{"입찰내역_공사_건축.xls", "입찰내역_", true, true};
+    ui::FileDialog dialog;
+
+    { // wrong name, then cancel: one error box, the dialog opened twice with the default name
+        FakeUi ui;
+        ui.saves = {(dir / "test.xls").string()};
+        EXPECT_FALSE(ChooseExportFile(ui, dialog, choice));
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].icon, ui::Icon::Error);
+        EXPECT_EQ(ui.proposed, std::vector<std::string>(2, "입찰내역_공사_건축.xls"));
+    }
+    { // a direct export ends on a wrong name
+        FakeUi ui;
+        ui.saves = {(dir / "test.xls").string(), good};
+        TFileChoice direct = choice;
+        direct.restartOnPrefix = false;
+        EXPECT_FALSE(ChooseExportFile(ui, dialog, direct));
+        EXPECT_EQ(ui.proposed.size(), 1u);
+    }
+    { // a new file is taken without a question
+        FakeUi ui;
+        ui.saves = {good};
+        EXPECT_EQ(ChooseExportFile(ui, dialog, choice), good);
+        EXPECT_TRUE(ui.boxes.empty());
+    }
+    WriteFile(good, "old");
+    for (ui::Answer answer : {ui::Answer::No, ui::Answer::Yes}) {
+        FakeUi ui;
+        ui.saves = {good};
+        ui.answers = {answer};
+        const auto chosen = ChooseExportFile(ui, dialog, choice);
+        EXPECT_EQ(chosen.has_value(), answer == ui::Answer::Yes);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "Excel 파일 덮어쓰기");
+        EXPECT_EQ(ui.boxes[0].text, "같은 이름의 파일이 존재합니다.\r\r덮어쓰시겠습니까?");
+        EXPECT_EQ(ui.boxes[0].buttons, ui::Buttons::YesNo);
+        EXPECT_EQ(ReadFile(good), "old"); // the old file stays until the new one is complete
+    }
+    { // in use: the warning and nothing else
+        WriteFile(LockFileOf(good), "");
+        FakeUi ui;
+        ui.saves = {good};
+        ui.answers = {ui::Answer::Yes};
+        EXPECT_FALSE(ChooseExportFile(ui, dialog, choice));
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        EXPECT_EQ(ui.boxes[1].caption, "쓰기방지오류");
+        EXPECT_EQ(ui.boxes[1].text, "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
+                                    "해당파일을 닫고 다시 시도하십시오.");
+        EXPECT_EQ(ui.boxes[1].icon, ui::Icon::Warning);
+        EXPECT_EQ(ReadFile(good), "old");
+    }
+    { // skipping the checks overwrites without asking
+        FakeUi ui;
+        ui.saves = {good};
+        TFileChoice quiet = choice;
+        quiet.checkExisting = false;
+        EXPECT_EQ(ChooseExportFile(ui, dialog, quiet), good);
+        EXPECT_TRUE(ui.boxes.empty());
+    }
+}
+
+TEST(StatementFormats, TwelveFormatsWithTheirOwnFontsBehindTheDefault) {
+    xls::TXlsWorkbook book;
+    const int fonts = book.Fonts.Count();
+    EXPECT_EQ(AddStatementFormats(book), 1);
+    ASSERT_EQ(book.Formats.Count(), 13);
+    const char* text = "General;-General,\"\";@";
+    const struct {
+        int index;
+        const char* numberFormat;
+        xls::TExcelColor fill;
+        xls::TCellHorizAlignment horiz;
+        xls::TCellVertAlignment vert;
+    } expected[] = {
+        {1, text, xls::xcGrey25, xls::chaCenter, xls::cvaCenter},
+        {2, text, xls::xcAutomatic, xls::chaCenter, xls::cvaCenter},
+        {3, text, xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
+        {4, "#,##0.###;-#,##0.###;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
+        {5, "#,##0.#;-#,##0.#;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
+        {6, "#,###;-#,###;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
+        {7, "#,##0.####;-#,##0.####;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
+        {8, "", xls::xcAutomatic, xls::chaRight, xls::cvaBottom},
+        {9, "#,###;-#,###;\"\";@", xls::xcLightYellow, xls::chaGeneral, xls::cvaCenter},
+        {10, "#,##0.#;-#,##0.#;\"\";@", xls::xcLightYellow, xls::chaGeneral, xls::cvaCenter},
+        {11, "#,##0.#######;-#,##0.#######;\"\";@", xls::xcLightYellow, xls::chaGeneral,
+         xls::cvaCenter},
+        {12, "#,##0.#######;-#,##0.#######;\"\";@", xls::xcAutomatic, xls::chaGeneral,
+         xls::cvaCenter},
+    };
+    for (const auto& e : expected) {
+        const xls::TCellFormat& f = book.Formats[e.index];
+        EXPECT_EQ(f.NumberFormat(), e.numberFormat) << e.index;
+        EXPECT_EQ(f.HorizAlignment(), e.horiz) << e.index;
+        EXPECT_EQ(f.VertAlignment(), e.vert) << e.index;
+        if (e.fill == xls::xcAutomatic) {
+            EXPECT_EQ(f.FillPatternPattern(), 0) << e.index;
+        } else {
+            EXPECT_EQ(f.FillPatternForeColor(), e.fill) << e.index;
+        }
+        for (auto style :
+             {f.BorderTopStyle(), f.BorderLeftStyle(), f.BorderRightStyle(), f.BorderBottomStyle()})
+            EXPECT_EQ(style, xls::cbsThin) << e.index;
+        EXPECT_EQ(f.FontIndex(), fonts + e.index - 1) << "a font of its own";
+        const xls::TXFont& font = book.Fonts[f.FontIndex()];
+        EXPECT_EQ(font.Size, 9);
+        EXPECT_EQ(font.Style.Has(xls::xfsBold), e.index == 1);
+    }
+
+    xls::TXlsWorkbook extended;
+    AddStatementFormats(extended, true);
+    ASSERT_EQ(extended.Formats.Count(), 14);
+    EXPECT_EQ(extended.Formats[13].NumberFormat(), text);
+    EXPECT_EQ(extended.Formats[13].VertAlignment(), xls::cvaCenter);
+    EXPECT_EQ(extended.Formats[13].BorderBottomStyle(), xls::cbsThin);
+}
+
+TEST(StatementLayouts, ChoiceAndShapeByBidKindJudgeWayAndOrganisation) {
+    using LK = TStatementLayoutKind;
+    const struct {
+        const char* bidKind;
+        int judgeWay;
+        bool found;
+        LK kind;
+    } choices[] = {
+        {"0", 3, true, LK::Simple},         {"A0", 5, true, LK::Simple},
+        {"1", 3, true, LK::DesignQuantity}, {"A2", 4, true, LK::DesignQuantity},
+        {"1", 1, true, LK::Quantity},       {"3", 2, true, LK::Quantity},
+        {"1", 5, false, LK::Simple},        {"A1", 0, false, LK::Simple},
+    };
+    for (const auto& c : choices) {
+        LK kind = LK::Simple;
+        EXPECT_EQ(ChooseBidStatementLayout(c.bidKind, c.judgeWay, kind), c.found) << c.bidKind;
+        if (c.found) {
+            EXPECT_EQ(kind, c.kind) << c.bidKind << c.judgeWay;
+        }
+    }
+
+    const struct {
+        LK kind;
+        int org;
+        std::size_t width;
+        const char* last;
+    } shapes[] = {
+        {LK::Simple, 5, 16, "비고"},
+        {LK::Simple, 1, 18, "공사손해보험료대상물량"},
+        {LK::Simple, 4, 16, "비고"},
+        {LK::Quantity, 5, 20, "원설계코드"},
+        {LK::Quantity, 1, 24, "평가"},
+        {LK::Quantity, 4, 21, "평가"},
+        {LK::DesignQuantity, 5, 21, "원설계코드"},
+        {LK::DesignQuantity, 1, 25, "평가"},
+        {LK::DesignQuantity, 4, 22, "평가"},
+    };
+    for (const auto& s : shapes) {
+        const auto layout = StatementLayout(s.kind, s.org, true);
+        ASSERT_EQ(layout.size(), s.width) << s.org;
+        EXPECT_STREQ(layout.back().sheet.header, s.last);
+        for (std::size_t i = 0; i < layout.size(); ++i) EXPECT_EQ(layout[i].sheet.col, int(i));
+    }
+    EXPECT_EQ(StatementLayout(LK::DesignQuantity, 1, true, false).size(), 21u);
+
+    auto column = [](const std::vector<TStatementColumn>& l, TStatementField f) {
+        for (const auto& c : l)
+            if (c.field == f) return c.sheet;
+        return TSheetColumn{-1, "", 0, TCellKind::Text, 0};
+    };
+    EXPECT_STREQ(column(StatementLayout(LK::Quantity, 5, true), TStatementField::ACode).header,
+                 "표준시장단가코드");
+    EXPECT_STREQ(column(StatementLayout(LK::Quantity, 5, false), TStatementField::ACode).header,
+                 "실적공사비코드");
+    EXPECT_EQ(column(StatementLayout(LK::Quantity, 1, true), TStatementField::InsuranceQty).format,
+              2);
+    EXPECT_EQ(
+        column(StatementLayout(LK::DesignQuantity, 1, true), TStatementField::InsuranceQty).format,
+        3);
+    const TSheetColumn incr =
+        column(StatementLayout(LK::DesignQuantity, 5, true), TStatementField::IncrQty);
+    EXPECT_EQ(incr.col, 7);
+    EXPECT_EQ(incr.kind, TCellKind::Number);
+    EXPECT_EQ(incr.format, 11);
+}
+
+TEST(StatementValues, QuantityChangeAndReviewCategory) {
+    const struct {
+        double value;
+        const char* text;
+    } changes[] = {
+        {-0.5, "-0.5"},           {0.00001, "0.00001"},         {0.0, "0"},  {-0.000001, "0"},
+        {12.3456789, "12.34568"}, {-1234567.25, "-1234567.25"}, {1e-7, "0"}, {3.0, "3"}};
+    for (const auto& c : changes) EXPECT_EQ(QuantityChangeText(c.value), c.text) << c.value;
+
+    const struct {
+        const char* code;
+        const char* text;
+    } reviews[] = {
+        {"0", "심사제외"}, {"B", "간접노무비"}, {"C", "경비등합계"}, {"D", "일반관리비"},
+        {"1", "1"},        {"9999", "9999"},    {"25", "25"},        {"99999", "심사제외"},
+        {"H", "심사제외"}, {"", "심사제외"}};
+    for (const auto& r : reviews) EXPECT_EQ(ReviewCategoryText(r.code), r.text) << r.code;
+}
+
+TEST(StatementWriter, GridProblemsAndSaveFailuresLeaveOldFilesAlone) {
+    TempDir dir;
+    const TSheetLayout layout = {{0, "a", 2048, TCellKind::Text, 3},
+                                 {1, "b", 2048, TCellKind::Number, 6}};
+    FakeUi::Progress progress;
+    xls::TXlsWorkbook book;
+    const std::string target = (dir / "입찰내역_x.xls").string();
+    WriteFile(target, "old");
+
+    TColumnGrid empty(2, 2);
+    EXPECT_EQ(WriteStatementSheet(book, target, empty, progress, &layout, "grid!"), "grid!");
+    TColumnGrid grid(3, 2);
+    grid.SetCell(0, 1, "x");
+    EXPECT_EQ(WriteStatementSheet(book, target, grid, progress, &layout, "grid!"), "grid!");
+    EXPECT_EQ(WriteStatementSheet(book, target, grid, progress, nullptr, "grid!"), "grid!");
+    EXPECT_EQ(book.Formats.Count(), 1) << "the workbook is not touched";
+
+    grid.SetColCount(2);
+    const std::string missing = (dir / "no-such-folder" / "입찰내역_x.xls").string();
+    EXPECT_EQ(WriteStatementSheet(book, missing, grid, progress, &layout, "grid!"),
+              " Excel 저장중 문제가 발생하였습니다.(E-SL02)");
+    EXPECT_EQ(book.Formats.Count(), 1) << "cleared after a failure";
+
+    grid.SetCell(1, 1, "1,234");
+    FakeUi::Progress done;
+    EXPECT_EQ(WriteStatementSheet(book, target, grid, done, &layout, "grid!"), "");
+    EXPECT_NE(ReadFile(target), "old");
+    EXPECT_EQ(done.Position(), 1) << "one step per row";
+    EXPECT_EQ(book.Sheets[0].FindCell(0, 1), nullptr) << "cleared after saving";
+}
+
+TEST(DirectExport, RowsBecomeCellsAndAnEmptyResultSaysSo) {
+    TempDir dir;
+    db::TSqlDatabase db("");
+    db.RunStatement("CREATE TABLE t (name TEXT, amount NUMERIC)");
+    db.RunStatement("INSERT INTO t VALUES ('가', 1500), ('나', 0.5)");
+    const std::string target = (dir / "주요자재_a.xls").string();
+
+    TDirectExport job;
+    job.word = "주요자재";
+    job.choice = {"주요자재_a.xls", "주요자재_", true, true};
+    job.addFormats = [](xls::TXlsWorkbook& b) { AddStatementFormats(b); };
+    job.columns = {{{0, "이름", 4096, TCellKind::Text, 3}, "name"},
+                   {{1, "금액", 4096, TCellKind::Number, 6}, "amount"}};
+
+    ui::FileDialog dialog;
+    dialog.initialDir = "/somewhere";
+    dialog.title = "old title";
+    {
+        job.query = [&] { return db.OpenResult("SELECT * FROM t WHERE 0"); };
+        FakeUi ui;
+        ui.saves = {target};
+        xls::TXlsWorkbook book;
+        RunDirectExport(ui, dialog, book, job);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, "엑셀 내보내기 할 데이타가 없습니다.");
+        EXPECT_FALSE(fs::exists(target));
+        EXPECT_TRUE(dialog.initialDir.empty());
+        EXPECT_TRUE(dialog.title.empty());
+    }
+    {
+        job.query = [&] { return db.OpenResult("SELECT * FROM t ORDER BY name"); };
+        FakeUi ui;
+        ui.saves = {target};
+        xls::TXlsWorkbook book;
+        RunDirectExport(ui, dialog, book, job);
+        EXPECT_TRUE(ui.boxes.empty());
+        ASSERT_TRUE(fs::exists(target));
+        const xls::TSheet& sheet = book.Sheets[0];
+        EXPECT_EQ(sheet.GetCellText(0, 0), "이름");
+        EXPECT_EQ(sheet.GetCellText(0, 2), "나");
+        EXPECT_EQ(sheet.GetCellNumber(1, 1), 1500);
+        EXPECT_EQ(sheet.FindCell(1, 2)->FormatIndex, 6);
+    }
+    { // a save failure is reported with the error's own text
+        job.query = [&] { return db.OpenResult("SELECT * FROM t"); };
+        FakeUi ui;
+        ui.saves = {(dir / "gone" / "주요자재_a.xls").string()};
+        xls::TXlsWorkbook book;
+        RunDirectExport(ui, dialog, book, job);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text.rfind("저장도중 오류가 발생하였습니다.", 0), 0u);
+        EXPECT_GT(ui.boxes[0].text.size(), std::string("저장도중 오류가 발생하였습니다.").size());
+    }
+}
+
+} // namespace
+} // namespace tw::exports
