@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 namespace tw::xls {
@@ -129,7 +130,10 @@ TEST(Cells, FormulasAsText) {
         {std::string("\x24\0\0\0\xC0\x1E\x02\0\x05\x1E\0\0\x41\x1B\0", 15), "=ROUND(A1*2,0)"},
         // SUM($B$2:C10) through the attribute form, then "x" & TRUE
         {std::string("\x25\x01\0\x09\0\x01\0\x02\xC0\x19\x10\0\0", 13), "=SUM($B$2:C10)"},
-        {std::string("\x17\x03\x00" "a\"b\x1D\x01\x08", 9), "=\"a\"\"b\"&TRUE"},
+        {std::string("\x17\x03\x00"
+                     "a\"b\x1D\x01\x08",
+                     9),
+         "=\"a\"\"b\"&TRUE"},
         // IF(B1>0.5,-B1,#N/A) with a variable argument count
         {std::string("\x24\0\0\x01\xC0\x1F\0\0\0\0\0\0\xE0\x3F\x0D\x24\0\0\x01\xC0"
                      "\x13\x1C\x2A\x42\x03\x01\0",
@@ -149,6 +153,19 @@ TEST(Cells, FormulasAsText) {
     book.ShowFormulas = true;
     EXPECT_EQ(sheet.GetCellText(0, 0), "=ROUND(A1*2,0)");
     EXPECT_EQ(sheet.GetCellText(1, 0), "7");
+}
+
+TEST(Cells, FormulaTextSurvivesArbitraryTokens) {
+    std::mt19937 random(12345);
+    const std::string seeds[] = {std::string("\x17\xFF\x01", 3), std::string("\x19\x04\xFF\xFF", 4),
+                                 std::string("\x42\xFF\x04\x00", 4), std::string("\x25", 1)};
+    for (int i = 0; i < 20000; ++i) {
+        std::string tokens = seeds[static_cast<std::size_t>(i) % 4];
+        const int length = static_cast<int>(random() % 40);
+        for (int k = 0; k < length; ++k) tokens.push_back(static_cast<char>(random() % 0x70));
+        const std::string text = FormulaText(tokens);
+        EXPECT_TRUE(text.empty() || text[0] == '=');
+    }
 }
 
 TEST(Cells, GeneralNumberText) {
