@@ -43,8 +43,14 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
     if (f.Get() < 0) ThrowErrno(fileName);
     struct stat st {};
     if (::fstat(f.Get(), &st) != 0) ThrowErrno(fileName);
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        ThrowErrno(fileName);
+    }
+    // Devices and pipes could deliver bytes without end.
+    if (!S_ISREG(st.st_mode)) throw EXlsStreamError("Not a regular file: " + fileName);
     std::vector<std::uint8_t> bytes;
-    if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    bytes.reserve(static_cast<std::size_t>(st.st_size));
     std::uint8_t chunk[1 << 16];
     for (;;) {
         // Read straight into the buffer while it has room; the size may change under us.

@@ -154,6 +154,7 @@ TEST_F(XlsStreamTest, OpenReadFailures) {
     }
     EXPECT_THROW(s.OpenRead(Path("missing.xls")), std::system_error);
     EXPECT_THROW(s.OpenRead(dir.string()), std::system_error);
+    EXPECT_THROW(s.OpenRead("/dev/zero"), EXlsStreamError);
     // A workbook stream whose sectors are not in the file.
     Bytes image = cfb::BuildCompoundFile(Root({Stream("Workbook", Bytes(20000, 1))}));
     image.resize(image.size() - 8192);
