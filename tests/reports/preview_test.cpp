@@ -15,6 +15,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace tw::reports {
@@ -245,6 +246,7 @@ TEST(PrintOptionWithoutPrinters, OffersOnlyTheFile) {
 } // namespace tw::reports
 
 int main(int argc, char** argv) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 0); // also when tests are listed
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
