@@ -112,10 +112,14 @@ void WriteSST(TBiffBuffer& b, const TSST2& sst, std::uint16_t codepage) {
         const std::size_t unit = wide ? 2 : 1;
         if (chars.size() / unit > kMaxCellChars) chars = chars.substr(0, kMaxCellChars * unit);
         const auto count = static_cast<std::uint32_t>(chars.size() / unit);
-        w.Header(count, static_cast<std::uint8_t>(wide ? options | 1 : options), e.RunCount,
-                 e.PhoneticSize);
+        // Counts follow the bytes held, so the data always matches its header.
+        const std::string_view runs =
+            e.Runs.substr(0, std::min<std::size_t>(e.Runs.size() / 4, 0xFFFF) * 4);
+        w.Header(count, static_cast<std::uint8_t>(wide ? options | 1 : options),
+                 static_cast<std::uint16_t>(runs.size() / 4),
+                 static_cast<std::uint32_t>(e.Phonetic.size()));
         w.Chars(chars, wide);
-        if (options & 0x08) w.Data(e.Runs);
+        if (options & 0x08) w.Data(runs);
         if (options & 0x04) w.Data(e.Phonetic);
     }
     w.End();
