@@ -130,16 +130,21 @@ CompoundFileReader::CompoundFileReader(std::vector<std::uint8_t> image) : image_
 
     LoadDirectory(Get32(h + 48));
 
-    // Mini allocation table.
+    // Mini allocation table, as far as its chain goes (its sector count is not relied on); a
+    // broken one only matters once a small stream is read.
     const std::uint32_t miniFatStart = Get32(h + 60);
-    if (miniFatStart != kEndOfChain && Get32(h + 64) != 0) {
-        const auto chain =
-            Chain(fat_, miniFatStart, sectorCount_, sectorCount_, "mini allocation table");
-        miniFat_.resize(chain.size() * perSector);
-        for (std::size_t i = 0; i < chain.size(); ++i) {
-            ReadSectorBytes(chain[i], 0, buf.data(), ss);
-            for (std::size_t k = 0; k < perSector; ++k)
-                miniFat_[i * perSector + k] = Get32(buf.data() + 4 * k);
+    if (miniFatStart != kEndOfChain) {
+        try {
+            const auto chain =
+                Chain(fat_, miniFatStart, sectorCount_, sectorCount_, "mini allocation table");
+            miniFat_.resize(chain.size() * perSector);
+            for (std::size_t i = 0; i < chain.size(); ++i) {
+                ReadSectorBytes(chain[i], 0, buf.data(), ss);
+                for (std::size_t k = 0; k < perSector; ++k)
+                    miniFat_[i * perSector + k] = Get32(buf.data() + 4 * k);
+            }
+        } catch (const CfbError&) {
+            miniFat_.clear();
         }
     }
 

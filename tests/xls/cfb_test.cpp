@@ -457,3 +457,13 @@ TEST(CfbRead, DamagedFilesAreRefused) {
         }
     }
 }
+
+// Damage confined to the small streams' tables does not cost the large streams.
+TEST(CfbRead, BrokenMiniTableSparesLargeStreams) {
+    Bytes image = BuildCompoundFile(
+        Storage("", {Stream("Workbook", Pattern(9000, 1)), Stream("small", Pattern(300, 2))}));
+    SetU32(image, 60, 0x7FFFFFFFu);
+    CompoundFileReader r(std::move(image));
+    EXPECT_EQ(r.ReadStream(r.Find("Workbook")->Id), Pattern(9000, 1));
+    EXPECT_THROW(r.ReadStream(r.Find("small")->Id), CfbError);
+}
