@@ -467,3 +467,48 @@ TEST(CfbRead, BrokenMiniTableSparesLargeStreams) {
     EXPECT_EQ(r.ReadStream(r.Find("Workbook")->Id), Pattern(9000, 1));
     EXPECT_THROW(r.ReadStream(r.Find("small")->Id), CfbError);
 }
+
+// Files with 4,096-byte sectors (version 4) read as well: header sector, table, directory and
+// one large stream laid out by hand.
+TEST(CfbRead, Version4Files) {
+    constexpr std::size_t ss = 4096;
+    const Bytes payload = Pattern(5000, 9);
+    Bytes b(ss * 5, 0);
+    const std::uint8_t sig[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    std::memcpy(b.data(), sig, 8);
+    b[24] = 0x3E, b[26] = 4, b[28] = 0xFE, b[29] = 0xFF, b[30] = 12, b[32] = 6;
+    SetU32(b, 44, 1);           // one table sector
+    SetU32(b, 48, 1);           // directory in sector 1
+    SetU32(b, 56, 4096);        // mini stream cutoff
+    SetU32(b, 60, 0xFFFFFFFEu); // no mini table
+    SetU32(b, 68, 0xFFFFFFFEu); // no DIFAT
+    for (std::size_t i = 0; i < 109; ++i) SetU32(b, 76 + 4 * i, i == 0 ? 0 : 0xFFFFFFFFu);
+    std::uint8_t* fat = b.data() + ss;
+    std::memset(fat, 0xFF, ss);
+    const std::uint32_t chain[4] = {0xFFFFFFFDu, 0xFFFFFFFEu, 3, 0xFFFFFFFEu};
+    for (std::size_t i = 0; i < 4; ++i) SetU32(b, ss + 4 * i, chain[i]);
+    auto entry = [&](std::size_t id, const char* name, std::uint8_t type, std::uint32_t child,
+                     std::uint32_t start, std::uint32_t size) {
+        const std::size_t at = 2 * ss + 128 * id;
+        std::size_t n = 0;
+        for (; name[n]; ++n) b[at + 2 * n] = static_cast<std::uint8_t>(name[n]);
+        b[at + 64] = static_cast<std::uint8_t>(2 * (n + 1));
+        b[at + 66] = type;
+        b[at + 67] = 1;
+        SetU32(b, at + 68, 0xFFFFFFFFu);
+        SetU32(b, at + 72, 0xFFFFFFFFu);
+        SetU32(b, at + 76, child);
+        SetU32(b, at + 116, start);
+        SetU32(b, at + 120, size);
+    };
+    entry(0, "Root Entry", 5, 1, 0xFFFFFFFEu, 0);
+    entry(1, "Workbook", 2, 0xFFFFFFFFu, 2, static_cast<std::uint32_t>(payload.size()));
+    for (std::size_t id = 2; id < ss / 128; ++id) entry(id, "", 0, 0xFFFFFFFFu, 0, 0);
+    std::memcpy(b.data() + 3 * ss, payload.data(), payload.size());
+    b.resize(3 * ss + payload.size()); // last sector cut short, as some writers leave it
+
+    CompoundFileReader r(std::move(b));
+    const auto wb = r.Find("WORKBOOK");
+    ASSERT_TRUE(wb);
+    EXPECT_EQ(r.ReadStream(wb->Id), payload);
+}
