@@ -249,6 +249,7 @@ void RunStatementExport(ui::Ui& ui, TXlsWorkbook& book, const std::string& fileN
                 grid.SetCell(c, r + 1, std::move(cells[static_cast<std::size_t>(c)]));
             progress->Step();
         }
+        if (job.staged) job.staged();
         error = WriteStatementSheet(book, fileName, grid, *progress, job.layout, job.gridMessage,
                                     job.extendedFormats);
         progress->Close();

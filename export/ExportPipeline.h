@@ -105,6 +105,8 @@ struct TStatementExport {
     int rowCount = 0;
     // Texts of query row `row` (0-based), one per layout column.
     std::function<void(int row, std::vector<std::string>& cells)> fillRow;
+    // Called once every row is staged, so the query's memory can go before the sheet is built.
+    std::function<void()> staged;
 };
 
 // Stages the rows into a grid, runs the sheet writer and reports a failure. Call after the file

@@ -515,6 +515,7 @@ void RunStatementJob(Tfrm_Excel& form, const TStatementVariant& v) {
         for (std::size_t c = 0; c < columns.size(); ++c)
             cells[c] = values[static_cast<std::size_t>(columns[c].field)];
     };
+    job.staged = [&] { rows.reset(); };
     RunStatementExport(ui, form.xls_InciBid, *fileName, job);
 }
 
