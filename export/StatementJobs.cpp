@@ -442,6 +442,13 @@ std::map<std::string, std::string> KindNames(db::TSqlDatabase& db) {
     return names;
 }
 
+// A name from the database as part of a proposed file name: a "/" would make it a folder.
+std::string FileNamePart(std::string text) {
+    for (char& c : text)
+        if (c == '/' || c == '\0') c = '_';
+    return text;
+}
+
 void RunStatementJob(Tfrm_Excel& form, const TStatementVariant& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
@@ -456,14 +463,14 @@ void RunStatementJob(Tfrm_Excel& form, const TStatementVariant& v) {
     if (v.job == 90 && !g.IsContract()) word = "부계약공종";
     TFileChoice choice;
     choice.prefix = word + "내역_";
-    choice.defaultName =
-        choice.prefix + g.sBidName + "_" + (v.partCodeInName ? partCd : partName) + ".xls";
+    choice.defaultName = choice.prefix + FileNamePart(g.sBidName) + "_" +
+                         FileNamePart(v.partCodeInName ? partCd : partName) + ".xls";
     const std::optional<std::string> fileName = ChooseExportFile(ui, form.*(v.dialog), choice);
     if (!fileName) return;
     form.xls_InciBid.Filename = *fileName;
 
     std::string sql = kStatementSql;
-    if (v.subcontractOnly) sql += " AND (a.BD_SUBCONT = 1 OR a.BD_Class = 'G')";
+    if (v.subcontractOnly && g.iOrgNo != 4) sql += " AND (a.BD_SUBCONT = 1 OR a.BD_Class = 'G')";
     sql += " ORDER BY a.BD_DetailCd";
     db.AddTextParam(":BP_CD", form.sParam2);
     auto rows = db.OpenResult(sql);

@@ -236,6 +236,12 @@ class FileChoice(StatementCase):
         self.assertFalse(os.path.exists(os.path.join(out, "test.xls")))
         Sheet(self.written())
 
+    def test_slash_in_the_bid_name_does_not_make_a_folder(self):
+        db = self.bid("--bid-name", "1/2공구 공사")
+        r = self.export(db)
+        self.assertEqual(r.of("save-dialog")[0]["filename"], "입찰내역_1_2공구 공사_건축공사.xls")
+        self.assertEqual(os.path.basename(self.written()), "입찰내역_1_2공구 공사_건축공사.xls")
+
     def test_contract_prefix(self):
         db = self.bid("--bid-kind", "A1")
         out = self.path("out")
@@ -334,6 +340,14 @@ class SubcontractAndOlderForm(StatementCase):
                 "(BD_SUBCONT = 1 OR BD_Class = 'G') ORDER BY BD_DetailCd")]
         self.assertEqual(list(s.by_code), want)
         self.assertEqual(s.headers(), DESIGN_HEADERS)
+
+        shutil.rmtree(self.path("out"))
+        self.export(db, job="090", org="104")  # organisation 4 takes every item
+        with sqlite3.connect(db) as c:
+            every = [row[0] for row in c.execute(
+                "SELECT BD_DetailCd FROM Bid_Detail WHERE BP_Cd = '1' AND BD_Kind <> '6' "
+                "ORDER BY BD_DetailCd")]
+        self.assertEqual(list(Sheet(self.written()).by_code), every)
 
         shutil.rmtree(self.path("out"))
         self.export(db, job="090", part="2")
