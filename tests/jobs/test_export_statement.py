@@ -188,6 +188,31 @@ class Layouts(StatementCase):
                            "BD_Kind = '2' AND BD_Class = 'S'").fetchone()[0]
         self.assertEqual(s.row(cd)[16], "관급자재내역(입력불가)")
 
+    def test_remarks_by_organisation_job_and_ordering_organisation(self):
+        # Row 1000004 carries a reference code and may change; row 1000006 has no code and
+        # takes the kind of the case.
+        cases = [  # organisation, job, ordering organisation, row, kind, remark
+            ("105", "051", "101", "1000006", "21", ""),
+            ("105", "090", "101", "1000006", "21", "작업설등"),
+            ("105", "090", "102", "1000006", "21", ""),
+            ("105", "051", "101", "1000006", "1", "무대(입력불가)"),
+            ("105", "051", "101", "1000006", "4", "미확정설계공종(PS)(입력불가)"),
+            ("105", "051", "103", "1000004", "0", "물량내역수정 허용 공종(수량)"),
+            ("105", "051", "105", "1000004", "0", "물량내역수정 허용 공종(수량,단가)"),
+            ("105", "090", "105", "1000004", "0", "물량내역수정 허용 공종"),
+            ("105", "051", "104", "1000004", "0", "물량내역수정 허용 공종"),
+        ]
+        for org, job, order, row, kind, remark in cases:
+            with self.subTest(org=org, job=job, order=order, kind=kind):
+                db = self.bid("--order-org-id", order, name="r%s%s%s.db" % (job, order, kind))
+                self.sql(db, "UPDATE Bid_Detail SET BD_Memo = '', BD_SUBCONT = 1",
+                         "UPDATE Bid_Detail SET BD_Kind = '%s', BD_EstimateGJ = '0' "
+                         "WHERE BP_Cd = '1' AND BD_DetailCd = '1000006'" % kind)
+                if os.path.exists(self.path("out")):
+                    shutil.rmtree(self.path("out"))
+                self.export(db, job=job, org=org)
+                self.assertEqual(Sheet(self.written()).row(row)[16], remark)
+
     def test_organisation_one_adds_four_columns(self):
         # Organisation 101 reads the basic bid database of the data folder beside the program.
         prefix = self.path("prefix")
