@@ -3,9 +3,9 @@
 // table, so a job that stages one column more than it declared still works.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tw {
@@ -34,9 +34,10 @@ public:
     // Stores a text; a cell outside the declared size widens the storage (not the declared size).
     void SetCell(int col, int row, std::string text) {
         if (col < 0 || row < 0) return;
+        // Rows grow by doubling so that appending row after row stays linear.
         if (col >= stride_ || row >= rows_)
             Resize(colCount_, rowCount_, col >= stride_ ? col + 1 : stride_,
-                   row >= rows_ ? row + 1 : rows_);
+                   row >= rows_ ? std::max(row + 1, rows_ * 2) : rows_);
         cells_[Index(col, row)] = std::move(text);
     }
 
