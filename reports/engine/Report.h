@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -202,6 +203,7 @@ public:
 
     PageSetup page;
     std::string title;
+    Font font; // labels and memos start with the report's font
 
     // The band of a type, created on first use.
     Band& BandOf(BandType type);
@@ -261,6 +263,7 @@ private:
 template <class T> T& Band::Add() {
     auto element = std::make_unique<T>();
     element->runTime_ = report_.Preparing();
+    if constexpr (std::is_same_v<T, Label> || std::is_same_v<T, Memo>) element->font = report_.font;
     T& ref = *element;
     elements_.push_back(std::move(element));
     return ref;

@@ -2,9 +2,11 @@
 #include "reports/engine/Painter.h"
 #include "reports/engine/Report.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QImage>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
@@ -226,6 +228,35 @@ TEST(Layout, AlignedLabelsKeepTheirEdgeAndMemosStretchTheBand) {
     EXPECT_EQ(memoLines.back()->text, "둘째 줄");
     // The band grew to hold the memo, so the summary starts below its last line.
     EXPECT_GE(end.rect.top, memoLines.back()->rect.Bottom() - 1e-9);
+}
+
+TEST(Layout, ImagesFitTheirBoxAndBadBytesPrintNothing) {
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    Report report;
+    report.font.family = "굴림체";
+    int n = 0;
+    report.needData = [&](Report&) { return n++ == 0; };
+    Image& good = report.Detail().AddImage();
+    good.left = 10;
+    good.width = 100;
+    good.height = 100;
+    good.SetBytes(png.toStdString());
+    Image& bad = report.Detail().AddImage();
+    bad.width = bad.height = 50;
+    bad.SetBytes(std::string("\xFF\xD8\xFF\xE0 broken", 11));
+    EXPECT_FALSE(bad.Valid());
+    EXPECT_EQ(AddText(report.Detail(), "그림", 0).font.family, "굴림체");
+    const Document doc = report.Prepare();
+    ASSERT_EQ(doc.pages[0].items.size(), 2u);
+    const auto& image = std::get<ImageItem>(doc.pages[0].items[0]);
+    EXPECT_NEAR(image.rect.width, 100, 1e-9);
+    EXPECT_NEAR(image.rect.height, 50, 1e-9);
+    EXPECT_NEAR(image.rect.top, report.page.top + 25, 1e-9); // centred in its box
 }
 
 TEST(Fonts, ReportFamiliesMapToInstalledFontsWithHangul) {
