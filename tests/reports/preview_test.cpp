@@ -1,4 +1,6 @@
 // The preview window and the print options on the offscreen platform.
+#include "platform/ui.h"
+#include "reports/Preview.h"
 #include "reports/Tfrm_Preview.h"
 #include "reports/Tfrm_PrintOption.h"
 #include "reports/engine/Report.h"
@@ -240,6 +242,51 @@ TEST(PrintOptionWithoutPrinters, OffersOnlyTheFile) {
     dialog.BitBtn1->click();
     EXPECT_TRUE(printer.settings.toPdf);
     EXPECT_EQ(printer.settings.printerIndex, -1);
+}
+
+// Closes the first preview window that shows up, noting its caption and page text.
+struct Closer {
+    Closer() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* preview = dynamic_cast<Tfrm_Preview*>(w); preview && w->isVisible()) {
+                    caption = preview->windowTitle();
+                    page = preview->PanelText(1);
+                    Key(*preview, Qt::Key_Escape);
+                }
+        });
+        timer.start(5);
+    }
+    QTimer timer;
+    QString caption;
+    QString page;
+};
+
+TEST(BlockingPreview, ReturnsWhenTheWindowCloses) {
+    ::setenv("TABWELL_UI", "qt", 1);
+    ui::Shutdown();
+    report::Report r("Tqrpt_Two");
+    int rows = 0;
+    r.needData = [&](report::Report&) { return rows < 2; };
+    r.Detail().height = 270;
+    r.Detail().afterPrint = [&](report::Band&, bool) { ++rows; };
+    r.beforePrint = [&](report::Report&) { rows = 0; };
+    {
+        Closer closer;
+        Preview(r);
+        EXPECT_EQ(closer.caption, QStringLiteral("미리보기 - 2 pages"));
+        EXPECT_EQ(closer.page, QStringLiteral("Page 1 of 2"));
+    }
+    report::CompositeReport set;
+    set.addReports = [&](report::CompositeReport& c) {
+        c.Add(r);
+        c.Add(r);
+    };
+    Closer closer;
+    Preview(set);
+    EXPECT_EQ(closer.caption, QStringLiteral("Print Preview"));
+    EXPECT_EQ(closer.page, QStringLiteral("Page 1 of 4"));
+    ui::Shutdown();
 }
 
 } // namespace
