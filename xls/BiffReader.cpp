@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tw::xls {
@@ -29,6 +30,8 @@ namespace {
 // Substream types of a BOF record.
 constexpr std::uint16_t kBofWorksheet = 0x0010;
 constexpr std::uint16_t kBofChart = 0x0020;
+// More sheets than any real workbook holds: a damaged or hostile file.
+constexpr int kMaxSheets = 4096;
 
 bool IsBof(std::uint16_t id) {
     return id == 0x0009 || id == 0x0209 || id == 0x0409 || id == 0x0809;
@@ -114,7 +117,8 @@ private:
     void ReadBiff2Formula(const Record& rec);
     void FinishFormula(int col, int row, int xf, Bytes result, std::string tokens);
     std::optional<SharedFormula> ReadShrFmla(const Record& rec);
-    std::string SharedTokensFor(int col, int row, std::string_view fallback);
+    std::string SharedTokensFor(int col, int row, std::string_view own);
+    void RememberShared(const Record& rec);
 
     // Helpers.
     TSheet& Sheet() { return book_.Sheets.Items(currentSheet_); }
@@ -143,9 +147,11 @@ private:
     std::size_t namesTaken_ = 0;
     int currentSheet_ = -1;
     bool insideWorksheet_ = false;
-    int depth_ = 0;     // open substreams
-    int skipDepth_ = 0; // inside a substream that is skipped (charts) while depth_ >= skipDepth_
-    std::vector<SharedFormula> shared_;
+    int depth_ = 0;      // open substreams
+    int sheetDepth_ = 1; // depth of the current sheet's substream
+    int skipDepth_ = 0;  // inside a substream that is skipped (charts) while depth_ >= skipDepth_
+    // Shared formulas of the sheet by their first cell, the cell a PtgExp token names.
+    std::unordered_map<std::uint32_t, SharedFormula> shared_;
     int recordCount_ = 0;
     int biff4Formats_ = 0; // FORMAT records of a BIFF2-4 file, numbered from 50
 };
@@ -229,15 +235,17 @@ void Reader::HandleBof(const Record& rec) {
         skipDepth_ = depth_; // a chart sheet holds no cells
         return;
     }
-    if (currentSheet_ < 0 && book_.Sheets.Count() > 0)
+    if (currentSheet_ < 0 && book_.Sheets.Count() > 0) {
         currentSheet_ = 0;
-    else {
+    } else {
+        if (book_.Sheets.Count() >= kMaxSheets) throw BiffError("Too many sheets");
         book_.Sheets.Add();
         currentSheet_ = book_.Sheets.Count() - 1;
     }
     shared_.clear();
     if (entry) Sheet().SetName(entry->name);
     insideWorksheet_ = type == kBofWorksheet;
+    sheetDepth_ = depth_;
 }
 
 // True when reading ends here.
@@ -247,6 +255,7 @@ bool Reader::HandleEof() {
         if (depth_ < skipDepth_) skipDepth_ = 0;
         return false;
     }
+    if (depth_ < sheetDepth_) insideWorksheet_ = false;
     if (depth_ > 0) return false;
     insideWorksheet_ = false;
     shared_.clear();
@@ -1157,11 +1166,26 @@ std::string AdjustSharedTokens(std::string tokens, int col, int row, bool biff8)
 
 } // namespace
 
-std::string Reader::SharedTokensFor(int col, int row, std::string_view fallback) {
-    for (auto it = shared_.rbegin(); it != shared_.rend(); ++it)
-        if (row >= it->row1 && row <= it->row2 && col >= it->col1 && col <= it->col2)
-            return AdjustSharedTokens(it->tokens, col, row, biff8_);
-    return std::string(fallback);
+void Reader::RememberShared(const Record& rec) {
+    if (auto f = ReadShrFmla(rec)) {
+        std::uint32_t key =
+            static_cast<std::uint32_t>(f->row1) << 16 | static_cast<std::uint32_t>(f->col1);
+        shared_.insert_or_assign(key, std::move(*f));
+    }
+}
+
+// Tokens for a cell whose formula refers to the shared formula starting at the cell the PtgExp
+// token names; the cell's own tokens when there is none that covers it.
+std::string Reader::SharedTokensFor(int col, int row, std::string_view own) {
+    if (own.size() < 5) return std::string(own);
+    std::uint32_t baseRow = static_cast<std::uint8_t>(own[1]) | static_cast<std::uint8_t>(own[2])
+                                                                    << 8;
+    std::uint32_t baseCol = static_cast<std::uint8_t>(own[3]);
+    auto it = shared_.find(baseRow << 16 | baseCol);
+    if (it == shared_.end()) return std::string(own);
+    const SharedFormula& f = it->second;
+    if (row < f.row1 || row > f.row2 || col < f.col1 || col > f.col2) return std::string(own);
+    return AdjustSharedTokens(f.tokens, col, row, biff8_);
 }
 
 // FORMULA: a formula cell with its cached result; shared formulas, array formulas and text
@@ -1182,7 +1206,7 @@ void Reader::ReadFormula(const Record& rec) {
         if (cursor_.Peek(next) && (next.id == 0x04BC || next.id == shrfmla)) {
             cursor_.Next(next);
             ++recordCount_;
-            if (auto f = ReadShrFmla(next)) shared_.push_back(std::move(*f));
+            RememberShared(next);
         }
         tokens = SharedTokensFor(col, row, tokens);
     } else if (refersOut && cursor_.Peek(next) && next.id == 0x0221) {
@@ -1221,7 +1245,7 @@ void Reader::FinishFormula(int col, int row, int xf, Bytes result, std::string t
         if (cursor_.Peek(next) && (next.id == 0x04BC || next.id == shrfmla)) {
             cursor_.Next(next);
             ++recordCount_;
-            if (auto f = ReadShrFmla(next)) shared_.push_back(std::move(*f));
+            RememberShared(next);
         }
         if (!cursor_.Peek(next) || (next.id != 0x0207 && next.id != 0x0007)) return;
         cursor_.Next(next);

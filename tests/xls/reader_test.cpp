@@ -411,6 +411,9 @@ TEST(BiffReader, Failures) {
     cellFirst.rec(0x0809, Bof8(0x0005)).rec(0x0203, Cell(0, 0, 0).f64(1));
     Stream shortSst;
     shortSst.rec(0x0809, Bof8(0x0005)).rec(0x00FC, Buf().u32(9).u32(9).u16(3).u8(0).str("ab"));
+    Stream manySheets; // sheets inside globals that never end: each one a new sheet
+    manySheets.rec(0x0809, Bof8(0x0005));
+    for (int i = 0; i < 5000; ++i) manySheets.rec(0x0809, Bof8(0x0010)).rec(0x000A, Buf());
     struct Case {
         const Stream* stream;
         std::string message;
@@ -420,6 +423,7 @@ TEST(BiffReader, Failures) {
         {&encrypted, "Error on reading record # 2\rFile is password protected"},
         {&cellFirst, "Error on reading record # 1\rList index out of bounds (-1)"},
         {&shortSst, "Error on reading record # 1\rCONTINUE record is missing in SST"},
+        {&manySheets, "Error on reading record # 8193\rToo many sheets"},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadError(*c.stream), c.message);
     EXPECT_EQ(ReadError(Stream(), xvNone), "BOF is missing in file");
