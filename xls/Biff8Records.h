@@ -7,6 +7,7 @@
 #include "xls/XlsWorkbook.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,8 @@
 #include <string_view>
 
 namespace tw::xls::biff8 {
+
+static_assert(std::endian::native == std::endian::little);
 
 inline constexpr std::size_t kMaxRecordData = 8224;
 
@@ -36,7 +39,7 @@ public:
     void U8(std::uint8_t v) { *Grow(1) = static_cast<char>(v); }
     void U16(std::uint16_t v) { Put16(Grow(2), v); }
     void U32(std::uint32_t v) { Put32(Grow(4), v); }
-    void F64(double v) { std::memcpy(Grow(8), &v, 8); } // little-endian hosts only
+    void F64(double v) { std::memcpy(Grow(8), &v, 8); }
     void Raw(std::string_view bytes) {
         if (!bytes.empty()) std::memcpy(Grow(bytes.size()), bytes.data(), bytes.size());
     }
@@ -54,14 +57,9 @@ public:
     // A record whose data is one 16-bit value.
     void WordRecord(std::uint16_t id, std::uint16_t value) { Put16(Record(id, 2), value); }
 
-    static void Put16(char* p, std::uint16_t v) {
-        p[0] = static_cast<char>(v & 0xFF);
-        p[1] = static_cast<char>(v >> 8);
-    }
-    static void Put32(char* p, std::uint32_t v) {
-        Put16(p, static_cast<std::uint16_t>(v & 0xFFFF));
-        Put16(p + 2, static_cast<std::uint16_t>(v >> 16));
-    }
+    // Records are little-endian, as are the hosts we build for.
+    static void Put16(char* p, std::uint16_t v) { std::memcpy(p, &v, 2); }
+    static void Put32(char* p, std::uint32_t v) { std::memcpy(p, &v, 4); }
 
 private:
     char* Grow(std::size_t n) {

@@ -181,6 +181,9 @@ void TSST2::Clear() {
     entries_.clear();
     hashes_.clear();
     arena_.clear();
+    utf8Arena_.clear();
+    utf8Keys_.clear();
+    utf8Slots_.clear();
     totalCount_ = 0;
     Rehash(1024);
 }
@@ -224,8 +227,37 @@ std::uint32_t TSST2::AddShared(std::uint8_t options, std::uint32_t charCount,
 }
 
 std::uint32_t TSST2::AddText(std::string_view utf8) {
+    const std::uint64_t hash = HashBytes(0xFF, utf8);
+    std::size_t mask = utf8Slots_.size() - 1;
+    if (!utf8Slots_.empty()) {
+        for (std::size_t i = hash & mask; utf8Slots_[i] != 0; i = (i + 1) & mask) {
+            const TUtf8Key& key = utf8Keys_[utf8Slots_[i] - 1];
+            if (key.Hash == hash && key.Size == utf8.size() &&
+                std::memcmp(utf8Arena_.data() + key.Offset, utf8.data(), utf8.size()) == 0) {
+                ++totalCount_;
+                return key.Entry;
+            }
+        }
+    }
     DecodeUtf8(utf8, scratch_);
-    return AddWide(scratch_);
+    const std::uint32_t entry = AddWide(scratch_);
+    utf8Keys_.push_back(
+        TUtf8Key{utf8Arena_.size(), static_cast<std::uint32_t>(utf8.size()), entry, hash});
+    utf8Arena_.append(utf8);
+    if (utf8Keys_.size() * 2 > utf8Slots_.size()) {
+        utf8Slots_.assign(std::max<std::size_t>(1024, utf8Slots_.size() * 2), 0);
+        mask = utf8Slots_.size() - 1;
+        for (std::uint32_t k = 0; k < utf8Keys_.size(); ++k) {
+            std::size_t i = utf8Keys_[k].Hash & mask;
+            while (utf8Slots_[i] != 0) i = (i + 1) & mask;
+            utf8Slots_[i] = k + 1;
+        }
+    } else {
+        std::size_t i = hash & mask;
+        while (utf8Slots_[i] != 0) i = (i + 1) & mask;
+        utf8Slots_[i] = static_cast<std::uint32_t>(utf8Keys_.size());
+    }
+    return entry;
 }
 
 std::uint32_t TSST2::AddWide(std::u16string_view text) {

@@ -664,6 +664,17 @@ private:
     std::vector<std::uint64_t> hashes_; // full hash per entry
     std::u16string scratch_;
     std::uint32_t totalCount_ = 0;
+
+    // Program texts are found again by their UTF-8 form, which spares decoding repeated texts.
+    struct TUtf8Key {
+        std::size_t Offset = 0;
+        std::uint32_t Size = 0;
+        std::uint32_t Entry = 0;
+        std::uint64_t Hash = 0;
+    };
+    std::string utf8Arena_;
+    std::vector<TUtf8Key> utf8Keys_;
+    std::vector<std::uint32_t> utf8Slots_; // key index + 1, 0 = empty
 };
 
 // ---- Cells ------------------------------------------------------------------------------------

@@ -281,6 +281,13 @@ TEST(StringTable, EntriesFromAFile) {
     EXPECT_EQ(sst.Entry(2).Runs.size(), 4u);
     EXPECT_EQ(ErrorOf([&] { sst.AppendEntry(2, 1, "a"); }), "STT: Unhandled string type.");
     EXPECT_EQ(ErrorOf([&] { sst.Entry(4); }), "SST index out of range (4:4)");
+    EXPECT_EQ(sst.AppendEntry(1, 1, std::string("y\0", 2)), 4u);
+    EXPECT_EQ(sst.AddText("y"), 4u); // a plain UTF-16 entry of the file is shared
+    EXPECT_EQ(sst.AddText("x"), 3u);
+    sst.Clear();
+    EXPECT_EQ(sst.AddText("x"), 0u);
+    EXPECT_EQ(sst.Count(), 1u);
+    EXPECT_EQ(sst.TotalCount(), 1u);
 }
 
 TEST(StringTable, EightBitTextFollowsTheCodePage) {
