@@ -1,5 +1,6 @@
-// The data module: the connections of the process and the opening of the bid databases.
-// The shared query builders join it as the jobs that need them arrive.
+// The data module: the connections of the process, the opening of the bid databases and the
+// query builders that several jobs and report forms share. Every builder binds its arguments
+// as statement parameters, so a code or a name is never read as SQL.
 #pragma once
 
 #include "db/u_SqlDb.h"
@@ -9,6 +10,18 @@
 #include <string>
 
 namespace tw::db {
+
+// The four forms of the construction cost rows: A for job 19 of organisation 3, B for job 76 of
+// organisation 3, C for job 76 of the other organisations, D for job 76 of organisation 4.
+enum class TCostRowsMember { A, B, C, D };
+
+// What the subcontract cost rows depend on besides the part and the industry: the bid's
+// organisation, judge way type and construction code.
+struct TSubcontractChoice {
+    int iOrgNo = 0;
+    int iJudgeWayType = 0;
+    std::string sConstCd;
+};
 
 class Tdm_main {
 public:
@@ -23,6 +36,46 @@ public:
     // Makes the data folder the current folder and opens dbMain on sMainDbPath (replaced by
     // the basic bid database when orgCode is "101") and dbSecond.
     void OpenDatabases(const std::string& orgCode, const std::filesystem::path& dataFolder);
+
+    // Shared single queries on dbMain (dm_Queries.cpp). The result sets belong to the caller.
+    std::unique_ptr<TSqlTable> QueryUnitPriceBreakdown(const std::string& reasonPaperNo);
+    std::unique_ptr<TSqlTable> QueryConstructionRecords();
+    std::unique_ptr<TSqlTable> QueryConstructionStaff();
+    std::unique_ptr<TSqlTable> QueryWorkTypeSales();
+    std::unique_ptr<TSqlTable> QueryIndustrySales();
+    std::unique_ptr<TSqlTable> QueryMaxUnitPriceCode(TSqlDatabase& db);
+    std::unique_ptr<TSqlTable> QueryBidInfo();
+    // "제" + review trade + "공종-" + name of the statement line; raises on an unknown line.
+    std::string ReviewTradeTitle(const std::string& detailCd, const std::string& partCd);
+    // BP_Name of the part; raises on an unknown part.
+    std::string PartName(const std::string& partCd);
+    std::unique_ptr<TSqlTable> QueryConstructionTable();
+    std::unique_ptr<TSqlTable> LookupIndustry(const std::string& industryName);
+    std::unique_ptr<TSqlTable> LookupWorkTypeGroup(const std::string& industryName,
+                                                   const std::string& groupName);
+    std::unique_ptr<TSqlTable> LookupWorkType(const std::string& industryName,
+                                              const std::string& groupName,
+                                              const std::string& workTypeName);
+    std::unique_ptr<TSqlTable> LookupNationality(const std::string& nationalityName);
+
+    // Rows of the construction cost statement in print order (dm_ConstructionCostRows.cpp).
+    std::unique_ptr<TSqlTable> QueryConstructionCostRows(const std::string& partCd,
+                                                         TCostRowsMember member);
+
+    // Rows of the subcontract cost statement of one industry (dm_SubcontractCostRows.cpp):
+    // the common form, and the forms of jobs 129 and 153.
+    std::unique_ptr<TSqlTable> QuerySubcontractCostRows(const std::string& partCd,
+                                                        const std::string& industryCd,
+                                                        const TSubcontractChoice& choice);
+    std::unique_ptr<TSqlTable> QuerySubcontractCostRows129(const std::string& partCd,
+                                                           const std::string& industryCd,
+                                                           int iOrgNo);
+    std::unique_ptr<TSqlTable> QuerySubcontractCostRows153(const std::string& partCd,
+                                                           const std::string& industryCd,
+                                                           int iOrgNo);
+
+private:
+    TSqlDatabase& Main();
 };
 
 } // namespace tw::db

@@ -1,0 +1,45 @@
+// A data module on a private database made from the schema, for the query builder tests.
+#pragma once
+
+#include "db/u_dm_main.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+namespace tw::db::testing {
+
+inline void Exec(TSqlDatabase& db, const std::string& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db.Handle(), sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "sqlite3_exec failed";
+        sqlite3_free(error);
+        throw std::runtime_error(message + " in: " + sql);
+    }
+}
+
+inline std::string SchemaText() {
+    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../db/schema.sql";
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A data module whose main connection holds the empty tables and MJ_Loop's rows 1 to 3.
+struct TTestDm {
+    Tdm_main dm;
+    TTestDm() {
+        dm.dbMain = std::make_unique<TSqlDatabase>("");
+        Exec(*dm.dbMain, SchemaText());
+        Exec(*dm.dbMain, "INSERT INTO MJ_Loop VALUES (1), (2), (3);");
+    }
+    void Sql(const std::string& sql) { Exec(*dm.dbMain, sql); }
+};
+
+} // namespace tw::db::testing
