@@ -51,7 +51,7 @@ def xlrd_cells(path):
             for c, cell in enumerate(sheet.row(r)):
                 if cell.ctype == xlrd.XL_CELL_TEXT:
                     cells[(sheet.name, r, c)] = ("text", cell.value)
-                elif cell.ctype == xlrd.XL_CELL_NUMBER:
+                elif cell.ctype in (xlrd.XL_CELL_NUMBER, xlrd.XL_CELL_DATE):
                     cells[(sheet.name, r, c)] = ("number", "%.15g" % cell.value)
                 elif cell.ctype == xlrd.XL_CELL_BOOLEAN:
                     cells[(sheet.name, r, c)] = ("boolean", "TRUE" if cell.value else "FALSE")
@@ -65,6 +65,7 @@ def unescape(text):
 
 
 def our_cells(xlsdump, path):
+    """Our cells as (kind, text); a formula keeps kind "formula" and the text of its result."""
     out = subprocess.run([xlsdump, path], check=True, capture_output=True).stdout.decode("utf-8")
     cells = {}
     for line in out.splitlines():
@@ -72,19 +73,26 @@ def our_cells(xlsdump, path):
         text = unescape(text)
         if kind == "blank":
             continue
-        if kind == "formula":
-            try:
-                kind, text = "number", "%.15g" % float(text)
-            except ValueError:
-                kind = "boolean" if text in ("TRUE", "FALSE") else "text"
-        elif kind == "number":
+        if kind == "number":
             text = "%.15g" % float(text)
         cells[(sheet, int(r), int(c))] = (kind, text)
     return cells
 
 
+def same(ours, theirs):
+    """A formula's result matches a value of any kind with the same text (numbers by value)."""
+    if ours is None or theirs is None or ours[0] != "formula":
+        return ours == theirs
+    if theirs[0] == "number":
+        try:
+            return "%.15g" % float(ours[1]) == theirs[1]
+        except ValueError:
+            return False
+    return ours[1] == theirs[1]
+
+
 def compare(what, ours, theirs):
-    diffs = [k for k in set(ours) | set(theirs) if ours.get(k) != theirs.get(k)]
+    diffs = [k for k in set(ours) | set(theirs) if not same(ours.get(k), theirs.get(k))]
     for k in sorted(diffs)[:10]:
         print("%s %r: ours %r, xlrd %r" % (what, k, ours.get(k), theirs.get(k)))
     if diffs:
