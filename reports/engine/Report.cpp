@@ -47,7 +47,8 @@ void EmitText(EmitContext& c, const std::string& text, const Font& font, const R
 void Label::Emit(EmitContext& c) const {
     std::string text = caption;
     if (data == SystemData::PageNumber) text += std::to_string(c.pageNumber);
-    const auto lines = SplitLines(text);
+    auto lines = SplitLines(text);
+    if (wordWrap && !autoSize) lines = WrapLines(lines, font, width);
     const double lineHeight = LineHeight(font);
     double w = width;
     double x = c.x + left;
@@ -62,9 +63,13 @@ void Label::Emit(EmitContext& c) const {
     }
     const RectMm rect{x, c.y + top, w, h};
     if (color) c.page.items.emplace_back(RectItem{rect, 0, PenStyle::Solid, true, *color});
+    double textTop = rect.top;
+    const double spare = h - lineHeight * double(lines.size());
+    if (verticalAlignment == VAlign::Center) textTop += spare / 2;
+    if (verticalAlignment == VAlign::Bottom) textTop += spare;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        EmitText(c, lines[i], font, {x, rect.top + lineHeight * double(i), w, lineHeight},
-                 alignment, textColor, data == SystemData::PageCount && i + 1 == lines.size());
+        EmitText(c, lines[i], font, {x, textTop + lineHeight * double(i), w, lineHeight}, alignment,
+                 textColor, data == SystemData::PageCount && i + 1 == lines.size());
     EmitFrame(c, rect, frame);
 }
 
@@ -72,8 +77,9 @@ void Memo::SetText(const std::string& text) {
     lines = SplitLines(text);
 }
 
-std::vector<std::string> Memo::WrappedLines() const {
-    if (!wordWrap || width <= 0) return lines;
+std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const Font& font,
+                                   double width) {
+    if (width <= 0) return lines;
     const QFontMetricsF metrics(LayoutFont(font));
     const double limit = width * kUnitsPerMm;
     auto fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= limit; };
@@ -108,13 +114,14 @@ std::vector<std::string> Memo::WrappedLines() const {
 
 double Memo::PrintedHeight() const {
     if (!autoStretch) return height;
-    return std::max(height, LineHeight(font) * double(WrappedLines().size()));
+    const auto wrapped = wordWrap ? WrapLines(lines, font, width) : lines;
+    return std::max(height, LineHeight(font) * double(wrapped.size()));
 }
 
 void Memo::Emit(EmitContext& c) const {
     const double lineHeight = LineHeight(font);
     const RectMm rect{c.x + left, c.y + top, width, PrintedHeight()};
-    const auto wrapped = WrappedLines();
+    const auto wrapped = wordWrap ? WrapLines(lines, font, width) : lines;
     for (std::size_t i = 0; i < wrapped.size(); ++i) {
         const double y = rect.top + lineHeight * double(i);
         if (!autoStretch && y + lineHeight > rect.Bottom() + 0.01 && i > 0) break; // clipped

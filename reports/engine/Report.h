@@ -83,12 +83,16 @@ private:
 enum class SystemData { None, PageNumber, PageCount };
 
 // One line of text (line breaks in the caption start further lines).
+enum class VAlign { Top, Center, Bottom };
+
 class Label : public Element {
 public:
     std::string caption;
     Font font;
     Align alignment = Align::Left;
-    bool autoSize = true; // the width follows the text, keeping the aligned edge
+    VAlign verticalAlignment = VAlign::Top; // of the text lines within the height
+    bool autoSize = true;                   // the width follows the text, keeping the aligned edge
+    bool wordWrap = false;                  // without automatic sizing: lines wrap at the width
     Frame frame;
     std::optional<std::uint32_t> color; // background; none: transparent
     std::uint32_t textColor = 0x000000;
@@ -111,10 +115,12 @@ public:
     void SetText(const std::string& text); // splits at line breaks
     double PrintedHeight() const override;
     void Emit(EmitContext& context) const override;
-
-private:
-    std::vector<std::string> WrappedLines() const;
 };
+
+// Text lines wrapped at blanks to a width in millimetres; a word wider than that is broken
+// between characters.
+std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const Font& font,
+                                   double width);
 
 enum class ShapeKind {
     HorizontalLine, // a line across the middle of the element

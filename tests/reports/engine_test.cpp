@@ -200,6 +200,14 @@ TEST(Layout, AlignedLabelsKeepTheirEdgeAndMemosStretchTheBand) {
     fixed.width = 20;
     fixed.autoSize = false;
     fixed.alignment = Align::Right;
+    Label& number = AddText(report.Detail(), "12", 80);
+    number.autoSize = false;
+    number.height = 10;
+    number.verticalAlignment = VAlign::Center;
+    Label& wrapped = AddText(report.Detail(), "가나다라 마바사아", 60, 0);
+    wrapped.autoSize = false;
+    wrapped.wordWrap = true;
+    wrapped.width = 13;
     Memo& memo = report.Detail().AddMemo();
     memo.left = 0;
     memo.top = 2;
