@@ -1,0 +1,243 @@
+#include "import/ImportPipeline.h"
+
+#include "app/u_SysLib.h"
+#include "db/u_SqlDb.h"
+#include "platform/codepage.h"
+#include "xls/XlsWorkbook.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace tw::imports {
+
+// ---- Values -----------------------------------------------------------------------------------
+
+std::string NumberText(double value) {
+    return db::FloatToStrGeneral(value);
+}
+
+std::string RowNumberText(int sheetRow) {
+    return std::to_string(sheetRow + 1);
+}
+
+double RoundForBinding(double value) {
+    // nearbyint follows the default rounding mode: to nearest, ties to even.
+    return std::nearbyint(value * 10000.0) / 10000.0;
+}
+
+double Round3(double value) {
+    return std::nearbyint(value * 1000.0) / 1000.0;
+}
+
+double StrictTextToFloat(const std::string& text) {
+    auto fail = [&]() -> double {
+        throw std::invalid_argument("'" + text + "' is not a valid floating point value");
+    };
+    // sign? digits [. digits] [(e|E) sign? digits], nothing around it.
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    auto digits = [&] {
+        const std::size_t from = i;
+        while (i < n && text[i] >= '0' && text[i] <= '9') ++i;
+        return i - from;
+    };
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < n && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return fail();
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return fail();
+    }
+    if (i != n) return fail();
+    const double value = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(value)) return fail();
+    return value;
+}
+
+// ---- Judging cells ----------------------------------------------------------------------------
+
+bool IsTextInNumber(const xls::TSheet& sheet, int col, int row) {
+    const std::string text = sheet.GetCellText(col, row);
+    return !text.empty() && text != "0" && sheet.GetCellNumber(col, row) == 0;
+}
+
+bool EndsInConsonant(std::string_view label) {
+    const std::u16string wide = codepage::Utf8ToUtf16(label);
+    if (wide.empty()) return false;
+    const char16_t last = wide.back();
+    // Hangul syllables are composed as 0xAC00 + (initial × 21 + medial) × 28 + final.
+    if (last < 0xAC00 || last > 0xD7A3) return false;
+    return (last - 0xAC00) % 28 != 0;
+}
+
+std::string TextInNumberMessage(int sheetRow, std::string_view label, std::string_view text) {
+    return RowNumberText(sheetRow) + "번째 줄의 " + std::string(label) + "(" + std::string(text) +
+           (EndsInConsonant(label) ? ")은" : ")는") + " 문자가 허용되지 않습니다.";
+}
+
+std::u16string TrimWide(std::u16string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && text[b] <= u' ') ++b;
+    while (e > b && text[e - 1] <= u' ') --e;
+    return std::u16string(text.substr(b, e - b));
+}
+
+bool SameText(std::string_view gridText, const std::u16string& sheetText) {
+    return TrimWide(codepage::Utf8ToUtf16(gridText)) == TrimWide(sheetText);
+}
+
+bool SameNumber(std::string_view gridText, std::string_view sheetText) {
+    return TextToAmount(gridText) == TextToAmount(sheetText);
+}
+
+std::string MismatchMessage(int sheetRow, std::string_view label, std::string_view sheetText,
+                            std::string_view gridText) {
+    // Assembled in UTF-16 so that a damaged text in either side cannot merge with the other.
+    std::u16string text = codepage::Utf8ToUtf16(RowNumberText(sheetRow) + " 번째 줄의 ");
+    text += codepage::Utf8ToUtf16(label);
+    text += u'(';
+    text += codepage::Utf8ToUtf16(sheetText);
+    text += u", ";
+    text += codepage::Utf8ToUtf16(gridText);
+    text += codepage::Utf8ToUtf16(")이 원래 입찰 Data와 다릅니다.");
+    return codepage::Utf16ToUtf8(text);
+}
+
+// ---- Opening the workbook ---------------------------------------------------------------------
+
+bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& filePrefix,
+                        xls::TXlsWorkbook& book) {
+    if (!filePrefix.empty()) dialog.fileName = filePrefix;
+    const std::optional<std::string> path = ui.OpenFile(dialog);
+    if (!path) return false;
+    book.Filename = *path;
+    try {
+        book.Read();
+    } catch (const std::exception&) {
+        ui.Message(kLoadFailedCaption, kLoadFailed, ui::Icon::Warning, ui::Buttons::Ok);
+        return false;
+    }
+    return true;
+}
+
+// ---- Validated imports ------------------------------------------------------------------------
+
+std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
+                          ui::ProgressWindow& progress, const TValidatedImport& job,
+                          int& jobResult) {
+    try {
+        std::string error;
+        // A faulty grid is reported unless a row fault comes up first.
+        if (grid.RowText(1).empty() || grid.ColCount() != job.colCount) {
+            error = job.gridMessage;
+            jobResult = 1;
+        }
+        if (grid.RowCount() <= 1) return error;
+        const xls::TSheet& sheet = book.Sheets[0];
+        for (int row = 1; row < grid.RowCount(); ++row) {
+            std::string fault = job.checkRow(sheet, grid, row);
+            if (!fault.empty()) {
+                jobResult = 1;
+                return fault;
+            }
+            progress.Step();
+        }
+        return error;
+    } catch (const std::exception& e) {
+        jobResult = 1;
+        return std::string(kValidatorException) + e.what();
+    }
+}
+
+void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& book,
+                        const TValidatedImport& job, int& jobResult) {
+    if (!OpenImportWorkbook(ui, *job.dialog, job.filePrefix, book)) {
+        jobResult = 1;
+        return;
+    }
+
+    std::unique_ptr<db::TSqlTable> rs = job.query();
+    const int rows = rs->RowTotal();
+    TColumnGrid grid(job.colCount, rows + 1);
+
+    std::unique_ptr<ui::ProgressWindow> progress = ui.OpenProgress();
+    progress->SetCaption(job.texts.caption);
+    progress->Show();
+    progress->SetMessage(job.texts.staging);
+    progress->SetMax(3 * rows);
+    for (int row = 1; !rs->AtEnd(); rs->StepForward(), ++row) {
+        job.fillRow(*rs, grid, row);
+        progress->Step();
+    }
+
+    progress->SetMessage(job.texts.reading);
+    progress->Step();
+    const std::string error = ValidateSheet(book, grid, *progress, job, jobResult);
+    if (!error.empty()) {
+        // Closed first, so that the always-on-top window does not cover the message.
+        progress->Close();
+        ui.Message(kReadFailedCaption, kReadFailed + error, ui::Icon::Warning, ui::Buttons::Ok);
+        jobResult = 1;
+        return;
+    }
+
+    // A failing statement rolls everything back (the guard's destructor) before the exception
+    // reaches whoever reports it, so the database is neither half-written nor left locked.
+    db::TSqlTransaction transaction(db);
+    rs->Rewind();
+    for (int row = 1; !rs->AtEnd(); rs->StepForward(), ++row) {
+        job.writeRow(*rs, grid, row);
+        progress->SetMessage(job.texts.writing);
+        progress->Step();
+    }
+    transaction.Commit();
+    progress->Close();
+}
+
+// ---- Direct imports ---------------------------------------------------------------------------
+
+void RunDirectImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& book,
+                     const TDirectImport& job, int& jobResult) {
+    job.dialog->filter = kDirectFilter;
+    job.dialog->defaultExt = "xls";
+    if (job.resultOnFailure) {
+        if (!OpenImportWorkbook(ui, *job.dialog, {}, book)) {
+            jobResult = 1;
+            return;
+        }
+    } else {
+        const std::optional<std::string> path = ui.OpenFile(*job.dialog);
+        if (!path) return;
+        book.Filename = *path;
+    }
+
+    std::string refused;
+    try {
+        if (!job.resultOnFailure) book.Read();
+        db::TSqlTransaction transaction(db);
+        if (job.prepare) job.prepare(db);
+        const xls::TSheet& sheet = book.Sheets[0];
+        const xls::TUsedRange& used = sheet.UsedRange();
+        for (int row = used.FirstRow + 1; row <= used.LastRow; ++row) {
+            refused = job.insertRow(db, sheet, row);
+            if (!refused.empty()) break;
+        }
+        if (refused.empty())
+            transaction.Commit();
+        else
+            transaction.Rollback();
+    } catch (const std::exception&) {
+        // The guard has rolled the transaction back: nothing of the job persists.
+        ui.Message(kWarningCaption, kDirectFailed, ui::Icon::Warning, ui::Buttons::Ok);
+        return;
+    }
+    if (!refused.empty()) ui.Message(kWarningCaption, refused, ui::Icon::Warning, ui::Buttons::Ok);
+}
+
+} // namespace tw::imports

@@ -1,0 +1,141 @@
+// The path every import takes from a workbook the user filled in to the bid database: the open
+// dialog and loading, the staging grid with its progress passes, reading and judging cells, the
+// messages, rounding before binding, one transaction and the job result. Two shapes: a validated
+// import checks every row of a sheet against the rows it updates and writes only a faultless
+// sheet; a direct import converts sheet rows straight into inserts. Knows nothing of particular
+// jobs: those are tables of columns and small rule functions on top of this.
+#pragma once
+
+#include "app/TColumnGrid.h"
+#include "platform/ui.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tw::db {
+class TSqlDatabase;
+class TSqlTable;
+} // namespace tw::db
+namespace tw::xls {
+class TSheet;
+class TXlsWorkbook;
+} // namespace tw::xls
+
+namespace tw::imports {
+
+// ---- Texts ------------------------------------------------------------------------------------
+
+inline constexpr const char* kLoadFailed =
+    "지정된 경로의 파일을 찾을 수 없습니다.\r\r다시 한번 확인하고 시도하여 주십시오.";
+inline constexpr const char* kLoadFailedCaption = "실행오류";
+inline constexpr const char* kReadFailed = "Excel file을 읽는 도중 에러가 발생했습니다.\r\r";
+inline constexpr const char* kReadFailedCaption = "Excel 불러오기 오류";
+inline constexpr const char* kValidatorException =
+    "내역 데이타를 데이타베이스로 저장중 문제가 발생하였습니다.(E-SL02)\r오류내용 : ";
+inline constexpr const char* kDirectFilter = "모든 Microsoft Office Excel 파일(*.xls)|*.xls";
+inline constexpr const char* kDirectFailed = "형식에 맞지 않은 엑셀 파일을 불러왔습니다.";
+inline constexpr const char* kWarningCaption = "경고";
+
+// ---- Values -----------------------------------------------------------------------------------
+
+// A number as messages quote it: 15 significant digits, no separators, "." as the point.
+std::string NumberText(double value);
+// The Excel row number of a sheet row index, as messages begin.
+std::string RowNumberText(int sheetRow);
+// The value as it is bound: rounded to 4 decimals, ties to even.
+double RoundForBinding(double value);
+// Rounded to 3 decimals, ties to even (the pricing rules' comparison).
+double Round3(double value);
+// The strict text-to-number conversion: no blanks, no separators; anything else raises
+// "'TEXT' is not a valid floating point value".
+double StrictTextToFloat(const std::string& text);
+
+// ---- Judging cells ----------------------------------------------------------------------------
+
+// A number column holds text: a text that is neither empty nor "0" while the number is 0.
+bool IsTextInNumber(const xls::TSheet& sheet, int col, int row);
+// "<n>번째 줄의 <label>(<text>)는 문자가 허용되지 않습니다." — "은" after a final consonant.
+std::string TextInNumberMessage(int sheetRow, std::string_view label, std::string_view text);
+// Whether the label's last syllable ends in a consonant (picks 은/는, 이/가, 과/와).
+bool EndsInConsonant(std::string_view label);
+
+// Identity of a row: the grid text and the sheet text, both trimmed and compared as UTF-16.
+bool SameText(std::string_view gridText, const std::u16string& sheetText);
+// Blanks and control characters removed from both ends.
+std::u16string TrimWide(std::u16string_view text);
+// Sequence columns: both sides through the text-to-number conversion.
+bool SameNumber(std::string_view gridText, std::string_view sheetText);
+// "<n> 번째 줄의 <label>(<sheet>, <grid>)이 원래 입찰 Data와 다릅니다."
+std::string MismatchMessage(int sheetRow, std::string_view label, std::string_view sheetText,
+                            std::string_view gridText);
+
+// ---- Opening the workbook ---------------------------------------------------------------------
+
+// Shows the dialog (with the file-name prefix, when given, as the proposed name) and reads the
+// chosen file into the workbook. False when the user cancelled or the file could not be read;
+// the unreadable file has then been reported with the "실행오류" box.
+bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& filePrefix,
+                        xls::TXlsWorkbook& book);
+
+// ---- Validated imports ------------------------------------------------------------------------
+
+struct TImportTexts {
+    std::string caption; // progress window
+    std::string staging; // while the grid is filled
+    std::string reading; // while the sheet is validated
+    std::string writing; // while the rows are written
+};
+
+// What a validated import job supplies; the pipeline does the rest.
+struct TValidatedImport {
+    ui::FileDialog* dialog = nullptr;
+    std::string filePrefix;
+    TImportTexts texts;
+    int colCount = 0;        // declared column count of the staging grid
+    std::string gridMessage; // the grid is empty or not the job's
+    // The current rows, in the order the sheet holds them.
+    std::function<std::unique_ptr<db::TSqlTable>()> query;
+    // Stages the current result row into grid row `row`.
+    std::function<void(const db::TSqlTable& rs, TColumnGrid& grid, int row)> fillRow;
+    // Judges grid row `row` against the same sheet row index; an empty text passes. May
+    // overwrite the row's grid cells with the accepted values.
+    std::function<std::string(const xls::TSheet& sheet, TColumnGrid& grid, int row)> checkRow;
+    // Writes grid row `row` for the current result row (inside the transaction).
+    std::function<void(const db::TSqlTable& rs, const TColumnGrid& grid, int row)> writeRow;
+};
+
+// The validator: walks grid rows 1..n against the first sheet, one gauge step per passed row,
+// and returns the first fault (or the grid message when nothing replaced it); empty when the
+// sheet passed. An exception ends it with the E-SL02 text. Sets jobResult to 1 on any fault.
+std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
+                          ui::ProgressWindow& progress, const TValidatedImport& job,
+                          int& jobResult);
+
+// The whole validated import on the main connection; jobResult becomes 1 on a cancelled dialog,
+// an unreadable file and a sheet with a fault, and stays as it was on success. An exception
+// during the write-back rolls the transaction back and then leaves the job.
+void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& book,
+                        const TValidatedImport& job, int& jobResult);
+
+// ---- Direct imports ---------------------------------------------------------------------------
+
+// What a direct import job supplies.
+struct TDirectImport {
+    ui::FileDialog* dialog = nullptr;
+    bool resultOnFailure = false; // a cancelled dialog or unreadable file sets the result to 1
+    // Run inside the transaction before the rows (deleting the rows the import replaces).
+    std::function<void(db::TSqlDatabase& db)> prepare;
+    // Converts and inserts sheet row `row`; a non-empty text is a row the job refuses (a code
+    // not found), shown with the "경고" caption, after which everything is rolled back.
+    std::function<std::string(db::TSqlDatabase& db, const xls::TSheet& sheet, int row)> insertRow;
+};
+
+// The direct import: dialog, rows from the first used row + 1 to the last, one transaction.
+// Any exception is reported as a workbook of the wrong form and nothing of the job persists.
+void RunDirectImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& book,
+                     const TDirectImport& job, int& jobResult);
+
+} // namespace tw::imports

@@ -1,0 +1,426 @@
+#include "import/StatementImport.h"
+
+#include "app/TabwellRun.h"
+#include "app/u_SysLib.h"
+#include "db/u_SqlDb.h"
+#include "db/u_dm_main.h"
+#include "import/ImportPipeline.h"
+#include "platform/codepage.h"
+#include "xls/XlsWorkbook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tw {
+namespace imports {
+
+namespace {
+
+constexpr std::array<const char*, 3> kPriceLabels = {"재료비", "노무비", "경비"};
+constexpr const char* kGridMessage = "입찰내역을 나타내는 그리드에 문제가 있습니다.";
+
+using TKinds = std::vector<std::string_view>;
+using TOrgs = std::vector<int>;
+
+bool OneOf(std::string_view value, const TKinds& set) {
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+bool OneOf(int value, const TOrgs& set) {
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+std::string Trimmed(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
+    return std::string(text.substr(b, e - b));
+}
+
+bool IsJudgeWayWithDesignQuantity(int judgeWay) {
+    return judgeWay == 3 || judgeWay == 4;
+}
+
+// ---- Pricing rules ------------------------------------------------------------------------------
+
+// One price of a row as a rule sees it.
+struct TPriceCheck {
+    const TStatementSettings& s;
+    int component; // 0 material, 1 labour, 2 expense
+    double price;
+    const std::string& stored;    // the price the database holds
+    const std::string& reference; // the reference unit price
+};
+
+std::string Head(const TPriceCheck& c) {
+    return std::string(" 번째 줄의 ") + kPriceLabels[static_cast<std::size_t>(c.component)] + "(" +
+           NumberText(c.price);
+}
+
+// Organisation 3: a price with a reference code may not change at all.
+std::string RecordPriceUnchanged(const TPriceCheck& c) {
+    const double stored = TextToAmount(c.stored);
+    if (c.price == stored) return {};
+    return Head(c) + ", " + NumberText(stored) + ")는 실적단가 수정이 허용 되지 않습니다.";
+}
+
+// Organisations 1 and 4: at least 99.7 % of the reference price.
+bool BelowReference(const TPriceCheck& c) {
+    return c.price - 0.997 * StrictTextToFloat(c.reference) < -0.0000001;
+}
+std::string ReferenceFloorOrg1(const TPriceCheck& c) {
+    if (!BelowReference(c)) return {};
+    return Head(c) + ")는 " + c.s.refPriceName +
+           (c.component == 0 ? " 위반입니다." : "  위반입니다.");
+}
+std::string ReferenceFloorOrg4(const TPriceCheck& c) {
+    if (!BelowReference(c)) return {};
+    return Head(c) + ")는 " + c.s.refPriceName + " 위반입니다.";
+}
+
+// Organisations 2 and 5: more than 99.7 % of a reference price that is not 0.
+std::string ReferenceAboveOrg2(const TPriceCheck& c) {
+    const double reference = StrictTextToFloat(c.reference);
+    if (reference == 0 || Round3(Round3(-reference * 0.997) + c.price) > 0) return {};
+    return Head(c) + ")는 실적단가 위반입니다.";
+}
+
+struct TPricingRule {
+    TOrgs orgs;
+    TKinds bidKinds;
+    std::string (*check)(const TPriceCheck&);
+};
+
+const TPricingRule kPricingRules[] = {
+    {{3}, {"1", "A1", "2"}, RecordPriceUnchanged},
+    {{1}, {"1", "A1", "2", "A2", "3", "A3"}, ReferenceFloorOrg1},
+    {{4}, {"1", "A1", "2"}, ReferenceFloorOrg4},
+    {{2, 5}, {"1", "A1", "2"}, ReferenceAboveOrg2},
+};
+
+// ---- Row steps ------------------------------------------------------------------------------
+
+// One grid row meeting its sheet row.
+struct TRowCheck {
+    const TStatementSettings& s;
+    const xls::TSheet& sheet;
+    TColumnGrid& grid;
+    int row;
+    const TStatementSheetLayout& layout;
+    bool editable;
+    bool checkedFree; // organisations 3 and 8 skip the cell checks of rows with a reference code
+    double qty = 0;
+    std::array<double, 3> prices{};
+
+    const std::string& Grid(int col) const { return grid.Cell(col, row); }
+    std::string n() const { return RowNumberText(row); }
+};
+
+std::string ReadValues(TRowCheck& r) {
+    const TStatementDigits d = StatementDigits(r.s.orgNo);
+    r.qty = RoundDownDigits(d.qty, r.sheet.GetCellNumber(r.layout.qty, r.row));
+    for (std::size_t c = 0; c < 3; ++c)
+        r.prices[c] = RoundDownDigits(d.price, r.sheet.GetCellNumber(r.layout.prices[c], r.row));
+    return {};
+}
+
+std::string TextInPrices(TRowCheck& r) {
+    if (!r.editable || !r.checkedFree) return {};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const int col = r.layout.prices[c];
+        if (IsTextInNumber(r.sheet, col, r.row))
+            return TextInNumberMessage(r.row, kPriceLabels[c], r.sheet.GetCellText(col, r.row));
+    }
+    return {};
+}
+
+std::string QuantityChange(TRowCheck& r) {
+    if (!IsJudgeWayWithDesignQuantity(r.s.judgeWay) || !r.editable || !r.checkedFree) return {};
+    if (IsTextInNumber(r.sheet, r.layout.qty, r.row))
+        return TextInNumberMessage(r.row, "증감수량", r.sheet.GetCellText(r.layout.qty, r.row));
+    // The change may take the whole design quantity away, not more.
+    if (r.qty < 0 && TextToAmount(r.Grid(gcOriQty)) < std::fabs(r.qty))
+        return r.n() + "번째 줄의 증감수량(" + NumberText(r.qty) + ")과 설계수량(" +
+               r.Grid(gcOriQty) + ")의 합은 음(-)의 값을 가질 수 없습니다.";
+    return {};
+}
+
+std::string Identity(TRowCheck& r) {
+    const std::u16string seq = r.sheet.GetCellWideText(r.layout.seq, r.row);
+    const std::string seqText = codepage::Utf16ToUtf8(seq);
+    if (!SameNumber(r.Grid(gcDetailCd), seqText))
+        return MismatchMessage(r.row, "순번", seqText, r.Grid(gcDetailCd));
+
+    const std::u16string num = r.sheet.GetCellWideText(r.layout.num, r.row);
+    if (!SameText(r.Grid(gcNum), num))
+        return MismatchMessage(r.row, "번호", codepage::Utf16ToUtf8(num), r.Grid(gcNum));
+
+    struct TextColumn {
+        int sheetCol, gridCol;
+        const char* label;
+    };
+    std::vector<TextColumn> texts = {{r.layout.name, gcName, "공종명"}};
+    if (r.Grid(gcClass) == "S") {
+        texts.push_back({r.layout.size, gcSize, "규격"});
+        texts.push_back({r.layout.unit, gcUnit, "단위"});
+    }
+    for (const TextColumn& t : texts) {
+        const std::u16string sheetText = r.sheet.GetCellWideText(t.sheetCol, r.row);
+        if (!SameText(r.Grid(t.gridCol), sheetText))
+            return MismatchMessage(r.row, t.label, codepage::Utf16ToUtf8(TrimWide(sheetText)),
+                                   Trimmed(r.Grid(t.gridCol)));
+    }
+    return {};
+}
+
+std::string Pricing(TRowCheck& r) {
+    if (!r.editable) return {};
+    const std::string fault = CheckPricingRules(r.s, r.grid, r.row, r.prices);
+    return fault.empty() ? fault : r.n() + fault;
+}
+
+std::string NegativePrices(TRowCheck& r) {
+    if (!r.editable) return {};
+    // Under these bids a negative price needs the row's own refusal to be a fault.
+    const bool byFlag = OneOf(r.s.bidKind, {"0", "A0"}) || OneOf(r.s.orgNo, {1, 3});
+    for (std::size_t c = 0; c < 3; ++c) {
+        if (r.prices[c] >= 0) continue;
+        const int col = static_cast<int>(c);
+        if (byFlag && r.Grid(gcMNegative + col) != "N") continue;
+        return r.n() + " 번째 줄의 " + kPriceLabels[c] + "(" + NumberText(r.prices[c]) + ", " +
+               Trimmed(r.Grid(gcMPrice + col)) + ")는 음(-)의 단가가 허용이 되지 않습니다.";
+    }
+    return {};
+}
+
+// The steps of a row in the order they are judged; the first message ends validation.
+constexpr std::string (*kRowSteps[])(TRowCheck&) = {
+    ReadValues, TextInPrices, QuantityChange, Identity, Pricing, NegativePrices,
+};
+
+// ---- Query and staging --------------------------------------------------------------------------
+
+constexpr const char* kBaseColumns =
+    "BD_DetailCd, BP_Cd, ED_NUM, BD_PCd, BD_Class, BD_Kind, BD_SundryPos, BD_Name, BD_Size, "
+    "BD_Unit, BD_Qty, BD_MPrice, BD_LPrice, BD_EPrice, BD_TPrice, BD_MCost, BD_LCost, BD_ECost, "
+    "BD_TCost, BD_OriCode, BD_EstimateGJ, BD_Acode, BD_Memo, BD_MNEGATIVE, BD_LNEGATIVE, "
+    "BD_ENEGATIVE, BD_Class, BD_MsPrice, BD_LsPrice, BD_EsPrice, BD_ORIQTY";
+
+// Result columns by grid column (the grid's extra columns 17..21 included).
+constexpr struct {
+    int gridCol;
+    const char* field;
+    bool trim;
+} kStaged[] = {
+    {gcDetailCd, "BD_DetailCd", false},
+    {gcName, "BD_Name", true},
+    {gcSize, "BD_Size", true},
+    {gcMPrice, "BD_MPrice", false},
+    {gcMPrice + 1, "BD_LPrice", false},
+    {gcMPrice + 2, "BD_EPrice", false},
+    {gcBPCd, "BP_Cd", false},
+    {gcMNegative, "BD_MNEGATIVE", false},
+    {gcMNegative + 1, "BD_LNEGATIVE", false},
+    {gcMNegative + 2, "BD_ENEGATIVE", false},
+    {gcACode, "BD_ACODE", false},
+    {gcClass, "BD_Class", false},
+    {gcKind, "BD_Kind", false},
+    {gcMsPrice, "BD_MsPrice", false},
+    {gcMsPrice + 1, "BD_LsPrice", false},
+    {gcMsPrice + 2, "BD_EsPrice", false},
+    {gcOriQty, "BD_ORIQTY", false},
+    {gcNum, "ED_NUM", false},
+};
+
+struct TStatementVariant {
+    int job;
+    ui::FileDialog Tfrm_Excel::*dialog;
+    const char* word; // begins the progress texts
+    const char* filePrefix;
+    bool joinEstimate;    // job 2 reads the permitted-quantity flags of the review trades
+    bool subcontractOnly; // job 89: the items a sub-contractor prices, with their headings
+    TKinds quantityKinds;
+    bool quantityNeedsJudgeWay;
+};
+
+const TStatementVariant kJob2 = {2,     &Tfrm_Excel::odlg_Bid,       "입찰내역", "입찰내역_", true,
+                                 false, {"1", "A1", "2", "3", "A3"}, true};
+const TStatementVariant kJob50 = {50,    &Tfrm_Excel::odlg_Bid, "입찰내역", "입찰내역_", false,
+                                  false, {"1", "A1", "2", "3"}, false};
+const TStatementVariant kJob89 = {89,
+                                  &Tfrm_Excel::odlg_Bid_Bu,
+                                  "부계약공종내역",
+                                  "부계약공종내역_",
+                                  false,
+                                  true,
+                                  {"1", "A1", "2"},
+                                  false};
+
+std::string StatementSql(const TStatementVariant& v, int orgNo) {
+    std::string sql = std::string("SELECT ") + kBaseColumns;
+    if (v.joinEstimate) {
+        sql += ", b.BE_EstimateGJ, b.BE_PermitQty FROM Bid_Detail LEFT OUTER JOIN "
+               "Bid_EstimateInfo b ON b.BE_EstimateGJ = BD_EstimateGJ AND b.BE_PermitQty = 1";
+    } else {
+        sql += ", BD_EstimateGJ, BD_NPERMITQTY";
+        if (orgNo == 1 || v.subcontractOnly) sql += ", BD_SUBCONT";
+        sql += " FROM Bid_Detail";
+    }
+    sql += " WHERE BP_Cd = :BP_CD AND BD_Kind <> '6'";
+    if (v.subcontractOnly) sql += " AND (BD_SUBCONT = 1 OR BD_Class = 'G')";
+    return sql + " ORDER BY BD_DetailCd";
+}
+
+void StageRow(const db::TSqlTable& rs, const std::vector<int>& columns, TColumnGrid& grid,
+              int row) {
+    for (std::size_t i = 0; i < std::size(kStaged); ++i) {
+        const std::string text = rs.TextAt(columns[i]);
+        grid.SetCell(kStaged[i].gridCol, row, kStaged[i].trim ? Trimmed(text) : text);
+    }
+    const std::string qty = rs.TextAt(columns[columns.size() - 2]);
+    const std::string unit = Trimmed(rs.TextAt(columns.back()));
+    if (grid.Cell(gcClass, row) != "G") {
+        grid.SetCell(gcUnit, row, unit);
+        grid.SetCell(gcQty, row, qty);
+    } else if (!(qty == "1" && unit == "식")) {
+        // Headings keep a unit only with a quantity above one; nothing reads it.
+        if (qty > "1") grid.SetCell(gcUnit, row, unit);
+        grid.SetCell(gcQty, row, qty);
+    }
+}
+
+void RunStatementImport(Tfrm_Excel& form, const TStatementVariant& v) {
+    const TGlobal& g = form.global;
+    db::TSqlDatabase& db = *form.dm.dbMain;
+    const TStatementSettings settings{g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
+    const std::string word = v.word;
+
+    TValidatedImport job;
+    job.dialog = &(form.*(v.dialog));
+    job.filePrefix = v.filePrefix;
+    job.texts = {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
+                 word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+    job.colCount = kStatementGridCols;
+    job.gridMessage = kGridMessage;
+    job.query = [&] {
+        db.AddTextParam(":BP_CD", form.sParam2);
+        return db.OpenResult(StatementSql(v, g.iOrgNo));
+    };
+    // Field positions, found once on the first row: then BD_Qty and BD_Unit.
+    std::vector<int> columns;
+    job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
+        if (columns.empty()) {
+            for (const auto& s : kStaged) columns.push_back(rs.ColumnIndexOf(s.field));
+            columns.push_back(rs.ColumnIndexOf("BD_Qty"));
+            columns.push_back(rs.ColumnIndexOf("BD_Unit"));
+        }
+        StageRow(rs, columns, grid, row);
+    };
+    job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+        return CheckStatementRow(settings, sheet, grid, row);
+    };
+    job.writeRow = [&](const db::TSqlTable&, const TColumnGrid& grid, int row) {
+        if (!IsEditableRow(grid.Cell(gcClass, row), grid.Cell(gcKind, row))) return;
+        const bool judgeWayTakesQuantity = OneOf(g.iJudgeWay, {3, 4, 6});
+        if (g.iOrgNo == 3) {
+            if (Trimmed(grid.Cell(gcACode, row)).empty()) WriteStatementPrices(db, grid, row);
+            if (OneOf(g.sBidKind, {"1", "A1", "2"}) && judgeWayTakesQuantity)
+                WriteStatementQuantity(db, grid, row, g.iOrgNo);
+            return;
+        }
+        WriteStatementPrices(db, grid, row);
+        if (OneOf(g.sBidKind, v.quantityKinds) &&
+            (!v.quantityNeedsJudgeWay || judgeWayTakesQuantity))
+            WriteStatementQuantity(db, grid, row, g.iOrgNo);
+    };
+    RunValidatedImport(ui::Current(), db, form.xls_InciBid, job, form.iJobResult);
+}
+
+} // namespace
+
+const TStatementSheetLayout& StatementSheetLayout(int judgeWay) {
+    static const TStatementSheetLayout kQuantity{1, 2, 3, 4, 5, 6, {7, 8, 9}};
+    static const TStatementSheetLayout kDesignQuantity{1, 2, 3, 4, 5, 7, {8, 9, 10}};
+    return IsJudgeWayWithDesignQuantity(judgeWay) ? kDesignQuantity : kQuantity;
+}
+
+TStatementDigits StatementDigits(int orgNo) {
+    return OneOf(orgNo, {3, 8}) ? TStatementDigits{4, 0} : TStatementDigits{4, 1};
+}
+
+bool IsEditableRow(std::string_view itemClass, std::string_view kind) {
+    return itemClass == "S" && !kind.empty() &&
+           std::string_view("058").find(kind) != std::string_view::npos;
+}
+
+std::string CheckPricingRules(const TStatementSettings& s, const TColumnGrid& grid, int row,
+                              const std::array<double, 3>& prices) {
+    if (Trimmed(grid.Cell(gcACode, row)).empty()) return {};
+    for (const TPricingRule& rule : kPricingRules) {
+        if (!OneOf(s.orgNo, rule.orgs) || !OneOf(s.bidKind, rule.bidKinds)) continue;
+        for (int c = 0; c < 3; ++c) {
+            const TPriceCheck check{s, c, prices[static_cast<std::size_t>(c)],
+                                    grid.Cell(gcMPrice + c, row), grid.Cell(gcMsPrice + c, row)};
+            std::string fault = rule.check(check);
+            if (!fault.empty()) return fault;
+        }
+    }
+    return {};
+}
+
+std::string CheckStatementRow(const TStatementSettings& s, const xls::TSheet& sheet,
+                              TColumnGrid& grid, int row) {
+    const bool editable = IsEditableRow(grid.Cell(gcClass, row), grid.Cell(gcKind, row));
+    const bool checkedFree = !OneOf(s.orgNo, {3, 8}) || Trimmed(grid.Cell(gcACode, row)).empty();
+    TRowCheck r{s, sheet, grid, row, StatementSheetLayout(s.judgeWay), editable, checkedFree};
+    for (auto step : kRowSteps) {
+        std::string fault = step(r);
+        if (!fault.empty()) return fault;
+    }
+    grid.SetCell(gcQty, row, NumberText(r.qty));
+    for (int c = 0; c < 3; ++c)
+        grid.SetCell(gcMPrice + c, row, NumberText(r.prices[static_cast<std::size_t>(c)]));
+    return {};
+}
+
+double QuantityToWrite(int orgNo, std::string_view quantity, std::string_view designQuantity) {
+    const double value = TextToAmount(quantity);
+    if (!OneOf(orgNo, {2, 3, 7})) return value;
+    // As many decimals as the design quantity shows when it is printed.
+    return RoundDownDigits(DecimalCount(FormatAmountText(designQuantity)), value);
+}
+
+void WriteStatementPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
+    db.AddFloatParam(":p_MPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice, row))));
+    db.AddFloatParam(":p_LPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 1, row))));
+    db.AddFloatParam(":p_EPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 2, row))));
+    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
+    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
+    db.RunStatement(
+        "UPDATE Bid_Detail SET BD_MPrice = :p_MPrice, BD_LPrice = :p_LPrice, "
+        "BD_EPrice = :p_EPrice WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
+}
+
+void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, int orgNo) {
+    const double qty = QuantityToWrite(orgNo, grid.Cell(gcQty, row), grid.Cell(gcOriQty, row));
+    db.AddFloatParam(":p_XLSQTY", RoundForBinding(qty));
+    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
+    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
+    // 3 marks a quantity taken from a workbook.
+    db.RunStatement("UPDATE BID_EXIMPORT SET BD_XLSQTY = :p_XLSQTY, BD_QTYMODIFIED = 3 "
+                    "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
+}
+
+} // namespace imports
+
+void Job2ImportStatement(Tfrm_Excel& form) {
+    imports::RunStatementImport(form, imports::kJob2);
+}
+void Job50ImportStatement(Tfrm_Excel& form) {
+    imports::RunStatementImport(form, imports::kJob50);
+}
+void Job89ImportSubcontractStatement(Tfrm_Excel& form) {
+    imports::RunStatementImport(form, imports::kJob89);
+}
+
+} // namespace tw

@@ -1,0 +1,94 @@
+// The itemised statement imports: the statement workbook of one work part, filled in with unit
+// prices (and quantity changes where the judging rules allow them), read back into the part
+// (job 2, its variant job 50, and job 89 for the items a sub-contractor prices).
+#pragma once
+
+#include "app/TColumnGrid.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+class Tfrm_Excel;
+
+void Job2ImportStatement(Tfrm_Excel& form);
+void Job50ImportStatement(Tfrm_Excel& form);
+void Job89ImportSubcontractStatement(Tfrm_Excel& form);
+
+namespace db {
+class TSqlDatabase;
+}
+namespace xls {
+class TSheet;
+}
+
+namespace imports {
+
+// Settings the statement rules read.
+struct TStatementSettings {
+    int orgNo = 0;
+    std::string bidKind;
+    int judgeWay = 0;
+    std::string refPriceName;
+};
+
+// Columns of the statement staging grid.
+enum TStatementGridColumn : int {
+    gcDetailCd = 0,
+    gcName = 1,
+    gcSize = 2,
+    gcUnit = 3,
+    gcQty = 4,
+    gcMPrice = 5, // then labour and expense
+    gcBPCd = 10,
+    gcMNegative = 11, // then labour and expense
+    gcACode = 14,
+    gcClass = 15,
+    gcKind = 16,
+    gcMsPrice = 17, // then labour and expense
+    gcOriQty = 20,
+    gcNum = 21,
+};
+inline constexpr int kStatementGridCols = 17;
+
+// Where the statement sheet holds what the import reads.
+struct TStatementSheetLayout {
+    int seq, num, name, size, unit;
+    int qty;                   // quantity, or quantity change beside the design quantity
+    std::array<int, 3> prices; // material, labour, expense unit prices
+};
+// The design-quantity layout under judge ways 3 and 4, the quantity layout otherwise.
+const TStatementSheetLayout& StatementSheetLayout(int judgeWay);
+
+// Decimals that the sheet's quantity and prices are truncated to.
+struct TStatementDigits {
+    int qty;
+    int price;
+};
+TStatementDigits StatementDigits(int orgNo);
+
+// A class "S" row whose kind is one of "0", "5", "8" (or a run of them inside "058").
+bool IsEditableRow(std::string_view itemClass, std::string_view kind);
+
+// The organisation's pricing rule for the three prices of grid row `row`; the first violation's
+// message, or empty. Reference prices are converted strictly and raise when malformed.
+std::string CheckPricingRules(const TStatementSettings& s, const TColumnGrid& grid, int row,
+                              const std::array<double, 3>& prices);
+
+// Judges grid row `row` against the same sheet row; on success the accepted quantity and
+// prices replace grid columns 4..7. Returns the first fault's message or empty.
+std::string CheckStatementRow(const TStatementSettings& s, const xls::TSheet& sheet,
+                              TColumnGrid& grid, int row);
+
+// The quantity the quantity writer binds (before rounding to 4 decimals): organisations 2, 3
+// and 7 truncate it to the decimals the design quantity shows.
+double QuantityToWrite(int orgNo, std::string_view quantity, std::string_view designQuantity);
+
+// The two statements of the write-back, for grid row `row`.
+void WriteStatementPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row);
+void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, int orgNo);
+
+} // namespace imports
+} // namespace tw

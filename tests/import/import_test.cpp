@@ -1,0 +1,614 @@
+#include "db/u_SqlDb.h"
+#include "import/ImportPipeline.h"
+#include "import/StatementImport.h"
+#include "xls/XlsWorkbook.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace tw::imports {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A user who answers open dialogs from a list and whose boxes are recorded.
+class FakeUi : public ui::Ui {
+public:
+    struct Box {
+        std::string caption, text;
+    };
+    std::deque<std::optional<std::string>> opens;
+    std::vector<Box> boxes;
+    std::vector<ui::FileDialog> dialogs;
+    int progressSteps = 0;
+
+    ui::Answer Message(const std::string& caption, const std::string& text, ui::Icon icon,
+                       ui::Buttons buttons) override {
+        EXPECT_EQ(icon, ui::Icon::Warning);
+        EXPECT_EQ(buttons, ui::Buttons::Ok);
+        boxes.push_back({caption, text});
+        return ui::Answer::Ok;
+    }
+    std::optional<std::string> SaveFile(const ui::FileDialog&) override { return std::nullopt; }
+    std::optional<std::string> OpenFile(const ui::FileDialog& d) override {
+        dialogs.push_back(d);
+        if (opens.empty()) return std::nullopt;
+        auto o = opens.front();
+        opens.pop_front();
+        return o;
+    }
+    std::unique_ptr<ui::ProgressWindow> OpenProgress() override {
+        return std::make_unique<Progress>();
+    }
+    void ReportError(const std::string&) override {}
+
+    class Progress : public ui::ProgressWindow {
+    public:
+        void SetCaption(const std::string&) override {}
+        void Show() override {}
+        void SetMessage(const std::string&) override {}
+        void SetMax(int m) override { max_ = m; }
+        void SetPosition(int p) override { pos_ = p; }
+        int Position() const override { return pos_; }
+        int Max() const override { return max_; }
+        void Close() override {}
+
+    private:
+        int pos_ = 0, max_ = 0;
+    };
+};
+
+std::string ErrorOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+class TempFile {
+public:
+    explicit TempFile(const std::string& name)
+        : path_(fs::temp_directory_path() /
+                ("tw-import-" + std::to_string(::getpid()) + "-" + name)) {}
+    ~TempFile() {
+        std::error_code ec;
+        fs::remove(path_, ec);
+    }
+    std::string str() const { return path_.string(); }
+
+private:
+    fs::path path_;
+};
+
+// ---- Values and cells -------------------------------------------------------------------------
+
+TEST(ImportValues, StrictConversionAcceptsOnlyAPlainNumber) {
+    EXPECT_EQ(StrictTextToFloat("1000"), 1000);
+    EXPECT_EQ(StrictTextToFloat("-12.5"), -12.5);
+    EXPECT_EQ(StrictTextToFloat("1.5E3"), 1500);
+    EXPECT_EQ(StrictTextToFloat(".5"), 0.5);
+    for (const char* bad : {"", " 12", "12 ", "1,200", "abc", "1e", "-", ".", "1e999"})
+        EXPECT_EQ(ErrorOf([&] { StrictTextToFloat(bad); }),
+                  std::string("'") + bad + "' is not a valid floating point value")
+            << bad;
+}
+
+TEST(ImportValues, BindingRoundsToFourDecimalsAndMessagesUseTheGeneralFormat) {
+    EXPECT_DOUBLE_EQ(RoundForBinding(1234.56789), 1234.5679);
+    EXPECT_DOUBLE_EQ(RoundForBinding(-0.00126), -0.0013);
+    EXPECT_EQ(RoundForBinding(0.00004), 0);
+    EXPECT_EQ(NumberText(1234.5), "1234.5");
+    EXPECT_EQ(NumberText(-10.5), "-10.5");
+    EXPECT_EQ(NumberText(1234567890123), "1234567890123");
+    EXPECT_EQ(NumberText(0.1 + 0.2), "0.3");
+}
+
+TEST(ImportCells, TextInANumberColumn) {
+    xls::TXlsWorkbook book;
+    xls::TSheet& sheet = book.Sheets[0];
+    sheet.SetCellText(0, 0, "1,200"); // readable as an amount, but a text cell
+    sheet.SetCellText(1, 0, "0");
+    sheet.SetCellNumber(2, 0, 0);
+    sheet.SetCellNumber(3, 0, 1200);
+    sheet.SetCellText(4, 0, "");
+    sheet.SetCellBoolean(5, 0, false);
+    sheet.SetCellText(6, 0, "12");
+    const bool expected[] = {true, false, false, false, false, true, true, false};
+    for (int col = 0; col < 8; ++col)
+        EXPECT_EQ(IsTextInNumber(sheet, col, 0), expected[col]) << "column " << col;
+}
+
+TEST(ImportCells, MessagesNameTheRowAndPickTheParticle) {
+    EXPECT_EQ(TextInNumberMessage(4, "재료비", "1,200"),
+              "5번째 줄의 재료비(1,200)는 문자가 허용되지 않습니다.");
+    EXPECT_EQ(TextInNumberMessage(0, "증감수량", "x"),
+              "1번째 줄의 증감수량(x)은 문자가 허용되지 않습니다.");
+    EXPECT_EQ(MismatchMessage(11, "번호", "1.0", "1"),
+              "12 번째 줄의 번호(1.0, 1)이 원래 입찰 Data와 다릅니다.");
+}
+
+TEST(ImportCells, IdentityAsTextOrAsNumber) {
+    EXPECT_TRUE(SameNumber("12", "12.0"));
+    EXPECT_TRUE(SameNumber("1000002", " 1000002 "));
+    EXPECT_FALSE(SameNumber("1000002", ""));
+    EXPECT_FALSE(SameText("1", u"1.0"));
+    EXPECT_TRUE(SameText(" 알루미늄창호", u"알루미늄창호\t"));
+    EXPECT_FALSE(SameText("알루미늄창호", u"알루미늄 창호"));
+}
+
+// ---- Statement rules ----------------------------------------------------------------------------
+
+TEST(StatementRules, EditableRows) {
+    struct Case {
+        const char *itemClass, *kind;
+        bool editable;
+    } cases[] = {{"S", "0", true},  {"S", "5", true},  {"S", "8", true},   {"S", "05", true},
+                 {"S", "58", true}, {"S", "1", false}, {"S", "4", false},  {"S", "9", false},
+                 {"S", "", false},  {"S", "6", false}, {"S", "85", false}, {"G", "0", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsEditableRow(c.itemClass, c.kind), c.editable) << c.itemClass << c.kind;
+}
+
+// A grid row with a reference code and the same reference for all three prices.
+TColumnGrid PricedRow(const std::string& reference, const std::string& stored = "1000",
+                      const std::string& acode = "A01-0001") {
+    TColumnGrid grid(kStatementGridCols, 2);
+    for (int c = 0; c < 3; ++c) {
+        grid.SetCell(gcMPrice + c, 1, stored);
+        grid.SetCell(gcMsPrice + c, 1, reference);
+    }
+    grid.SetCell(gcACode, 1, acode);
+    return grid;
+}
+
+TEST(StatementRules, PricingRulesAtTheirBoundaries) {
+    struct Case {
+        int org;
+        const char* kind;
+        std::array<double, 3> prices;
+        const char* reference;
+        const char* message; // empty: passes
+    } cases[] = {
+        // Organisations 1 and 4: 99.7 % of the reference passes.
+        {1, "3", {997, 997, 997}, "1000", ""},
+        {1, "3", {996.9, 997, 997}, "1000", " 번째 줄의 재료비(996.9)는 표준시장단가 위반입니다."},
+        {1,
+         "A2",
+         {997, 996.9, 997},
+         "1000",
+         " 번째 줄의 노무비(996.9)는 표준시장단가  위반입니다."},
+        {1, "0", {1, 1, 1}, "1000", ""},
+        {4, "2", {997, 997, 996.9}, "1000", " 번째 줄의 경비(996.9)는 표준시장단가 위반입니다."},
+        {4, "3", {1, 1, 1}, "1000", ""},
+        // Organisations 2 and 5: more than 99.7 %, and a reference of 0 is free.
+        {2, "1", {997, 998, 998}, "1000", " 번째 줄의 재료비(997)는 실적단가 위반입니다."},
+        {2, "1", {997.1, 997.1, 997.1}, "1000", ""},
+        {5, "A1", {998, 998, 997}, "1000", " 번째 줄의 경비(997)는 실적단가 위반입니다."},
+        {5, "2", {-5, 0, 0}, "0", ""},
+        {2, "3", {1, 1, 1}, "1000", ""},
+        // Organisation 3: the stored price may not change.
+        {3, "1", {1000, 1000, 1000}, "", ""},
+        {3,
+         "2",
+         {1000, 1001, 1000},
+         "",
+         " 번째 줄의 노무비(1001, 1000)는 실적단가 수정이 허용 되지 않습니다."},
+        {3, "3", {5, 5, 5}, "", ""},
+        // Organisations without a rule.
+        {8, "1", {1, 1, 1}, "1000", ""},
+    };
+    for (const Case& c : cases) {
+        const TStatementSettings s{c.org, c.kind, 3, "표준시장단가"};
+        const TColumnGrid grid = PricedRow(c.reference);
+        EXPECT_EQ(CheckPricingRules(s, grid, 1, c.prices), c.message)
+            << "org " << c.org << " kind " << c.kind << " " << c.prices[0];
+    }
+}
+
+TEST(StatementRules, RowsWithoutReferenceCodeAreFreeAndAnEmptyReferenceRaises) {
+    const TStatementSettings s{1, "1", 3, "표준시장단가"};
+    EXPECT_EQ(CheckPricingRules(s, PricedRow("", "1000", "  "), 1, {1, 1, 1}), "");
+    EXPECT_EQ(ErrorOf([&] {
+                  CheckPricingRules(s, PricedRow(""), 1, {1, 1, 1});
+              }),
+              "'' is not a valid floating point value");
+    const TStatementSettings s2{2, "1", 3, "실적공사비"};
+    EXPECT_EQ(ErrorOf([&] {
+                  CheckPricingRules(s2, PricedRow("1,000"), 1, {1, 1, 1});
+              }),
+              "'1,000' is not a valid floating point value");
+}
+
+TEST(StatementRules, QuantityWrittenWithTheDesignQuantitysDecimals) {
+    struct Case {
+        int org;
+        const char *qty, *design;
+        double expected;
+    } cases[] = {
+        {2, "3.456", "12.5", 3.4}, {2, "3.456", "12", 3},     {3, "-3.456", "1234.25", -3.45},
+        {7, "2.9999", "", 2},      {7, "0.29", "0.01", 0.29}, {5, "3.456", "12", 3.456},
+        {1, "-10", "10", -10}};
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(QuantityToWrite(c.org, c.qty, c.design), c.expected)
+            << c.org << " " << c.qty << " " << c.design;
+}
+
+// ---- A statement row against its sheet row
+// --------------------------------------------------------
+
+class StatementRow : public ::testing::Test {
+protected:
+    StatementRow() : sheet(book.Sheets[0]) { Reset(); }
+    // The row as the database holds it (a passing check overwrites the accepted values).
+    void Reset() {
+        grid = TColumnGrid(kStatementGridCols, 2);
+        SetGrid({{gcDetailCd, "1000004"},
+                 {gcName, "액체방수"},
+                 {gcSize, "2차"},
+                 {gcUnit, "M2"},
+                 {gcQty, "1992.92"},
+                 {gcMPrice, "2289"},
+                 {gcMPrice + 1, "8974"},
+                 {gcMPrice + 2, "0"},
+                 {gcBPCd, "1"},
+                 {gcMNegative, "N"},
+                 {gcMNegative + 1, "N"},
+                 {gcMNegative + 2, "N"},
+                 {gcClass, "S"},
+                 {gcKind, "0"},
+                 {gcOriQty, "10"},
+                 {gcNum, "1.3"}});
+    }
+    void SetGrid(std::initializer_list<std::pair<int, const char*>> cells) {
+        for (const auto& [col, text] : cells) grid.SetCell(col, 1, text);
+    }
+    // The sheet row as the export writes it, for the layout of the judge way.
+    void SheetRow(int judgeWay, double qty, std::array<double, 3> prices) {
+        const TStatementSheetLayout& l = StatementSheetLayout(judgeWay);
+        sheet.ClearContent();
+        sheet.SetCellText(l.seq, 1, "1000004");
+        sheet.SetCellText(l.num, 1, "1.3");
+        sheet.SetCellText(l.name, 1, "액체방수");
+        sheet.SetCellText(l.size, 1, "2차");
+        sheet.SetCellText(l.unit, 1, "M2");
+        sheet.SetCellNumber(l.qty, 1, qty);
+        for (std::size_t c = 0; c < 3; ++c) sheet.SetCellNumber(l.prices[c], 1, prices[c]);
+    }
+    std::string Check(int org, const char* kind = "1", int judgeWay = 3) {
+        return CheckStatementRow({org, kind, judgeWay, "표준시장단가"}, sheet, grid, 1);
+    }
+
+    xls::TXlsWorkbook book;
+    xls::TSheet& sheet;
+    TColumnGrid grid;
+};
+
+TEST_F(StatementRow, PricesAreTruncatedPerOrganisation) {
+    struct Case {
+        int org;
+        double price;
+        const char* stored;
+    } cases[] = {{1, 1234.56, "1234.5"}, {1, -1234.56, "-1234.5"},    {5, 1234.56, "1234.5"},
+                 {3, 1234.56, "1234"},   {3, -1234.56, "-1234"},      {8, 1234.56, "1234"},
+                 {7, 0.29, "0.2"},       {1, 2.9999999999999996, "3"}};
+    for (const Case& c : cases) {
+        Reset();
+        SetGrid({{gcMNegative, "Y"}, {gcMNegative + 1, "Y"}, {gcMNegative + 2, "Y"}});
+        SheetRow(3, 1.23456, {c.price, 0, 0});
+        ASSERT_EQ(Check(c.org, "0"), "") << c.org << " " << c.price;
+        EXPECT_EQ(grid.Cell(gcMPrice, 1), c.stored) << c.org << " " << c.price;
+        EXPECT_EQ(grid.Cell(gcQty, 1), "1.2345");
+    }
+}
+
+TEST_F(StatementRow, QuantityChangeMayTakeTheDesignQuantityAwayButNoMore) {
+    SheetRow(3, -10, {2289, 8974, 0});
+    EXPECT_EQ(Check(5), "");
+    EXPECT_EQ(grid.Cell(gcQty, 1), "-10");
+    SheetRow(3, -10.5, {2289, 8974, 0});
+    EXPECT_EQ(Check(5), "2번째 줄의 증감수량(-10.5)과 설계수량(10)의 합은 음(-)의 값을 가질 수 "
+                        "없습니다.");
+    // Other judge ways read the quantity column and have no such rule.
+    SheetRow(1, -10.5, {2289, 8974, 0});
+    EXPECT_EQ(Check(5, "1", 1), "");
+    // Text in the change column.
+    SheetRow(4, 0, {2289, 8974, 0});
+    sheet.SetCellText(7, 1, "열");
+    EXPECT_EQ(Check(5, "1", 4), "2번째 줄의 증감수량(열)은 문자가 허용되지 않습니다.");
+}
+
+TEST_F(StatementRow, TheFirstStepThatFailsIsReported) {
+    // A text price, a wrong name and a negative price: the text comes first.
+    SheetRow(3, 0, {-1, 8974, 0});
+    sheet.SetCellText(9, 1, "1,200");
+    sheet.SetCellText(3, 1, "방수");
+    EXPECT_EQ(Check(5), "2번째 줄의 노무비(1,200)는 문자가 허용되지 않습니다.");
+    sheet.SetCellText(9, 1, "0"); // a text "0" is taken as 0
+    EXPECT_EQ(Check(5), "2 번째 줄의 공종명(방수, 액체방수)이 원래 입찰 Data와 다릅니다.");
+    sheet.SetCellText(3, 1, " 액체방수 ");
+    EXPECT_EQ(Check(5, "0"), "2 번째 줄의 재료비(-1, 2289)는 음(-)의 단가가 허용이 되지 않습니다.");
+    EXPECT_EQ(grid.Cell(gcMPrice, 1), "2289"); // a failed row keeps its grid values
+}
+
+TEST_F(StatementRow, SequenceIsNumericAndItemNumberIsText) {
+    SheetRow(3, 0, {2289, 8974, 0});
+    sheet.SetCellNumber(1, 1, 1000004); // a number where the export wrote text
+    EXPECT_EQ(Check(5), "");
+    sheet.SetCellText(1, 1, "1000005");
+    EXPECT_EQ(Check(5), "2 번째 줄의 순번(1000005, 1000004)이 원래 입찰 Data와 다릅니다.");
+    SheetRow(3, 0, {2289, 8974, 0});
+    sheet.SetCellText(2, 1, "1.30");
+    EXPECT_EQ(Check(5), "2 번째 줄의 번호(1.30, 1.3)이 원래 입찰 Data와 다릅니다.");
+    SheetRow(3, 0, {2289, 8974, 0});
+    sheet.SetCellText(5, 1, "M3");
+    EXPECT_EQ(Check(5), "2 번째 줄의 단위(M3, M2)이 원래 입찰 Data와 다릅니다.");
+    // Size and unit are not compared on headings.
+    SetGrid({{gcClass, "G"}});
+    EXPECT_EQ(Check(5), "");
+}
+
+TEST_F(StatementRow, NegativePricesByFlagOrAlways) {
+    struct Case {
+        int org;
+        const char* kind;
+        const char* flag;
+        bool refused;
+    } cases[] = {{1, "1", "Y", false}, {1, "1", "N", true},  {3, "2", "Y", false},
+                 {5, "0", "Y", false}, {5, "A0", "N", true}, {5, "1", "Y", true},
+                 {2, "3", "", true}};
+    for (const Case& c : cases) {
+        Reset();
+        SetGrid({{gcMNegative + 2, c.flag}});
+        SheetRow(3, 0, {2289, 8974, -3});
+        const std::string fault = Check(c.org, c.kind);
+        EXPECT_EQ(fault,
+                  c.refused ? "2 번째 줄의 경비(-3, 0)는 음(-)의 단가가 허용이 되지 않습니다." : "")
+            << c.org << " " << c.kind << " " << c.flag;
+    }
+}
+
+TEST_F(StatementRow, OrganisationsThreeAndEightSkipCellChecksOfReferenceRows) {
+    auto withReference = [&] {
+        Reset();
+        SetGrid({{gcACode, "A01-0005"},
+                 {gcMsPrice, "2380"},
+                 {gcMsPrice + 1, "9329"},
+                 {gcMsPrice + 2, "0"}});
+    };
+    withReference();
+    SheetRow(3, -20, {2289, 8974, 0});
+    sheet.SetCellText(8, 1, "abc");
+    EXPECT_EQ(Check(8), "");
+    EXPECT_EQ(Check(3, "0"), "");
+    EXPECT_EQ(Check(1, "0"), "2번째 줄의 재료비(abc)는 문자가 허용되지 않습니다.");
+    // Organisation 3 refuses the change of a reference price under bid kinds 1, A1 and 2.
+    withReference();
+    SheetRow(3, 0, {2300, 8974, 0});
+    EXPECT_EQ(Check(3, "A1"),
+              "2 번째 줄의 재료비(2300, 2289)는 실적단가 수정이 허용 되지 않습니다.");
+}
+
+// ---- The validated import
+// -------------------------------------------------------------------------
+
+// A job whose rows fail where `faults` says.
+TValidatedImport FaultyJob(std::map<int, std::string> faults) {
+    TValidatedImport job;
+    job.colCount = 3;
+    job.gridMessage = "grid";
+    job.checkRow = [faults](const xls::TSheet&, TColumnGrid&, int row) {
+        auto f = faults.find(row);
+        if (f == faults.end()) return std::string();
+        if (f->second == "throw") throw std::runtime_error("cell fault");
+        return f->second;
+    };
+    return job;
+}
+
+TEST(ValidateSheet, FirstFaultWinsAndOnlyPassedRowsStep) {
+    xls::TXlsWorkbook book;
+    TColumnGrid grid(3, 9);
+    for (int r = 1; r < 9; ++r) grid.SetCell(0, r, std::to_string(r));
+    FakeUi::Progress progress;
+    int result = 0;
+    EXPECT_EQ(ValidateSheet(book, grid, progress, FaultyJob({{3, "row 3"}, {7, "row 7"}}), result),
+              "row 3");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(progress.Position(), 2);
+
+    result = 0;
+    EXPECT_EQ(ValidateSheet(book, grid, progress, FaultyJob({}), result), "");
+    EXPECT_EQ(result, 0);
+
+    EXPECT_EQ(ValidateSheet(book, grid, progress, FaultyJob({{2, "throw"}}), result),
+              std::string(kValidatorException) + "cell fault");
+    EXPECT_EQ(result, 1);
+}
+
+TEST(ValidateSheet, AFaultyGridIsReportedUnlessARowFaultReplacesIt) {
+    xls::TXlsWorkbook book;
+    FakeUi::Progress progress;
+    int result = 0;
+    TColumnGrid empty(3, 1);
+    EXPECT_EQ(ValidateSheet(book, empty, progress, FaultyJob({}), result), "grid");
+    EXPECT_EQ(result, 1);
+
+    TColumnGrid wide(4, 3);
+    wide.SetCell(0, 1, "x");
+    result = 0;
+    EXPECT_EQ(ValidateSheet(book, wide, progress, FaultyJob({}), result), "grid");
+    EXPECT_EQ(ValidateSheet(book, wide, progress, FaultyJob({{2, "row 2"}}), result), "row 2");
+}
+
+class ImportRun : public ::testing::Test {
+protected:
+    ImportRun() : db("") {
+        db.RunStatement("CREATE TABLE t (k TEXT PRIMARY KEY, v REAL)");
+        db.RunStatement("INSERT INTO t VALUES ('a', 1), ('b', 2), ('c', 3)");
+        book.Sheets[0].SetCellText(0, 0, "k");
+        book.Sheets[0].SetCellText(1, 0, "v");
+        for (int r = 1; r <= 3; ++r) {
+            book.Sheets[0].SetCellText(0, r, std::string(1, static_cast<char>('a' + r - 1)));
+            book.Sheets[0].SetCellNumber(1, r, 10 * r);
+        }
+        book.Filename = file.str();
+        book.Write();
+        ui.opens.push_back(file.str());
+    }
+    double Value(const std::string& k) {
+        db.AddTextParam(":k", k);
+        return db.OpenResult("SELECT v FROM t WHERE k = :k")->FloatAt(0);
+    }
+    // Updates t from the sheet; row `failAt` raises during the write-back.
+    TValidatedImport Job(int failAt = 0) {
+        TValidatedImport job;
+        job.dialog = &dialog;
+        job.filePrefix = "prefix_";
+        job.colCount = 2;
+        job.gridMessage = "grid";
+        job.query = [this] { return db.OpenResult("SELECT k, v FROM t ORDER BY k"); };
+        job.fillRow = [](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
+            grid.SetCell(0, row, rs.TextAt(0));
+        };
+        job.checkRow = [](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+            grid.SetCell(1, row, NumberText(sheet.GetCellNumber(1, row)));
+            return std::string();
+        };
+        job.writeRow = [this, failAt](const db::TSqlTable&, const TColumnGrid& grid, int row) {
+            if (row == failAt) throw db::ESqlException("disk full");
+            db.AddFloatParam(":v", std::stod(grid.Cell(1, row)));
+            db.AddTextParam(":k", grid.Cell(0, row));
+            db.RunStatement("UPDATE t SET v = :v WHERE k = :k");
+        };
+        return job;
+    }
+
+    TempFile file{"run.xls"};
+    db::TSqlDatabase db;
+    xls::TXlsWorkbook book;
+    FakeUi ui;
+    ui::FileDialog dialog;
+    int result = 0;
+};
+
+TEST_F(ImportRun, WritesEveryRowInOneTransaction) {
+    RunValidatedImport(ui, db, book, Job(), result);
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(ui.dialogs.at(0).fileName, "prefix_");
+    EXPECT_EQ(Value("a"), 10);
+    EXPECT_EQ(Value("c"), 30);
+}
+
+TEST_F(ImportRun, AFailingStatementRollsBackBeforeTheErrorLeaves) {
+    EXPECT_EQ(ErrorOf([&] { RunValidatedImport(ui, db, book, Job(3), result); }), "disk full");
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Value("a"), 1);
+    EXPECT_EQ(Value("b"), 2);
+}
+
+TEST_F(ImportRun, CancelAndUnreadableFilesEndWithResultOne) {
+    ui.opens = {std::nullopt};
+    RunValidatedImport(ui, db, book, Job(), result);
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(ui.boxes.empty());
+
+    result = 0;
+    const TempFile junk("junk.xls");
+    std::ofstream(junk.str()) << "not a workbook";
+    ui.opens = {junk.str()};
+    RunValidatedImport(ui, db, book, Job(), result);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "실행오류");
+    EXPECT_EQ(ui.boxes[0].text, kLoadFailed);
+    EXPECT_EQ(Value("a"), 1);
+}
+
+TEST_F(ImportRun, ARowFaultIsShownAndNothingIsWritten) {
+    TValidatedImport job = Job();
+    job.checkRow = [](const xls::TSheet&, TColumnGrid&, int row) {
+        return row == 2 ? std::string("row 2") : std::string();
+    };
+    RunValidatedImport(ui, db, book, job, result);
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Excel 불러오기 오류");
+    EXPECT_EQ(ui.boxes[0].text, std::string(kReadFailed) + "row 2");
+    EXPECT_EQ(Value("a"), 1);
+}
+
+// ---- The direct import
+// ----------------------------------------------------------------------------
+
+class DirectRun : public ImportRun {
+protected:
+    TDirectImport Direct(const std::string& refuseKey = "") {
+        TDirectImport job;
+        job.dialog = &dialog;
+        job.prepare = [](db::TSqlDatabase& d) { d.RunStatement("DELETE FROM t"); };
+        job.insertRow = [refuseKey](db::TSqlDatabase& d, const xls::TSheet& sheet, int row) {
+            const std::string k = sheet.GetCellText(0, row);
+            if (k == refuseKey)
+                return std::to_string(row + 1) + " 번째 줄의 정확한 업종을 입력해 주시기 바랍니다.";
+            d.AddTextParam(":k", k);
+            d.AddFloatParam(":v", sheet.GetCellNumber(1, row));
+            d.RunStatement("INSERT INTO t VALUES (:k, :v)");
+            return std::string();
+        };
+        return job;
+    }
+    int Count() { return static_cast<int>(db.OpenResult("SELECT COUNT(*) FROM t")->IntegerAt(0)); }
+};
+
+TEST_F(DirectRun, ReplacesTheRowsBelowTheHeading) {
+    RunDirectImport(ui, db, book, Direct(), result);
+    EXPECT_EQ(ui.dialogs.at(0).filter, kDirectFilter);
+    EXPECT_EQ(ui.dialogs.at(0).defaultExt, "xls");
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(Value("b"), 20);
+}
+
+TEST_F(DirectRun, ARefusedRowRollsEverythingBack) {
+    RunDirectImport(ui, db, book, Direct("c"), result);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "경고");
+    EXPECT_EQ(ui.boxes[0].text, "4 번째 줄의 정확한 업종을 입력해 주시기 바랍니다.");
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Value("c"), 3);
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(DirectRun, AnUnreadableFileIsAWorkbookOfTheWrongForm) {
+    const TempFile junk("junk.xls");
+    std::ofstream(junk.str()) << "not a workbook";
+    ui.opens = {junk.str()};
+    RunDirectImport(ui, db, book, Direct(), result);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text, kDirectFailed);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(result, 0);
+
+    // The jobs that report it like the validated imports.
+    TDirectImport job = Direct();
+    job.resultOnFailure = true;
+    ui.opens = {junk.str()};
+    RunDirectImport(ui, db, book, job, result);
+    EXPECT_EQ(ui.boxes.back().caption, "실행오류");
+    EXPECT_EQ(result, 1);
+    result = 0;
+    RunDirectImport(ui, db, book, job, result); // cancelled
+    EXPECT_EQ(result, 1);
+}
+
+} // namespace
+} // namespace tw::imports
