@@ -2,6 +2,7 @@
 
 #include "app/SettingsJobs.h"
 #include "export/StatementJobs.h"
+#include "import/StatementImport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +28,8 @@ std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
 std::vector<JobRow> MakeTable() {
     return {
         {{1}, {}, K::Export, "itemized statement of the bid part", Job1ExportStatement},
-        {{2}, {}, K::Import, "itemized statement workbook into the bid part", nullptr},
+        {{2}, {}, K::Import, "itemized statement workbook into the bid part",
+         Job2ImportStatement},
         {{3}, {}, K::Export, "unit-price breakdown data", nullptr},
         {{4}, {}, K::Import, "unit-price breakdown of the selected reason paper", nullptr},
         {{5}, {}, K::Report, "summary sheets", nullptr},
@@ -61,7 +63,7 @@ std::vector<JobRow> MakeTable() {
         {{44}, {}, K::Report, "bid detail statement (further layouts)", nullptr},
         {{45}, {}, K::Report, "reason change statement", nullptr},
         {{46}, {}, K::Report, "reason change statement (second layout)", nullptr},
-        {{50}, {}, K::Import, "itemized statement (variant of job 2)", nullptr},
+        {{50}, {}, K::Import, "itemized statement (variant of job 2)", Job50ImportStatement},
         {{51}, {}, K::Export, "itemized statement (variant of job 1)", Job51ExportStatement},
         {{52}, {}, K::Export, "quantity violations", nullptr},
         {{53}, {}, K::Report, "statement of increased quantities", nullptr},
@@ -77,7 +79,8 @@ std::vector<JobRow> MakeTable() {
         {{86}, {}, K::Export, "review trades", nullptr},
         {{87}, {}, K::Report, "bid detail statement (variant)", nullptr},
         {{88}, {}, K::Export, "main materials (variant)", nullptr},
-        {{89}, {}, K::Import, "sub-contract trade statement", nullptr},
+        {{89}, {}, K::Import, "sub-contract trade statement",
+         Job89ImportSubcontractStatement},
         {{90}, {}, K::Export, "sub-contract trade statement", Job90ExportSubcontractStatement},
         {{91}, {}, K::Report, "summary sheets (second layout)", nullptr},
         {{92}, {1}, K::Report, "cover sheet (organisation 1)", nullptr},
