@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <set>

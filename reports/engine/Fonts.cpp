@@ -34,7 +34,7 @@ void EndOwnApplication() {
     OwnApplication().reset();
 }
 
-bool EnvSet(const char* name) {
+bool EnvSet(const char* name) { // set and not empty
     const char* value = std::getenv(name);
     return value && *value;
 }
@@ -48,8 +48,10 @@ void RegisterSubstitutions() {
 
 void EnsureGui() {
     if (!QCoreApplication::instance()) {
-        if (!EnvSet("QT_QPA_PLATFORM") && !EnvSet("DISPLAY") && !EnvSet("WAYLAND_DISPLAY"))
-            ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        // This application only measures and paints, it never shows a window: without a
+        // platform chosen it takes the offscreen one, so a missing or unreachable display
+        // cannot stop an unattended run.
+        if (!EnvSet("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         static int argc = 1;
         static char name[] = "tabwell";
         static char* argv[] = {name, nullptr};

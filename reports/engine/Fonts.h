@@ -16,8 +16,9 @@ namespace tw::report {
 inline constexpr double kUnitsPerMm = 100.0;
 
 // Makes sure a Qt GUI application exists for fonts and painting. When none exists, creates a
-// QGuiApplication, on the offscreen platform when there is no display. Registers the report
-// font substitutions. Called when a report is prepared or rendered, never at start-up.
+// QGuiApplication on the offscreen platform (unless QT_QPA_PLATFORM names another). Registers
+// the report font substitutions. Called when a report is prepared or rendered, never at
+// start-up.
 void EnsureGui();
 
 // The installed family a report family is drawn with ("굴림" → "NanumGothic" ...).
