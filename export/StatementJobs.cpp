@@ -380,7 +380,7 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
     const std::int64_t level = t.IntegerAt(cLevel);
     set(F::Name, !t.IsAbsent(cLevel) && level >= 1 && level <= 12 ? Trimmed(t.TextAt(cName))
                                                                   : std::string());
-    set(F::Size, heading ? std::string() : Trimmed(t.TextAt(cSize)));
+    set(F::Size, item ? Trimmed(t.TextAt(cSize)) : std::string());
     if (heading)
         set(F::Unit, t.FloatAt(cQty) > 1 ? Trimmed(t.TextAt(cUnit)) : std::string());
     else
