@@ -172,6 +172,7 @@ void WriteCells(TBiffBuffer& b, const TSheet& sheet, const TXlsWorkbook& book) {
     TRkGroup group;
     int previousRow = -1;
     const bool unicode = book.WriteUnicodeStrings;
+    const std::uint32_t sstCount = book.Sheets.SST().Count();
     sheet.Cells().ForEach([&](const TCell& cell) {
         const auto row = static_cast<std::uint16_t>(cell.Row());
         const auto col = static_cast<std::uint16_t>(cell.Col());
@@ -200,6 +201,7 @@ void WriteCells(TBiffBuffer& b, const TSheet& sheet, const TXlsWorkbook& book) {
             break;
         }
         case ckString:
+            if (cell.Index >= sstCount) book.Sheets.SST().Entry(cell.Index); // raises
             WriteLabelSST(b, row, col, xf, cell.Index);
             break;
         case ckBoolean:

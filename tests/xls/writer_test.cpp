@@ -323,6 +323,10 @@ TEST(Writer, OtherCellKinds) {
     TXlsWorkbook bad;
     bad.Sheets[0].SetCellError(1, 4, 0);
     EXPECT_EQ(ErrorOf([&] { ComposeBiff8Stream(bad); }), "Invalid error value in cell 4:1");
+    TXlsWorkbook dangling;
+    dangling.Sheets[0].SetCellText(0, 0, "a");
+    dangling.Sheets[0].SetCellSSTIndex(1, 0, 7);
+    EXPECT_EQ(ErrorOf([&] { ComposeBiff8Stream(dangling); }), "SST index out of range (7:1)");
 }
 
 // Reassembles the strings of an SST and its CONTINUE records, checking every split rule.
