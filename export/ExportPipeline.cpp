@@ -114,7 +114,7 @@ namespace {
 
 constexpr const char* kTextFormat = "General;-General,\"\";@";
 
-struct TFormatSpec {
+struct TFormatRow {
     bool bold;
     TExcelColor fill; // xcAutomatic: none
     TCellHorizAlignment horiz;
@@ -123,7 +123,7 @@ struct TFormatSpec {
 };
 
 // Indexes 1..13 of the statement format set.
-constexpr TFormatSpec kStatementFormats[] = {
+constexpr TFormatRow kStatementFormats[] = {
     {true, xcGrey25, chaCenter, cvaCenter, kTextFormat},                          // 1 header
     {false, xcAutomatic, chaCenter, cvaCenter, kTextFormat},                      // 2
     {false, xcAutomatic, chaGeneral, cvaCenter, kTextFormat},                     // 3 text
@@ -139,20 +139,20 @@ constexpr TFormatSpec kStatementFormats[] = {
     {false, xcAutomatic, chaGeneral, cvaCenter, kTextFormat},                             // 13
 };
 
-void AddFormat(TXlsWorkbook& book, const TFormatSpec& spec) {
+void AddFormat(TXlsWorkbook& book, const TFormatRow& row) {
     TCellFormat& f = book.Formats.Add();
     const int font = book.Fonts.AddFont();
     book.Fonts[font].Size = 9;
-    if (spec.bold) book.Fonts[font].Style.Include(xfsBold);
+    if (row.bold) book.Fonts[font].Style.Include(xfsBold);
     f.SetFontIndex(font);
-    if (spec.fill != xcAutomatic) f.SetFillPatternForeColor(spec.fill);
-    f.SetHorizAlignment(spec.horiz);
-    f.SetVertAlignment(spec.vert);
+    if (row.fill != xcAutomatic) f.SetFillPatternForeColor(row.fill);
+    f.SetHorizAlignment(row.horiz);
+    f.SetVertAlignment(row.vert);
     f.SetBorderTopStyle(cbsThin);
     f.SetBorderLeftStyle(cbsThin);
     f.SetBorderRightStyle(cbsThin);
     f.SetBorderBottomStyle(cbsThin);
-    if (spec.numberFormat) f.SetNumberFormat(spec.numberFormat);
+    if (row.numberFormat) f.SetNumberFormat(row.numberFormat);
 }
 
 } // namespace
