@@ -463,6 +463,36 @@ TEST(BiffReader, SheetSettings) {
     EXPECT_FALSE(sh.WorkspaceOptions.Has(woFitToPage));
 }
 
+// A plain BIFF2 file: cells carry a 3-byte attribute field instead of an XF index.
+TEST(BiffReader, Biff2Cells) {
+    Stream s;
+    s.rec(0x0009, Buf().u16(0x0002).u16(0x0010));
+    s.rec(0x0031, Buf().u16(200).u16(0x0001).u8(5).str("Arial"));
+    s.rec(0x0002, Buf().u16(0).u16(0).zeros(3).u16(65535));
+    s.rec(0x0003, Buf().u16(0).u16(1).zeros(3).f64(-1.5));
+    s.rec(0x0004, Buf().u16(1).u16(0).zeros(3).u8(3).str("abc"));
+    s.rec(0x0005, Buf().u16(1).u16(1).zeros(3).u8(0x17).u8(1));
+    s.rec(0x0006, Buf().u16(2).u16(0).zeros(3).f64(42).u8(0).u8(3).u8(0x1E).u16(42));
+    s.rec(0x0006, Buf().u16(2).u16(1).zeros(3).u8(0).zeros(5).u16(0xFFFF).u8(0).u8(0));
+    s.rec(0x0007, Buf().u8(2).str("hi"));
+    s.rec(0x000A, Buf());
+    TXlsWorkbook book;
+    ReadStream(book, s, xvExcel21);
+    EXPECT_EQ(book.Version(), xvExcel21);
+    ASSERT_EQ(book.Sheets.Count(), 1);
+    const TSheet& sh = book.Sheets[0];
+    EXPECT_EQ(sh.GetCellNumber(0, 0), 65535);
+    EXPECT_EQ(sh.FindCell(0, 0)->FormatIndex, -1);
+    EXPECT_EQ(sh.GetCellNumber(1, 0), -1.5);
+    EXPECT_EQ(sh.GetCellText(0, 1), "abc");
+    EXPECT_EQ(sh.GetCellText(1, 1), "#REF!");
+    EXPECT_EQ(sh.GetCellNumber(0, 2), 42);
+    EXPECT_EQ(sh.GetCellText(1, 2), "hi");
+    ASSERT_EQ(book.Fonts.Count(), 1);
+    EXPECT_TRUE(book.Fonts[0].Style.Has(xfsBold));
+    EXPECT_EQ(book.Fonts[0].Name, "Arial");
+}
+
 // ---- files saved by other spreadsheet programs --------------------------------------------------
 
 std::string LongKorean(int seed, int length) {
