@@ -49,6 +49,7 @@ int ReportPrinter::Print(const PrinterList& printers) {
     if (name.empty()) throw std::runtime_error("No printer is installed");
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(QString::fromStdString(name));
+    if (!printer.isValid()) throw std::runtime_error("Cannot print to " + name);
     printer.setFullPage(true);
     printer.setDocName(QString::fromStdString(document_.title));
     const int copies = std::max(1, settings.copies);

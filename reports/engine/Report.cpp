@@ -98,13 +98,32 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
                 current = word;
             }
             // A word wider than the memo is broken between characters.
-            while (current.size() > 1 && !fits(current)) {
-                qsizetype n = current.size() - 1;
-                while (n > 1 && !fits(current.left(n))) --n;
-                if (n < current.size() && current.at(n).isLowSurrogate()) --n;
-                n = std::max<qsizetype>(n, 1);
-                out.push_back(current.left(n).toStdString());
-                current = current.mid(n);
+            if (current.size() > 1 && !fits(current)) {
+                while (current.size() > 1) {
+                    // The longest prefix that fits: bracket it by doubling, then halve the gap.
+                    qsizetype good = 1;
+                    qsizetype bad = 2;
+                    for (;;) {
+                        const qsizetype probe = std::min(bad, current.size());
+                        if (!fits(current.left(probe))) {
+                            bad = probe;
+                            break;
+                        }
+                        good = probe;
+                        if (probe == current.size()) break;
+                        bad *= 2;
+                    }
+                    if (good == current.size()) break;
+                    while (bad - good > 1) {
+                        const qsizetype mid = good + (bad - good) / 2;
+                        (fits(current.left(mid)) ? good : bad) = mid;
+                    }
+                    qsizetype n = good;
+                    // Never between the halves of a surrogate pair.
+                    if (current.at(n).isLowSurrogate()) n = n > 1 ? n - 1 : 2;
+                    out.push_back(current.left(n).toStdString());
+                    current = current.mid(n);
+                }
             }
         }
         out.push_back(current.toStdString());

@@ -234,6 +234,14 @@ TEST(Layout, AlignedLabelsKeepTheirEdgeAndMemosStretchTheBand) {
     memoLines.pop_back();
     for (const TextItem* line : memoLines) EXPECT_LE(TextWidth(line->font, line->text), 30.0);
     EXPECT_EQ(memoLines.back()->text, "둘째 줄");
+    // A word wider than the memo is cut between characters, nothing lost.
+    const std::string word(5000, 'W');
+    std::string joined;
+    for (const auto& line : WrapLines({word}, Font{}, 30)) {
+        EXPECT_LE(TextWidth(Font{}, line), 30.0);
+        joined += line;
+    }
+    EXPECT_EQ(joined, word);
     // The band grew to hold the memo, so the summary starts below its last line.
     EXPECT_GE(end.rect.top, memoLines.back()->rect.Bottom() - 1e-9);
 }
