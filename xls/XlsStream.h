@@ -60,8 +60,9 @@ public:
 
     // Opens a workbook for reading and returns the detected version, positioned at the first
     // record. Compound file without a workbook stream: "File is not a Excel Workbook". A plain
-    // file that does not start with a BIFF2-4 BOF, or a workbook stream that cannot be read:
-    // xvNone. Missing or unreadable file: std::system_error.
+    // file that does not start with a BIFF2-4 BOF: xvNone. A damaged compound file (its
+    // workbook stream or a preserved element cannot be read): cfb::CfbError saying what is
+    // wrong. Missing or unreadable file: std::system_error; a device or pipe: EXlsStreamError.
     TExcelVersion OpenRead(const std::string& fileName);
     // Starts a new workbook: a plain file below xvExcel50, otherwise a compound file whose
     // workbook stream is "Book" (xvExcel50) or "Workbook". Fails early when the target folder
