@@ -255,6 +255,8 @@ public:
     }
 
 private:
+    static constexpr double kEpsilon = 1e-6;
+
     Band* Get(BandType type) { return r_.bands_[static_cast<std::size_t>(type)].get(); }
 
     double Limit() {
@@ -306,15 +308,119 @@ private:
         const bool print = Before(band);
         if (print) {
             const double h = band.PrintedHeight();
-            if (bodyOnPage_ && y_ + h > Limit() + 1e-6) {
+            if (bodyOnPage_ && y_ + h > Limit() + kEpsilon) {
                 EndPage(false);
                 StartPage();
             }
-            Emit(band, y_, h);
-            y_ += h;
+            if (y_ + h > Limit() + kEpsilon) {
+                EmitSplit(band, h);
+            } else {
+                Emit(band, y_, h);
+                y_ += h;
+            }
             bodyOnPage_ = true;
         }
         if (band.afterPrint) band.afterPrint(band, print);
+    }
+
+    static double Top(const Item& item) {
+        if (const auto* t = std::get_if<TextItem>(&item)) return t->rect.top;
+        if (const auto* i = std::get_if<ImageItem>(&item)) return i->rect.top;
+        if (const auto* r = std::get_if<RectItem>(&item)) return r->rect.top;
+        const auto& l = std::get<LineItem>(item);
+        return std::min(l.y1, l.y2);
+    }
+
+    static double Bottom(const Item& item) {
+        if (const auto* t = std::get_if<TextItem>(&item)) return t->rect.Bottom();
+        if (const auto* i = std::get_if<ImageItem>(&item)) return i->rect.Bottom();
+        if (const auto* r = std::get_if<RectItem>(&item)) return r->rect.Bottom();
+        const auto& l = std::get<LineItem>(item);
+        return std::max(l.y1, l.y2);
+    }
+
+    // The part of an item within [from, to) of the band, moved by `shift`; none when it has no
+    // part there. Texts and images are never cut: they belong where their top is.
+    static std::optional<Item> Slice(const Item& item, double from, double to, bool last,
+                                     double shift) {
+        const double top = Top(item);
+        const double bottom = Bottom(item);
+        auto inside = [&](double y) { return y >= from && (y < to || (last && y <= to)); };
+        Item out = item;
+        if (auto* t = std::get_if<TextItem>(&out)) {
+            if (!inside(top)) return std::nullopt;
+            t->rect.top += shift;
+        } else if (auto* i = std::get_if<ImageItem>(&out)) {
+            if (!inside(top)) return std::nullopt;
+            i->rect.top += shift;
+        } else if (auto* r = std::get_if<RectItem>(&out)) {
+            const double a = std::max(top, from);
+            const double b = std::min(bottom, to);
+            if (b < a || (b == a && !inside(a))) return std::nullopt;
+            r->rect.top = a + shift;
+            r->rect.height = b - a;
+        } else {
+            auto& l = std::get<LineItem>(out);
+            if (l.y1 == l.y2) {
+                if (!inside(l.y1)) return std::nullopt;
+                l.y1 += shift;
+                l.y2 += shift;
+            } else { // vertical: the part within the slice
+                const double a = std::max(top, from);
+                const double b = std::min(bottom, to);
+                if (b <= a) return std::nullopt;
+                l.y1 = a + shift;
+                l.y2 = b + shift;
+            }
+        }
+        return out;
+    }
+
+    // A band taller than the room a page has: laid out once, then dealt out page by page,
+    // cutting above any text or image that would straddle the page end.
+    void EmitSplit(Band& band, double h) {
+        Page scratch;
+        std::vector<std::pair<std::size_t, std::size_t>> counted;
+        EmitContext c{scratch, 0, r_.page.left, 0, r_.pageNumber_, &counted};
+        for (const auto& e : band.Elements())
+            if (e->enabled) e->Emit(c);
+        EmitFrame(c, {r_.page.left, 0, r_.page.PrintWidth(), h}, band.frame);
+        std::vector<bool> countsPages(scratch.items.size(), false);
+        for (const auto& [page, item] : counted) countsPages[item] = true;
+
+        double offset = 0;
+        for (;;) {
+            const double room = std::max(Limit() - y_, 0.0);
+            double cut = offset + room;
+            bool last = cut >= h - kEpsilon;
+            if (last) {
+                cut = h;
+            } else {
+                double lowered = cut;
+                for (const Item& item : scratch.items)
+                    if (!std::holds_alternative<LineItem>(item) &&
+                        !std::holds_alternative<RectItem>(item) && Top(item) > offset + kEpsilon &&
+                        Top(item) < cut && Bottom(item) > cut + kEpsilon)
+                        lowered = std::min(lowered, Top(item));
+                cut = lowered;
+            }
+            if (cut <= offset + kEpsilon) { // nothing fits whole: cut through
+                cut = std::min(offset + std::max(room, 1.0), h);
+                last = cut >= h - kEpsilon;
+            }
+            Page& page = doc_.pages.back();
+            for (std::size_t i = 0; i < scratch.items.size(); ++i)
+                if (auto part = Slice(scratch.items[i], offset, cut, last, y_ - offset)) {
+                    page.items.push_back(std::move(*part));
+                    if (countsPages[i])
+                        pageCountTexts_.emplace_back(doc_.pages.size() - 1, page.items.size() - 1);
+                }
+            y_ += cut - offset;
+            offset = cut;
+            if (last || offset >= h - kEpsilon) break;
+            EndPage(false);
+            StartPage();
+        }
     }
 
     void Emit(Band& band, double y, double h) {

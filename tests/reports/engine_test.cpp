@@ -246,6 +246,39 @@ TEST(Layout, AlignedLabelsKeepTheirEdgeAndMemosStretchTheBand) {
     EXPECT_GE(end.rect.top, memoLines.back()->rect.Bottom() - 1e-9);
 }
 
+TEST(Pagination, BandTallerThanAPageContinuesOnTheNextPages) {
+    ListReport list(2);
+    list.report.Detail().frame.All(true);
+    Memo& memo = list.report.Detail().AddMemo();
+    memo.top = 5;
+    memo.width = 100;
+    memo.autoStretch = true;
+    std::string text;
+    for (int i = 1; i <= 150; ++i) text += "사유 " + std::to_string(i) + "\n";
+    text.pop_back();
+    memo.SetText(text);
+    const Document doc = list.report.Prepare();
+    ASSERT_GE(doc.PageCount(), 3);
+    std::vector<std::string> reasons;
+    for (int n = 1; n <= doc.PageCount(); ++n) {
+        const auto lines = Lines(Page(doc, n));
+        EXPECT_EQ(lines[1], "머리글");
+        EXPECT_EQ(lines.back(), "of " + std::to_string(doc.PageCount()));
+        for (const auto& line : lines)
+            if (line.rfind("사유 ", 0) == 0) reasons.push_back(line);
+        // Nothing runs into the footer or off the page.
+        for (const Item& item : doc.pages[std::size_t(n - 1)].items)
+            if (const auto* t = std::get_if<TextItem>(&item); t && t->text.rfind("사유", 0) == 0) {
+                EXPECT_LE(t->rect.Bottom(), 297 - 10 - 10 + 1e-6);
+            }
+    }
+    ASSERT_EQ(reasons.size(), 300u); // both rows, every line once, in order
+    for (int i = 0; i < 150; ++i) {
+        EXPECT_EQ(reasons[std::size_t(i)], "사유 " + std::to_string(i + 1));
+        EXPECT_EQ(reasons[std::size_t(i + 150)], "사유 " + std::to_string(i + 1));
+    }
+}
+
 TEST(Layout, ImagesFitTheirBoxAndBadBytesPrintNothing) {
     QImage picture(200, 100, QImage::Format_RGB32);
     picture.fill(Qt::red);
