@@ -77,6 +77,11 @@ void Tfrm_CostAccount_Est_Ver6::FormCreate() {
     dSectionCost = TextToAmount(info->TextByName("BI_SECTIONCOST")) / 100000000.0;
 }
 
+db::TSqlDatabase& Tfrm_CostAccount_Est_Ver6::Db() {
+    if (!dm_.dbMain) throw db::ESqlException("Database is not open");
+    return *dm_.dbMain;
+}
+
 TCostLayout Tfrm_CostAccount_Est_Ver6::Layout() const {
     if (global_.iOrgNo == 13) return TCostLayout::Org13;
     if ((global_.iOrgNo == 14 || global_.iOrgNo == 16) && global_.iJudgeWayType == 1)
@@ -85,7 +90,7 @@ TCostLayout Tfrm_CostAccount_Est_Ver6::Layout() const {
 }
 
 double Tfrm_CostAccount_Est_Ver6::ReadVatAmount(bool withReviewTrade) {
-    db::TSqlDatabase& db = *dm_.dbMain;
+    db::TSqlDatabase& db = Db();
     db.AddTextParam(":BP_Cd", args_.sPartCd);
     const auto table = db.OpenResult(
         std::string("SELECT BD_TCost FROM Bid_Detail WHERE BP_Cd = :BP_Cd AND BD_Kind = '6' "
@@ -114,7 +119,7 @@ void Tfrm_CostAccount_Est_Ver6::FormActivate() {
 
 void Tfrm_CostAccount_Est_Ver6::BuildStatement() {
     const TCostLayout layout = Layout();
-    db::TSqlDatabase& db = *dm_.dbMain;
+    db::TSqlDatabase& db = Db();
     // The part code is a value: a code that is not a number finds no lines instead of failing.
     db.AddTextParam(":BP_Cd", args_.sPartCd);
     db.AddTextParam(":Sel", args_.sPartKind);
@@ -299,7 +304,7 @@ void Tfrm_CostAccount_Est_Ver6::OneWonCorrection(int c) {
     if (first == 0) return;
 
     // The lines change together or not at all.
-    db::TSqlDatabase& db = *dm_.dbMain;
+    db::TSqlDatabase& db = Db();
     db::TSqlTransaction transaction(db);
     for (int r = first; r <= g.DataRowCount(); ++r) {
         const double amount = Round4(TextToAmount(g.Cell("mj_TCost", r)) + c);

@@ -64,6 +64,7 @@ private:
     std::string RateText(const std::string& t, const std::string& rate,
                          const std::string& dRate) const;
     double ReadVatAmount(bool withReviewTrade);
+    db::TSqlDatabase& Db();
 
     db::Tdm_main& dm_;
     const TGlobal& global_;

@@ -1,8 +1,11 @@
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
+#include "platform/ui.h"
 #include "tests/db/dm_TestDb.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -245,6 +248,46 @@ TEST(CostStatement, EmptyBidInfoStillBuildsTheStatement) {
                                                 {"[도급비계]", "0", "8", "8", "", ""},
                                                 {"", "0", "9", "9", "", ""},
                                             });
+}
+
+} // namespace
+} // namespace tw::cost
+
+namespace tw::cost {
+namespace {
+
+// Records the message boxes; every other dialog is cancelled.
+class TRecordingUi : public ui::Ui {
+public:
+    std::vector<std::string> messages;
+    ui::Answer Message(const std::string&, const std::string& text, ui::Icon icon,
+                       ui::Buttons) override {
+        messages.push_back(text);
+        EXPECT_EQ(icon, ui::Icon::Error);
+        return ui::Answer::Ok;
+    }
+    std::optional<std::string> SaveFile(const ui::FileDialog&) override { return std::nullopt; }
+    std::optional<std::string> OpenFile(const ui::FileDialog&) override { return std::nullopt; }
+    std::unique_ptr<ui::ProgressWindow> OpenProgress() override { return nullptr; }
+    void ReportError(const std::string& message) override { messages.push_back(message); }
+};
+
+TEST(CostStatement, AnErrorIsShownAndLeavesTheStatementAsFarAsFilled) {
+    TTestDm t;
+    Fill(t, "150");
+    // A base code that is no number stops the filling at its line.
+    t.Sql("UPDATE Bid_Detail SET BD_SumPQty = 'x' WHERE BD_DetailCd = '0011';");
+    const TGlobal global = Settings(1);
+    Tfrm_CostAccount_Est_Ver6 form(t.dm, global, {"1", "", "", "01"});
+    TRecordingUi ui;
+    form.Show(ui);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0], "'x' is not a valid floating point value");
+    EXPECT_EQ(form.sBidName, "도로공사");
+    const auto& g = form.advcg_CostAccount_Tot;
+    EXPECT_EQ(g.DataRowCount(), 16);
+    EXPECT_EQ(g.Cell("mj_Name", 4), "직접노무비");
+    EXPECT_EQ(g.Cell("mj_Name", 5), "");
 }
 
 } // namespace
