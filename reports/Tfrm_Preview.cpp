@@ -186,7 +186,7 @@ Tfrm_Preview::Tfrm_Preview(ReportPrinter& printer, QWidget* parent, bool standar
 }
 
 Tfrm_Preview::~Tfrm_Preview() {
-    qApp->removeEventFilter(this);
+    if (qApp) qApp->removeEventFilter(this);
 }
 
 QString Tfrm_Preview::PanelText(int panel) const {

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 
 namespace tw::report {
@@ -61,8 +62,12 @@ void EnsureGui() {
     }
     static bool substituted = false;
     if (!substituted) {
-        RegisterSubstitutions();
         substituted = true;
+        RegisterSubstitutions();
+        for (const auto& family : MissingReportFonts())
+            std::cerr << "Report font " << family
+                      << " has no installed stand-in with Hangul; texts fall back to another "
+                         "font\n";
     }
 }
 
