@@ -292,3 +292,138 @@ TEST(CostStatement, AnErrorIsShownAndLeavesTheStatementAsFarAsFilled) {
 
 } // namespace
 } // namespace tw::cost
+
+namespace tw::cost {
+namespace {
+
+// The amount of the first line of a name at a position; "(none)" without one.
+std::string AmountOf(const TCostStatementGrid& g, const std::string& name, const char* pos) {
+    for (int r = 1; r <= g.DataRowCount(); ++r)
+        if (g.Cell("mj_Name", r) == name && g.Cell("mj_Pos", r) == pos)
+            return g.Cell("mj_TCost", r);
+    return "(none)";
+}
+
+TEST(CostStatement, OrganisationLinesOfTheStandardLayout) {
+    struct Case {
+        int org;
+        int lines;
+        std::vector<std::pair<std::string, const char*>> amounts; // "name@pos" -> amount
+    };
+    const Case cases[] = {
+        {10,
+         20,
+         {{"TAB@5", "11"},
+          {"설치-완제품비@5", "40"},
+          {"임목폐기물@5", "30"},
+          {"작업설 등@5", "-5"},
+          {"[총합계]@6", "1,470"},
+          {"[도급비계]@8", "1,640"}}},
+        {14,
+         19,
+         {{"[소 계]@3", "95"},
+          {"안전관리비@3", "40"},
+          {"TAB@4", "30"},
+          {"[계]@3", "429"},
+          {"[도급금액]@8", "1,629"},
+          {"[사급자재대(부가가치세별도)]@9", "1,000"}}},
+        {11,
+         21,
+         {{"[소 계]@3", "93"},
+          {"안전관리비@3", "40"},
+          {"품질시험및관리비@3", "8"},
+          {"[계]@3", "437"},
+          {"TAB@5", "30"},
+          {"@5", "-5"},
+          {"[도급비계]@8", "1,648"}}},
+        {15,
+         19,
+         {{"[소 계]@3", "95"},
+          {"안전관리비@3", "40"},
+          {"TAB@4", "30"},
+          {"[도급비계]@8", "1,629"},
+          {"[지급자재(부가가치세별도)]@9", "1,000"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.org);
+        TTestDm t;
+        Fill(t, "150");
+        t.Sql(R"(
+            INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Class, BD_Kind, BD_MCost, BD_LCost,
+                BD_ECost, BD_TCost) VALUES
+                ('1', '0030', 'S', '8', 0, 0, 0, 11), ('1', '0031', 'S', '9', 10, 20, 5, 40),
+                ('1', '0032', 'S', '10', 0, 0, 0, 30), ('1', '0033', 'S', '12', 1, 1, 1, 8),
+                ('1', '0034', 'S', '21', 0, 0, 0, -5);
+        )");
+        const TGlobal global = Settings(c.org);
+        Tfrm_CostAccount_Est_Ver6 form(t.dm, global, {"1", "", "", ""});
+        form.FormCreate();
+        form.FormActivate();
+        const auto& g = form.advcg_CostAccount_Tot;
+        EXPECT_EQ(g.DataRowCount(), c.lines);
+        for (const auto& [key, amount] : c.amounts) {
+            const auto at = key.find('@');
+            const std::string pos = key.substr(at + 1);
+            EXPECT_EQ(AmountOf(g, key.substr(0, at), pos.c_str()), amount) << key;
+        }
+    }
+}
+
+TEST(CostStatement, FormulaAndRateTextsByOrganisation) {
+    struct Case {
+        int org;
+        int t;
+        const char* gj;
+        std::string formula;
+        const char* rate;
+    };
+    const std::string guarantee = kGuarantee;
+    const Case cases[] = {
+        {1, 3, "", "※관급포함시 : ⓑ와 ⓒ비교후 적은금액 적용\r\n" + std::string(42, ' '), "3%"},
+        {5, 3, "", "ⓑ와 ⓒ비교후 적은금액 적용", "3%"},
+        {9, 3, "", "ⓐ와 ⓑ*1.2 를 비교후 적은금액 적용 ", "3%"},
+        {14, 4, "", "직접공사비의", "3%"},
+        {9, 4, "", "재료비+직접노무비+산출경비의", "3%"},
+        {14, 5, "H", "", "3%"},
+        {14, 5, "", "총합계의", "3%"},
+        {2, 12, "", "(순공사원가+관급자재비/1.1)*요율", "3%"},
+        {2, 14, "", "직접공사비의", "1.5%"},
+        {5, 12, "", "", ""},
+        {5, 14, "", "현장설명서에 준함", "3%"},
+        {7, 13, "", "설계금액에 대한 총액투찰율 이상", "3%"},
+        {16, 10, "", "(직접공사비*요율*조정계수)의", "3%"},
+        {16, 13, "", "", "3%"},
+        {9, 10, "", guarantee, "3%"},
+        {5, 11, "",
+         "공사이행보증서발급수수료 계상\r\n((재료비+직접노무비+산출경비-3억원)*요율\r\n + "
+         "5만원)*공사기간{2년}",
+         "3%"},
+        {9, 11, "", "", "3%"},
+        {9, 15, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.org) + "/" + std::to_string(c.t));
+        TTestDm t;
+        t.Sql("INSERT INTO Bid_Info (BI_FileVer, BI_ConDay, BI_ADDCOST, BI_SECTIONCOST) VALUES "
+              "('50000', '2', 5, 300000000);"
+              "INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Level, BD_Class, BD_Kind, "
+              "BD_SundryPos, BD_Name, BD_Qty, BD_DRate, BD_TCost, BD_SumPQty, BD_EstimateGJ) "
+              "VALUES ('1', '0001', 1, 'S', '6', '3', 'line', 3, 1.5, 10, " +
+              std::to_string(c.t) + ", '" + c.gj + "');");
+        const TGlobal global = Settings(c.org);
+        Tfrm_CostAccount_Est_Ver6 form(t.dm, global, {"1", "", "", ""});
+        form.FormCreate();
+        form.FormActivate();
+        const auto& g = form.advcg_CostAccount_Tot;
+        int row = 0;
+        for (int r = 1; r <= g.DataRowCount(); ++r)
+            if (g.Cell("mj_Name", r) == "line") row = r;
+        ASSERT_NE(row, 0);
+        EXPECT_EQ(g.Cell("mj_TargetID2", row), c.formula);
+        EXPECT_EQ(g.Cell("mj_Ratio2", row), c.rate);
+        EXPECT_EQ(g.Cell("mj_TargetID", row), std::to_string(c.t));
+    }
+}
+
+} // namespace
+} // namespace tw::cost
