@@ -162,5 +162,38 @@ TEST(SubcontractCostRows, LabelsByOrganisationAndJob) {
               "231");
 }
 
+TEST(SubcontractCostRows, Organisation13TwoColumnLayout) {
+    TTestDm t;
+    Fill(t);
+    // After the grand total: a VAT line ("H") and an insurance line ("C") with cost lines.
+    t.Sql(R"(
+        INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Level, BD_Class, BD_Kind, BD_SundryPos,
+            BD_Name, BD_SumPQty, BD_EstimateGJ) VALUES
+            ('1', '0020', 1, 'S', '6', '6', '부가가치세', 5, 'H'),
+            ('1', '0021', 1, 'S', '6', '6', '공사손해보험료', 9, 'C');
+        INSERT INTO BID_COSTACOUNT (BD_INDUSTRYCODE, BD_DetailCd, BC_TCOST, BC_SUBTCOST, BC_SURCOST)
+            VALUES ('A01', '0020', 30, 20, 25), ('A01', '0021', 5, 4, 3);
+    )");
+    const auto table = t.dm.QuerySubcontractCostRows("1", "A01", {13, 0, ""});
+    EXPECT_EQ(Names(*table),
+              (std::vector<std::string>{
+                  "간접재료비", "[소 계]", "직접재료비", "직접노무비", "직접공사경비", "[소 계]",
+                  "[직접공사비 + 간접공사비 합계]", "[총합계(도급 공사비)]", "공사손해보험료",
+                  "[추정가격(도급공사비+공사손해보험료)]", "부가가치세", "[하도급금액]"}));
+    EXPECT_EQ(At(*table, "직접노무비", "BC_SUNGONSA"), "직접공사비");
+    EXPECT_EQ(At(*table, "직접노무비", "BC_BIMOK"), "직접공사비");
+    EXPECT_EQ(At(*table, "간접재료비", "BC_SUNGONSA"), "간접재료비");
+    EXPECT_EQ(At(*table, "[직접공사비 + 간접공사비 합계]", "BC_BIMOK"),
+              "[직접공사비 + 간접공사비 합계]");
+    EXPECT_EQ(At(*table, "[직접공사비 + 간접공사비 합계]", "BC_TCOST"), "231");
+    EXPECT_EQ(At(*table, "[추정가격(도급공사비+공사손해보험료)]", "BC_TCOST"), "236");
+    EXPECT_EQ(At(*table, "부가가치세", "BC_POS"), "8");
+    EXPECT_EQ(At(*table, "부가가치세", "BC_CLASS"), "8");
+    EXPECT_EQ(At(*table, "[하도급금액]", "BC_POS"), "9");
+    EXPECT_EQ(At(*table, "[하도급금액]", "BC_TCOST"), "266");
+    EXPECT_EQ(At(*table, "[하도급금액]", "BC_SUBTCOST"), "148");
+    EXPECT_EQ(At(*table, "[하도급금액]", "BC_SURCOST"), "220");
+}
+
 } // namespace
 } // namespace tw::db
