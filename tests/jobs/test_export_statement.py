@@ -413,6 +413,31 @@ class SubcontractAndOlderForm(StatementCase):
         self.assert_nothing_written()
 
 
+class RoundTrip(StatementCase):
+    """What the exports write, their import counterparts read back."""
+
+    def test_imports_take_the_prices_of_the_exported_sheet(self):
+        cases = [("001", "002", "1", "3"), ("001", "002", "0", "1"), ("001", "002", "2", "6"),
+                 ("051", "050", "1", "3"), ("051", "050", "1", "1"), ("090", "089", "1", "3")]
+        for export, import_, kind, way in cases:
+            with self.subTest(export=export, kind=kind, way=way):
+                db = self.bid("--bid-kind", kind, "--judge-way", way,
+                              name="t%s%s%s.db" % (export, kind, way))
+                if os.path.exists(self.path("out")):
+                    shutil.rmtree(self.path("out"))
+                self.sql(db, "UPDATE Bid_Detail SET BD_SUBCONT = 1 WHERE BD_DetailCd = '1000004'")
+                self.export(db, job=export, org="106")
+                self.sql(db, "UPDATE Bid_Detail SET BD_MPrice = 1 WHERE BP_Cd = '1' "
+                             "AND BD_DetailCd = '1000004'")
+                r = self.tabwell("106" + db, import_, "1", answers=["open " + self.written()])
+                self.assertEqual(r.code, 0, str(r.events))
+                self.assertEqual(r.messages(), [])
+                with sqlite3.connect(db) as c:
+                    price = c.execute("SELECT BD_MPrice FROM Bid_Detail WHERE BP_Cd = '1' AND "
+                                      "BD_DetailCd = '1000004'").fetchone()[0]
+                self.assertEqual(price, 2289)
+
+
 class LargePart(StatementCase):
     def test_fifty_thousand_items(self):
         db = self.make_bid("big.db", "--items", "50000", "--parts", "1")
