@@ -132,6 +132,15 @@ TEST(ConstructionCostRows, MembersDifferInSumsRatesAndLabels) {
         EXPECT_EQ(At(*table, "as", "a6", "MJ_TCOST"), c.grand);
         EXPECT_EQ(At(*table, "as", "a8", "MJ_TCOST"), c.contract);
     }
+    // Newly registered lines count in member B alone.
+    t.Sql("INSERT INTO BID_DETAILNEWREG (BP_Cd, BD_DetailCd, BD_MCost, BD_LCost, BD_ECost, "
+          "BD_TCost) VALUES ('1', '0100', 1, 2, 3, 6);");
+    const auto b = t.dm.QueryConstructionCostRows("1", TCostRowsMember::B);
+    EXPECT_EQ(At(*b, "a0", "a1", "MJ_TCOST"), "118");
+    EXPECT_EQ(At(*b, "as", "a0", "MJ_TCOST"), "416");
+    EXPECT_EQ(At(*b, "as", "a8", "MJ_TCOST"), "1516");
+    const auto a = t.dm.QueryConstructionCostRows("1", TCostRowsMember::A);
+    EXPECT_EQ(At(*a, "a0", "a1", "MJ_TCOST"), "117");
 }
 
 TEST(ConstructionCostRows, MemberDAddsSafetyTotalAndClientRows) {
