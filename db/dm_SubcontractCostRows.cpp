@@ -17,10 +17,10 @@ struct TShape {
     bool refSurvey = false; // surveyed amounts from the reference unit prices
     bool noKind = false;    // no BC_KIND column
     bool noSurvey = false;  // no BC_SURCOST column and no surveyed amounts
-    bool newReg = false;    // newly registered lines add to every spec-line sum
+    bool newReg = false;    // newly registered lines add to every industry-item sum
     bool anyKind6 = false;  // the last total takes position-6 lines of any kind
     bool kind6Only = false; // the lines after the net cost are kind "6" lines only
-    std::string kindFilter; // condition on the spec lines of the direct sums and "[계]"
+    std::string kindFilter; // condition on the industry items of the direct sums and "[계]"
 };
 
 TShape ShapeOf(TBody body) {
