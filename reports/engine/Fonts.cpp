@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <stdexcept>
 
 namespace tw::report {
 
@@ -48,6 +49,9 @@ void RegisterSubstitutions() {
 } // namespace
 
 void EnsureGui() {
+    if (QCoreApplication::instance() &&
+        !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw std::runtime_error("Reports need the Qt GUI, but a console application runs");
     if (!QCoreApplication::instance()) {
         // This application only measures and paints, it never shows a window: without a
         // platform chosen it takes the offscreen one, so a missing or unreachable display
