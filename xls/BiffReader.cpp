@@ -144,6 +144,8 @@ private:
     std::size_t maxRecord_;
 
     std::vector<SheetName> names_;
+    std::unordered_map<std::uint32_t, std::size_t> namesByPosition_;
+    std::size_t nextName_ = 0; // names before it are all taken
     std::size_t namesTaken_ = 0;
     int currentSheet_ = -1;
     bool insideWorksheet_ = false;
@@ -216,17 +218,10 @@ void Reader::HandleBof(const Record& rec) {
     }
     // The sheet this BOF starts: the BOUNDSHEET entry that points at it, else the next one.
     SheetName* entry = nullptr;
-    for (SheetName& n : names_)
-        if (!n.taken && n.position == rec.offset) {
-            entry = &n;
-            break;
-        }
-    if (!entry)
-        for (SheetName& n : names_)
-            if (!n.taken) {
-                entry = &n;
-                break;
-            }
+    auto at = namesByPosition_.find(static_cast<std::uint32_t>(rec.offset));
+    if (at != namesByPosition_.end() && !names_[at->second].taken) entry = &names_[at->second];
+    while (!entry && nextName_ < names_.size())
+        if (!names_[nextName_++].taken) entry = &names_[nextName_ - 1];
     if (entry) {
         entry->taken = true;
         ++namesTaken_;
@@ -517,7 +512,9 @@ void Reader::ReadBoundSheet(const Record& rec) {
     FieldReader in(rec.data);
     std::uint32_t pos = in.U32();
     in.Skip(2); // visibility and sheet type
-    names_.push_back({Text(ReadString(in, true)), pos});
+    std::string name = Text(ReadString(in, true));
+    namesByPosition_.try_emplace(pos, names_.size());
+    names_.push_back({std::move(name), pos});
 }
 
 // FONT: one font; the fifth record of the file becomes font 5 since BIFF has no font 4.

@@ -321,6 +321,25 @@ TEST(BiffReader, SheetsCellsAndFonts) {
     EXPECT_EQ(book.Fonts[5].Size, 14);
 }
 
+// Each sheet takes the BOUNDSHEET name whose stream position is its BOF.
+TEST(BiffReader, SheetNamesByPosition) {
+    Stream s;
+    s.rec(0x0809, Bof8(0x0005));
+    s.rec(0x0085, Buf().u32(94).u16(0).u8(2).u8(0).str("B1"));
+    s.rec(0x0085, Buf().u32(52).u16(0).u8(2).u8(0).str("A2"));
+    s.rec(0x000A, Buf());
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(s.bytes.size(), i == 0 ? 52u : 94u);
+        s.rec(0x0809, Bof8(0x0010)).rec(0x0203, Cell(0, 0, 0).f64(i)).rec(0x000A, Buf());
+    }
+    TXlsWorkbook book;
+    ReadStream(book, s);
+    ASSERT_EQ(book.Sheets.Count(), 2);
+    EXPECT_EQ(book.Sheets[0].Name(), "A2");
+    EXPECT_EQ(book.Sheets[1].Name(), "B1");
+    EXPECT_EQ(book.Sheets[1].GetCellNumber(0, 0), 1);
+}
+
 TEST(BiffReader, Formulas) {
     Buf exp = Buf().u8(0x01).u16(1).u16(1);
     Stream s = Workbook8({"F"}, [&](Stream& st, int) {
