@@ -157,6 +157,7 @@ std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
 
 void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& book,
                         const TValidatedImport& job, int& jobResult) {
+    if (!job.filter.empty()) job.dialog->filter = job.filter;
     if (!OpenImportWorkbook(ui, *job.dialog, job.filePrefix, book)) {
         jobResult = 1;
         return;

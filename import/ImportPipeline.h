@@ -93,6 +93,7 @@ struct TImportTexts {
 struct TValidatedImport {
     ui::FileDialog* dialog = nullptr;
     std::string filePrefix;
+    std::string filter; // set on the dialog before it is shown; empty keeps the dialog's own
     TImportTexts texts;
     int colCount = 0;        // declared column count of the staging grid
     std::string gridMessage; // the grid is empty or not the job's

@@ -500,10 +500,13 @@ protected:
 };
 
 TEST_F(ImportRun, WritesEveryRowInOneTransaction) {
-    RunValidatedImport(ui, db, book, Job(), result);
+    TValidatedImport job = Job();
+    job.filter = "하도급내역 Excel 파일|하도급내역_*.xls";
+    RunValidatedImport(ui, db, book, job, result);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(ui.boxes.empty());
     EXPECT_EQ(ui.dialogs.at(0).fileName, "prefix_");
+    EXPECT_EQ(ui.dialogs.at(0).filter, job.filter);
     EXPECT_EQ(Value("a"), 10);
     EXPECT_EQ(Value("c"), 30);
 }
