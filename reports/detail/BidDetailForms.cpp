@@ -1,0 +1,576 @@
+#include "reports/detail/BidDetailForms.h"
+
+#include "app/u_SysLib.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+
+namespace tw::reports::detail {
+namespace {
+
+using report::Align;
+using report::Band;
+using report::Label;
+using report::Shape;
+using report::ShapeKind;
+
+constexpr double kLine = 3.7;         // one printed line of a row, mm
+constexpr double kHeaderHeight = 21;  // part name, page number and column titles
+constexpr double kTitleTop = 7;       // the rule above the column titles
+constexpr double kTitleBottom = 20.5; // the rule below them
+constexpr double kFooterHeight = 6;
+
+const char* const kCodeLower = "코      드";
+const char* const kConstructionCode = "표준공사";
+const char* const kStdLabelDesign = "실적공사비";
+
+std::vector<TFormSpec> MakeSpecs() {
+    using F = TBidDetailForm;
+    const TColumn section{TCol::Section, "구 분", 11};
+    const TColumn num{TCol::Num, "번 호", 11};
+    const TColumn name{TCol::Name, "공종명", 42};
+    const TColumn size{TCol::Size, "규격", 28};
+    const TColumn unit{TCol::Unit, "단위", 9};
+    const TColumn qty{TCol::Qty, "수 량", 16};
+    const TColumn material{TCol::Material, "재료비", 19};
+    const TColumn labour{TCol::Labour, "직접노무비", 19};
+    const TColumn expense{TCol::Expense, "산출경비", 19};
+    const TColumn matExp{TCol::MatExp, "재료비+경비", 21};
+    const TColumn total{TCol::Total, "합 계", 21};
+    const TColumn code{TCol::Code, kStdLabelDesign, 17};
+    const TColumn review{TCol::Review, "심사\n공종", 11};
+    const TColumn remark{TCol::Remark, "비 고", 0};
+    // The current statement's titles.
+    const TColumn cNum{TCol::Num, "번호", 11};
+    const TColumn cCode{TCol::Code, kConstructionCode, 17};
+    const TColumn rate{TCol::LabourRate, "노무비율(%)", 17};
+    return {
+        {F::LME2,
+         "Tqrpt_BidDetailLME2",
+         true,
+         true,
+         140,
+         {section, num, name, size, unit, qty, material, labour, expense, total, code, review,
+          remark}},
+        {F::LME2PPSORI,
+         "Tqrpt_BidDetailLME2PPSORI",
+         true,
+         true,
+         140,
+         {section, num, name, size, unit, qty, material, labour, expense, total, code, remark}},
+        {F::LME_EWPORI,
+         "Tqrpt_BidDetailLME_EWPORI",
+         true,
+         true,
+         100,
+         {section, num, name, size, unit, qty, labour, matExp, total, code, remark}},
+        {F::LMEKRKWHPORI,
+         "Tqrpt_BidDetailLMEKRKWHPORI",
+         true,
+         true,
+         100,
+         {section, num, name, size, unit, qty, material, labour, expense, total, code, remark}},
+        {F::General,
+         "Tqrpt_BidDetailLME2_General",
+         false,
+         false,
+         140,
+         {cNum, name, size, unit, qty, material, labour, expense, total, remark}},
+        {F::A1or1,
+         "Tqrpt_BidDetailLME2_A1or1",
+         false,
+         true,
+         140,
+         {cNum, name, size, unit, qty, material, labour, expense, total, code, review, remark}},
+        {F::ORIA1or1,
+         "Tqrpt_BidDetailLME2_ORIA1or1",
+         false,
+         true,
+         140,
+         {cNum, name, size, unit, qty, material, labour, expense, total, code, remark}},
+        {F::A2orori2,
+         "Tqrpt_BidDetailLME2_A2orori2",
+         false,
+         false,
+         140,
+         {cNum, name, size, unit, qty, material, labour, expense, total, cCode, review, remark}},
+        {F::EWP,
+         "Tqrpt_BidDetailLME2_EWP",
+         false,
+         false,
+         140,
+         {cNum, name, size, unit, qty, matExp, labour, total, cCode, remark}},
+        {F::A2orori2_LT,
+         "Tqrpt_BidDetailLME2_A2orori2_LT",
+         false,
+         false,
+         180,
+         {cNum, name, size, unit, qty, rate, labour, total, cCode, remark}},
+    };
+}
+
+const std::vector<TFormSpec>& Specs() {
+    static const std::vector<TFormSpec> specs = MakeSpecs();
+    return specs;
+}
+
+bool IsMoney(TCol col) {
+    return col == TCol::Material || col == TCol::Labour || col == TCol::Expense ||
+           col == TCol::MatExp || col == TCol::Total;
+}
+
+report::Font TextFont() {
+    return {"굴림체", 8, report::FontUnit::Points};
+}
+report::Font NumberFont() {
+    return {"Arial Narrow", 8, report::FontUnit::Points};
+}
+
+Label& Cell(Band& band, double x, double top, double w, double h, Align align,
+            const report::Font& font) {
+    Label& l = band.AddLabel();
+    l.left = x + 0.5;
+    l.top = top;
+    l.width = std::max(0.5, w - 1.0);
+    l.height = h;
+    l.autoSize = false;
+    l.alignment = align;
+    l.verticalAlignment = report::VAlign::Center;
+    l.font = font;
+    return l;
+}
+
+Shape& Rule(Band& band, ShapeKind kind, double x, double y, double w, double h,
+            report::PenStyle style = report::PenStyle::Solid) {
+    Shape& s = band.AddShape();
+    s.shape = kind;
+    s.left = x;
+    s.top = y;
+    s.width = w;
+    s.height = h;
+    s.penWidth = 0.15;
+    s.penStyle = style;
+    return s;
+}
+
+std::string Fmt(const std::string& text) {
+    return FormatAmountText(text);
+}
+
+// Material plus expenses; empty when both are empty.
+std::string Sum(const std::string& a, const std::string& b) {
+    if (a.empty() && b.empty()) return {};
+    return FloatToStrGeneral(static_cast<long double>(TextToAmount(a)) + TextToAmount(b));
+}
+
+// Labour amount as a percentage of the total amount, two decimals.
+std::string LabourRate(const std::string& labour, const std::string& total) {
+    const double t = TextToAmount(total);
+    if (labour.empty() || t == 0) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", TextToAmount(labour) / t * 100.0);
+    return text;
+}
+
+// The index of the price of a money column (the amount is four further).
+int PriceIndex(TCol col) {
+    switch (col) {
+    case TCol::Material:
+        return kMPrice;
+    case TCol::Labour:
+        return kLPrice;
+    case TCol::Expense:
+        return kEPrice;
+    default:
+        return kTPrice;
+    }
+}
+
+void SetMoney(TCol col, const std::string (&values)[kMoneyCount], Label* price, Label* amount) {
+    std::string p;
+    std::string a;
+    if (col == TCol::MatExp) {
+        p = Sum(values[kMPrice], values[kEPrice]);
+        a = Sum(values[kMCost], values[kECost]);
+    } else {
+        p = values[PriceIndex(col)];
+        a = values[PriceIndex(col) + 4];
+    }
+    price->caption = Fmt(p);
+    amount->caption = Fmt(a);
+}
+
+// Drops the first ", " when the text starts with a separator.
+std::string WithoutLeadingSeparator(std::string text) {
+    if (!text.empty() && text[0] == ',') {
+        const std::size_t at = text.find(", ");
+        if (at != std::string::npos) text.erase(at, 2);
+    }
+    return text;
+}
+
+} // namespace
+
+const TFormSpec& FormSpec(TBidDetailForm form) {
+    for (const TFormSpec& s : Specs())
+        if (s.form == form) return s;
+    throw std::logic_error("unknown bid detail form");
+}
+
+bool IsChangeForm(TBidDetailForm form) {
+    return FormSpec(form).change;
+}
+
+std::string ChangeRemark(const TChangeRow& row) {
+    return WithoutLeadingSeparator(row.BD_MEMO + row.BD_MEMO2);
+}
+
+std::string CurrentRemark(const TCurrentRow& row) {
+    if (!row.mj_Memo1.empty() && !row.BD_Memo.empty()) return row.mj_Memo1 + ", " + row.BD_Memo;
+    return row.mj_Memo1.empty() ? row.BD_Memo : row.mj_Memo1;
+}
+
+TBidDetailReport::TBidDetailReport(TBidDetailForm form, TBidDetailHeader header,
+                                   std::vector<TCurrentRow> current, std::vector<TChangeRow> change)
+    : form_(form), spec_(FormSpec(form)), header_(std::move(header)), current_(std::move(current)),
+      change_(std::move(change)), report_(spec_.className) {
+    Build();
+}
+
+std::size_t TBidDetailReport::RowCount() const {
+    return spec_.change ? change_.size() : current_.size();
+}
+
+void TBidDetailReport::Build() {
+    report::PageSetup& page = report_.page;
+    page.orientation = report::Orientation::Landscape;
+    page.top = 10;
+    page.bottom = 5;
+    page.left = 10;
+    page.right = 10;
+    page.firstPageHeader = true;
+    page.lastPageFooter = true;
+    page.printIfEmpty = true;
+    page.zoom = spec_.zoom;
+    report_.font = TextFont();
+    report_.title = header_.partName;
+
+    // Column positions; the remark takes the rest of the line.
+    std::vector<double> x;
+    std::vector<double> w;
+    double left = 0;
+    for (const TColumn& c : spec_.columns) {
+        x.push_back(left);
+        const double width = c.col == TCol::Remark ? 0 : c.width;
+        w.push_back(width);
+        left += width;
+    }
+    for (std::size_t i = 0; i < spec_.columns.size(); ++i)
+        if (spec_.columns[i].col == TCol::Remark) w[i] = std::max(20.0, page.PrintWidth() - left);
+
+    BuildHeader(x, w);
+    BuildDetail(x, w);
+
+    Band& footer = report_.PageFooter();
+    footer.height = kFooterHeight;
+    Rule(footer, ShapeKind::HorizontalLine, 0, 0, page.PrintWidth(), 0.4);
+    constInfo_ = &footer.AddLabel();
+    constInfo_->name = "qrl_ConstInfo";
+    constInfo_->top = 1.5;
+    coName_ = &footer.AddLabel();
+    coName_->name = "qrl_CoName";
+    coName_->top = 1.5;
+    coName_->left = page.PrintWidth() - 100;
+    coName_->width = 100;
+    coName_->autoSize = false;
+    coName_->alignment = Align::Right;
+
+    report_.beforePrint = [this](report::Report& r) {
+        row_ = 0;
+        if (stdLabel_ != nullptr && header_.stdMarketPrice)
+            stdLabel_->caption = header_.refPriceName;
+        constInfo_->caption = header_.bidName + "( " + header_.constCd + " )";
+        coName_->caption = header_.coName;
+        pageTitle_->caption = header_.partName;
+        r.title = header_.partName;
+        if (form_ == TBidDetailForm::A1or1) {
+            const std::string& k = header_.bidKind;
+            const bool wide = k == "0" || k == "A0" || k == "2" || k == "3";
+            for (report::Element* e : reviewElements_) e->enabled = !wide;
+            for (TColumnCells& c : cells_) {
+                if (c.col != TCol::Remark) continue;
+                c.whole->left = (wide ? reviewLeft_ : remarkLeft_) + 0.5;
+                c.whole->width =
+                    (wide ? remarkWidth_ + (remarkLeft_ - reviewLeft_) : remarkWidth_) - 1;
+            }
+            if (remarkTitle_ != nullptr) {
+                const double l = wide ? reviewLeft_ : remarkLeft_;
+                remarkTitle_->left = l + 0.5;
+                remarkTitle_->width = remarkLeft_ + remarkWidth_ - l - 1;
+            }
+        }
+    };
+    report_.needData = [this](report::Report&) { return row_ < RowCount(); };
+    report_.Detail().beforePrint = [this](Band&, bool&) {
+        if (spec_.change)
+            FillChange(change_[row_]);
+        else
+            FillCurrent(current_[row_]);
+    };
+    report_.Detail().afterPrint = [this](Band&, bool) { ++row_; };
+}
+
+void TBidDetailReport::BuildHeader(const std::vector<double>& x, const std::vector<double>& w) {
+    Band& band = report_.ColumnHeader();
+    band.height = kHeaderHeight;
+    const double width = report_.page.PrintWidth();
+
+    pageTitle_ = &band.AddLabel();
+    pageTitle_->name = "qrl_PartName";
+    pageTitle_->font = {"굴림", 11, report::FontUnit::Points, true};
+    pageTitle_->top = 0.5;
+    Label& pageNo = band.AddLabel();
+    pageNo.caption = "Page : ";
+    pageNo.data = report::SystemData::PageNumber;
+    pageNo.font = {"굴림", 9, report::FontUnit::Points};
+    pageNo.left = width - 40;
+    pageNo.width = 40;
+    pageNo.top = 1;
+    pageNo.autoSize = false;
+    pageNo.alignment = Align::Right;
+
+    Rule(band, ShapeKind::TopAndBottom, 0, kTitleTop - 0.3, width, 0.6);
+    Rule(band, ShapeKind::HorizontalLine, 0, kTitleBottom - 0.2, width, 0.4);
+    const report::Font font{"굴림", 8, report::FontUnit::Points};
+    const double inner = kTitleBottom - kTitleTop;
+    for (std::size_t i = 0; i < spec_.columns.size(); ++i) {
+        const TColumn& c = spec_.columns[i];
+        if (i > 0) {
+            Shape& rule = Rule(band, ShapeKind::VerticalLine, x[i] - 0.2, kTitleTop, 0.4, inner);
+            if (c.col == TCol::Remark)
+                reviewElements_.push_back(&rule); // the rule left of the remark
+        }
+        std::vector<report::Element*> made;
+        if (IsMoney(c.col)) {
+            // The title over "단 가" and "금 액".
+            const double third = inner / 3;
+            made.push_back(&Cell(band, x[i], kTitleTop, w[i], third, Align::Center, font));
+            static_cast<Label*>(made.back())->caption = c.title;
+            made.push_back(&Cell(band, x[i], kTitleTop + third, w[i], third, Align::Center, font));
+            static_cast<Label*>(made.back())->caption = "단 가";
+            made.push_back(
+                &Cell(band, x[i], kTitleTop + 2 * third, w[i], third, Align::Center, font));
+            static_cast<Label*>(made.back())->caption = "금 액";
+        } else if (c.col == TCol::Code && spec_.change) {
+            // The standard label over "코      드".
+            Label& upper = Cell(band, x[i], kTitleTop, w[i], inner / 2, Align::Center, font);
+            upper.caption = c.title;
+            upper.name = "RStdLbl";
+            stdLabel_ = &upper;
+            Label& lower =
+                Cell(band, x[i], kTitleTop + inner / 2, w[i], inner / 2, Align::Center, font);
+            lower.caption = kCodeLower;
+        } else {
+            Label& l = Cell(band, x[i], kTitleTop, w[i], inner, Align::Center, font);
+            l.caption = c.title;
+            l.wordWrap = true;
+            if (c.col == TCol::Code && spec_.standardCode) {
+                l.name = "RStdLbl";
+                stdLabel_ = &l;
+            }
+            if (c.col == TCol::Remark) remarkTitle_ = &l;
+            if (c.col == TCol::Review) reviewElements_.push_back(&l);
+        }
+        if (c.col == TCol::Review) reviewLeft_ = x[i];
+        if (c.col == TCol::Remark) {
+            remarkLeft_ = x[i];
+            remarkWidth_ = w[i];
+        }
+    }
+}
+
+void TBidDetailReport::BuildDetail(const std::vector<double>& x, const std::vector<double>& w) {
+    Band& band = report_.Detail();
+    const int lines = spec_.change ? 4 : 2;
+    const double height = kLine * lines;
+    band.height = height;
+    const double width = report_.page.PrintWidth();
+    const report::Font text = TextFont();
+    const report::Font number = NumberFont();
+
+    for (std::size_t i = 0; i < spec_.columns.size(); ++i) {
+        const TColumn& c = spec_.columns[i];
+        TColumnCells cells{c.col};
+        if (i > 0) {
+            Shape& rule = Rule(band, ShapeKind::VerticalLine, x[i] - 0.2, 0, 0.4, height);
+            if (c.col == TCol::Remark)
+                reviewElements_.push_back(&rule); // the rule left of the remark
+        }
+        const bool numeric = c.col == TCol::Qty || c.col == TCol::LabourRate;
+        const Align align = numeric ? Align::Right
+                            : (c.col == TCol::Name || c.col == TCol::Size || c.col == TCol::Remark)
+                                ? Align::Left
+                                : Align::Center;
+        const report::Font& font = numeric ? number : text;
+        if (IsMoney(c.col)) {
+            for (int l = 0; l < lines; ++l)
+                cells.line[l] = &Cell(band, x[i], l * kLine, w[i], kLine, Align::Right, number);
+        } else if (c.col == TCol::Num || c.col == TCol::Code || c.col == TCol::Remark ||
+                   !spec_.change) {
+            cells.whole = &Cell(band, x[i], 0, w[i], height, align, font);
+            if (c.col == TCol::Name || c.col == TCol::Size || c.col == TCol::Remark)
+                cells.whole->wordWrap = true;
+        } else {
+            for (int h = 0; h < 2; ++h) {
+                cells.half[h] = &Cell(band, x[i], h * 2 * kLine, w[i], 2 * kLine, align, font);
+                if (c.col == TCol::Name || c.col == TCol::Size) cells.half[h]->wordWrap = true;
+            }
+        }
+        if (c.col == TCol::Review) {
+            // The category over both lines, or "심사" over "제외" in small letters.
+            report::Font small = text;
+            small.size = 7;
+            cells.whole = cells.whole != nullptr
+                              ? cells.whole
+                              : &Cell(band, x[i], 0, w[i], height, Align::Center, text);
+            for (int h = 0; h < 2; ++h) {
+                if (cells.half[h] == nullptr)
+                    cells.half[h] =
+                        &Cell(band, x[i], h * height / 2, w[i], height / 2, Align::Center, small);
+                cells.half[h]->font = small;
+                cells.half[h]->verticalAlignment =
+                    h == 0 ? report::VAlign::Bottom : report::VAlign::Top;
+                reviewElements_.push_back(cells.half[h]);
+            }
+            reviewElements_.push_back(cells.whole);
+        }
+        cells_.push_back(cells);
+    }
+    if (spec_.change)
+        Rule(band, ShapeKind::HorizontalLine, x.size() > 1 ? x[0] : 0, 2 * kLine - 0.2, width, 0.4,
+             report::PenStyle::Dot);
+    Rule(band, ShapeKind::HorizontalLine, 0, height - 0.2, width, 0.4);
+}
+
+void TBidDetailReport::FillChange(const TChangeRow& row) {
+    const bool item = row.BD_CLASS == "S";
+    for (TColumnCells& c : cells_) {
+        switch (c.col) {
+        case TCol::Section:
+            c.half[0]->caption = row.SECTION1;
+            c.half[1]->caption = row.SECTION2;
+            break;
+        case TCol::Num:
+            c.whole->caption = row.ED_NUM;
+            break;
+        case TCol::Name:
+            c.half[0]->caption = row.BD_ORINAME;
+            c.half[1]->caption = row.BD_NAME;
+            break;
+        case TCol::Size:
+            c.half[0]->caption = row.BD_ORISIZE;
+            c.half[1]->caption = row.BD_SIZE;
+            break;
+        case TCol::Unit:
+            c.half[0]->caption = row.BD_ORIUNIT;
+            c.half[1]->caption = row.BD_UNIT;
+            break;
+        case TCol::Qty:
+            c.half[0]->caption = item ? Fmt(row.BD_ORIQTY) : std::string();
+            c.half[1]->caption = Fmt(row.BD_QTY);
+            break;
+        case TCol::Material:
+        case TCol::Labour:
+        case TCol::Expense:
+        case TCol::MatExp:
+            SetMoney(c.col, row.ori, c.line[0], c.line[1]);
+            SetMoney(c.col, row.cur, c.line[2], c.line[3]);
+            break;
+        case TCol::Total:
+            SetMoney(c.col, row.ori, c.line[0], c.line[1]);
+            if (!item) c.line[0]->caption = c.line[1]->caption = std::string();
+            SetMoney(c.col, row.cur, c.line[2], c.line[3]);
+            break;
+        case TCol::LabourRate:
+            break;
+        case TCol::Code:
+            c.whole->caption = row.BD_ACODE;
+            break;
+        case TCol::Review: {
+            c.whole->enabled = c.half[0]->enabled = c.half[1]->enabled = false;
+            if (header_.judgeWay < 5 || header_.orderOrgId != "101") {
+                if (row.BD_ESTIMATEGJ != kNoReview) {
+                    c.whole->caption = row.BD_ESTIMATEGJ;
+                    c.whole->enabled = true;
+                } else {
+                    c.half[0]->caption = "심사";
+                    c.half[1]->caption = "제외";
+                    c.half[0]->enabled = c.half[1]->enabled = true;
+                }
+            }
+            break;
+        }
+        case TCol::Remark:
+            c.whole->caption = ChangeRemark(row);
+            break;
+        }
+    }
+}
+
+void TBidDetailReport::FillCurrent(const TCurrentRow& row) {
+    for (TColumnCells& c : cells_) {
+        switch (c.col) {
+        case TCol::Section:
+            break;
+        case TCol::Num:
+            c.whole->caption = row.ED_NUM;
+            break;
+        case TCol::Name:
+            c.whole->caption = row.mj_Name;
+            break;
+        case TCol::Size:
+            c.whole->caption = row.BD_Size;
+            break;
+        case TCol::Unit:
+            c.whole->caption = row.mj_Unit;
+            break;
+        case TCol::Qty:
+            c.whole->caption = Fmt(row.mj_Qty);
+            break;
+        case TCol::Material:
+        case TCol::Labour:
+        case TCol::Expense:
+        case TCol::MatExp:
+        case TCol::Total:
+            SetMoney(c.col, row.mj, c.line[0], c.line[1]);
+            break;
+        case TCol::LabourRate:
+            c.whole->caption = LabourRate(row.mj[kLCost], row.mj[kTCost]);
+            break;
+        case TCol::Code:
+            c.whole->caption = row.BD_Acode;
+            break;
+        case TCol::Review: {
+            c.whole->enabled = c.half[0]->enabled = c.half[1]->enabled = false;
+            const bool fill =
+                form_ != TBidDetailForm::A1or1 || header_.bidKind == "1" || header_.bidKind == "A1";
+            if (!fill || row.mj_EstimateGJ.empty()) break;
+            if (row.mj_EstimateGJ != kNoReview) {
+                c.whole->caption = row.mj_EstimateGJ;
+                c.whole->enabled = true;
+            } else {
+                c.half[0]->caption = "심사";
+                c.half[1]->caption = "제외";
+                c.half[0]->enabled = c.half[1]->enabled = true;
+            }
+            break;
+        }
+        case TCol::Remark:
+            c.whole->caption = CurrentRemark(row);
+            break;
+        }
+    }
+}
+
+} // namespace tw::reports::detail
