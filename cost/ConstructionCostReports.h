@@ -1,0 +1,53 @@
+// The construction cost statement printed from the construction cost rows of the data module:
+// one detail band per row, the names indented as the rows give them, with rules around the
+// contract total and the closing lines.
+#pragma once
+
+#include "db/u_SqlDb.h"
+#include "reports/engine/Report.h"
+
+#include <string>
+
+namespace tw::cost {
+
+// kicox: the common form, with separating lines under the rows; shp: organisation 4's form,
+// which closes with the total construction cost.
+enum class TConstructionReportKind { Kicox, Shp };
+
+class TConstructionCostReport {
+public:
+    // The rows stay the caller's; the report steps through them.
+    TConstructionCostReport(TConstructionReportKind kind, db::TSqlTable& rows,
+                            const std::string& sBidName);
+    TConstructionCostReport(const TConstructionCostReport&) = delete;
+    TConstructionCostReport& operator=(const TConstructionCostReport&) = delete;
+
+    report::Report QuickRep;
+
+private:
+    void DetailBand1BeforePrint();
+
+    TConstructionReportKind kind_;
+    db::TSqlTable& rows_;
+    report::Label* RLabelcont = nullptr;
+    report::Label* RLabeltaget = nullptr;
+    report::Label* RLabelRATE = nullptr;
+    report::Label* RLabelCOST = nullptr;
+    report::Shape* ruleAbove_ = nullptr;
+    report::Shape* ruleBelow_ = nullptr;
+    report::Shape* separator_ = nullptr;
+};
+
+class Tqrep_WONGAPRINTkicox : public TConstructionCostReport {
+public:
+    Tqrep_WONGAPRINTkicox(db::TSqlTable& rows, const std::string& sBidName)
+        : TConstructionCostReport(TConstructionReportKind::Kicox, rows, sBidName) {}
+};
+
+class Tqrep_WONGAPRINTshp : public TConstructionCostReport {
+public:
+    Tqrep_WONGAPRINTshp(db::TSqlTable& rows, const std::string& sBidName)
+        : TConstructionCostReport(TConstructionReportKind::Shp, rows, sBidName) {}
+};
+
+} // namespace tw::cost

@@ -1,0 +1,75 @@
+// The printed cost statement: two report forms that draw the statement grid of the cost
+// statement form in one detail band, with labels and rules placed at run time from each line's
+// position code, and the print handler that picks one of them.
+#pragma once
+
+#include "app/u_Global.h"
+#include "cost/TCostStatementGrid.h"
+#include "reports/engine/Report.h"
+
+#include <string>
+
+namespace tw::cost {
+
+class Tfrm_CostAccount_Est_Ver6;
+
+// Ver5 prints the standard statement, Kepco the layouts with the direct-work groups (judge way
+// type 1 of organisations 14 and 16, organisation 13).
+enum class TCostReportKind { Ver5, Kepco };
+
+class Tqrpt_CostAccount {
+public:
+    Tqrpt_CostAccount(TCostReportKind kind, int iOrgNo);
+    Tqrpt_CostAccount(const Tqrpt_CostAccount&) = delete;
+    Tqrpt_CostAccount& operator=(const Tqrpt_CostAccount&) = delete;
+
+    report::Report QuickRep;
+
+    report::Label* RLabel1 = nullptr;
+    report::Label* qrl_partname = nullptr;
+    report::Label* qrl_constName = nullptr;
+    report::Shape* RShape1 = nullptr;
+
+    // What the print handler hands over; the grid is not owned.
+    const TCostStatementGrid* grid = nullptr;
+    std::string sBidName;
+
+    // Detail bands printed since the layout was built: the whole statement is one band.
+    int iPrintedBands = 0;
+
+    void ReportBeforePrint();
+    bool ReportNeedData() const { return iPrintedBands <= 0; }
+    void DetailBand1BeforePrint() { ++iPrintedBands; }
+
+private:
+    void LayOut();
+
+    TCostReportKind kind_;
+    int iOrgNo_;
+};
+
+class Tqrpt_CostAccount_Ver5 : public Tqrpt_CostAccount {
+public:
+    explicit Tqrpt_CostAccount_Ver5(int iOrgNo)
+        : Tqrpt_CostAccount(TCostReportKind::Ver5, iOrgNo) {}
+};
+
+class Tqrpt_CostAccount_Kepco : public Tqrpt_CostAccount {
+public:
+    explicit Tqrpt_CostAccount_Kepco(int iOrgNo)
+        : Tqrpt_CostAccount(TCostReportKind::Kepco, iOrgNo) {}
+};
+
+// The report a bid's statement prints with.
+TCostReportKind CostReportKind(const TGlobal& global);
+// "( 입찰자용 )", or the company's registration and name for organisations 14 and 16.
+std::string CostReportSubtitle(const Tfrm_CostAccount_Est_Ver6& form, const TGlobal& global);
+
+// The print button of the cost statement form: the chosen report with the form's statement,
+// shown in the preview; returns when the preview is closed.
+void sbtn_PrintClick(Tfrm_CostAccount_Est_Ver6& form, const TGlobal& global);
+
+// Whole number as the platform reads one: an optional sign and digits; anything else raises.
+int StrToInt(const std::string& text);
+
+} // namespace tw::cost
