@@ -1,8 +1,10 @@
 #include "app/JobTable.h"
 
 #include "app/SettingsJobs.h"
+#include "cost/CostJobs.h"
 #include "export/StatementJobs.h"
 #include "import/StatementImport.h"
+#include "reports/detail/BidDetailJobs.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -33,7 +35,7 @@ std::vector<JobRow> MakeTable() {
         {{3}, {}, K::Export, "unit-price breakdown data", nullptr},
         {{4}, {}, K::Import, "unit-price breakdown of the selected reason paper", nullptr},
         {{5}, {}, K::Report, "summary sheets", nullptr},
-        {{6}, {}, K::Report, "bid detail statement", nullptr},
+        {{6}, {}, K::Report, "bid detail statement", Job6BidDetail},
         {{7}, {}, K::Report, "cover sheet with the total in figures and in words", nullptr},
         {{8}, {10}, K::Report, "general summary (organisation 10)", nullptr},
         {{8}, {11}, K::Report, "general summary (organisation 11)", nullptr},
@@ -45,7 +47,7 @@ std::vector<JobRow> MakeTable() {
         {{9}, {}, K::Report, "trade summary", nullptr},
         {Join({Range(10, 18), Range(20, 22), Range(54, 60)}), {}, K::Print,
          "reason-paper documents", nullptr},
-        {{19}, {}, K::CostStatement, "cost statement", nullptr},
+        {{19}, {}, K::CostStatement, "cost statement", Job19CostStatement},
         {{23}, {}, K::Export, "reason papers", nullptr},
         {{25}, {}, K::FileExport, "proof images of the reason papers", nullptr},
         {{26}, {}, K::Report, "detail change statement", nullptr},
@@ -60,7 +62,7 @@ std::vector<JobRow> MakeTable() {
         {{37, 38, 39, 41, 42, 48}, {}, K::Report, "proof documents of a named database", nullptr},
         {{40}, {}, K::Report, "proof documents", nullptr},
         {{43}, {}, K::Report, "separate or added work statement", nullptr},
-        {{44}, {}, K::Report, "bid detail statement (further layouts)", nullptr},
+        {{44}, {}, K::Report, "bid detail statement (further layouts)", Job44BidDetail},
         {{45}, {}, K::Report, "reason change statement", nullptr},
         {{46}, {}, K::Report, "reason change statement (second layout)", nullptr},
         {{50}, {}, K::Import, "itemized statement (variant of job 2)", Job50ImportStatement},
@@ -72,12 +74,13 @@ std::vector<JobRow> MakeTable() {
         {{71}, {}, K::Export, "reason papers", nullptr},
         {{72}, {}, K::Export, "added or separate work", nullptr},
         {{73}, {}, K::Export, "quantity change reasons", nullptr},
-        {{75}, {}, K::Report, "bid detail statement (variant)", nullptr},
-        {{76}, {}, K::Report, "construction cost statement", nullptr},
+        {{75}, {}, K::Report, "bid detail statement (variant)", Job75BidDetail},
+        {{76}, {}, K::Report, "construction cost statement",
+         Job76ConstructionCostStatement},
         {{84}, {}, K::Export, "proof lists", nullptr},
         {{85}, {}, K::Import, "memo texts of the proof lists", nullptr},
         {{86}, {}, K::Export, "review trades", nullptr},
-        {{87}, {}, K::Report, "bid detail statement (variant)", nullptr},
+        {{87}, {}, K::Report, "bid detail statement (variant)", Job87BidDetail},
         {{88}, {}, K::Export, "main materials (variant)", nullptr},
         {{89}, {}, K::Import, "sub-contract trade statement",
          Job89ImportSubcontractStatement},
@@ -115,7 +118,7 @@ std::vector<JobRow> MakeTable() {
         {{120}, {}, K::Import, "subcontract statement (variant)", nullptr},
         {{121}, {}, K::Export, "quantity change reasons (variant)", nullptr},
         {{122}, {}, K::Report, "detail change statement (further layouts)", nullptr},
-        {{123}, {}, K::Report, "bid detail statement (variant)", nullptr},
+        {{123}, {}, K::Report, "bid detail statement (variant)", Job123BidDetail},
         {{124}, {1}, K::Report, "quantity calculation with changed prices and quantities", nullptr},
         {{124}, {}, K::Report, "reason change statement", nullptr},
         {{125}, {1}, K::Export, "subcontract plan review trades and contract statements", nullptr},
@@ -140,11 +143,11 @@ std::vector<JobRow> MakeTable() {
         {{138}, {}, K::Export, "subcontract contract cost statement (variant)", nullptr},
         {{139}, {}, K::Export, "sub-contract trade statement for the contract", nullptr},
         {{140}, {}, K::Import, "sub-contract trade statement (variant)", nullptr},
-        {{141}, {}, K::Report, "bid detail statement (variant)", nullptr},
+        {{141}, {}, K::Report, "bid detail statement (variant)", Job141BidDetail},
         {{142}, {}, K::Settings, "company registration number", Job142StoreCompanyReg},
         {{144}, {}, K::Export, "itemized statement (variant)", nullptr},
         {{145}, {}, K::Import, "itemized statement (variant)", nullptr},
-        {{146}, {}, K::Report, "bid detail statement with change remarks", nullptr},
+        {{146}, {}, K::Report, "bid detail statement with change remarks", Job146BidDetail},
         {{147}, {}, K::Report, "reason change statement (second layout)", nullptr},
         {{148}, {}, K::Export, "quantity change reasons (variant)", nullptr},
         {{149}, {}, K::Export, "trades with permitted quantities (variant)", nullptr},
