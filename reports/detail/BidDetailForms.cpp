@@ -27,9 +27,9 @@ const char* const kStdLabelDesign = "실적공사비";
 
 std::vector<TFormSpec> MakeSpecs() {
     using F = TBidDetailForm;
-    const TColumn section{TCol::Section, "구 분", 11};
+    const TColumn section{TCol::Section, "구 분", 14};
     const TColumn num{TCol::Num, "번 호", 11};
-    const TColumn name{TCol::Name, "공종명", 42};
+    const TColumn name{TCol::Name, "공종명", 40};
     const TColumn size{TCol::Size, "규격", 28};
     const TColumn unit{TCol::Unit, "단위", 9};
     const TColumn qty{TCol::Qty, "수 량", 16};
@@ -447,9 +447,12 @@ void TBidDetailReport::BuildDetail(const std::vector<double>& x, const std::vect
         }
         cells_.push_back(cells);
     }
+    // The dotted rule between the first design and the changes, over the split columns only.
     if (spec_.change)
-        Rule(band, ShapeKind::HorizontalLine, x.size() > 1 ? x[0] : 0, 2 * kLine - 0.2, width, 0.4,
-             report::PenStyle::Dot);
+        for (std::size_t i = 0; i < cells_.size(); ++i)
+            if (cells_[i].whole == nullptr)
+                Rule(band, ShapeKind::HorizontalLine, x[i], 2 * kLine - 0.2, w[i], 0.4,
+                     report::PenStyle::Dot);
     Rule(band, ShapeKind::HorizontalLine, 0, height - 0.2, width, 0.4);
 }
 
