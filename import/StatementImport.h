@@ -72,8 +72,9 @@ TStatementDigits StatementDigits(int orgNo);
 // A class "S" row whose kind is one of "0", "5", "8" (or a run of them inside "058").
 bool IsEditableRow(std::string_view itemClass, std::string_view kind);
 
-// The organisation's pricing rule for the three prices of grid row `row`; the first violation's
-// message, or empty. Reference prices are converted strictly and raise when malformed.
+// The organisation's pricing rule for the three prices of grid row `row`: the first violation's
+// message as it follows the row number (" 번째 줄의 ..."), or empty. Reference prices are
+// converted strictly and raise when malformed.
 std::string CheckPricingRules(const TStatementSettings& s, const TColumnGrid& grid, int row,
                               const std::array<double, 3>& prices);
 
