@@ -165,11 +165,16 @@ void Tqrpt_CostAccount::LayOut() {
         kepco ? "간 접 공 사 비" : "경 비", kepco ? "[직접공사비+간접공사비]" : "순 공 사 원 가"};
     const bool org141617 = org == 14 || org == 16 || org == 17;
 
-    int b = kepco ? 3 : 4, s = kepco ? 2 : 3, g = kepco ? 1 : 2;
-    bool expenseDrawn = false;
     if (!grid) return;
     const TCostStatementGrid& G = *grid;
     const int n = G.DataRowCount();
+    // The second report's slots start one higher, for statements whose first group is direct
+    // work. A statement that has a material group needs the slot under its label, else the
+    // material lines and the direct-work label would print over that label.
+    bool materialGroup = !kepco;
+    for (int r = 1; r <= n && !materialGroup; ++r) materialGroup = G.Cell("mj_Pos", r) == "1";
+    int b = materialGroup ? 4 : 3, s = materialGroup ? 3 : 2, g = materialGroup ? 2 : 1;
+    bool expenseDrawn = false;
     for (int r = 1; r <= n; ++r) {
         const int P = StrToInt(G.Cell("mj_Pos", r));
         const std::string detailCd = G.Cell("mj_DetailCd", r);

@@ -210,6 +210,27 @@ TEST(CostAccountReport, SecondReportBoldsTheLineBeforeTheClientSuppliedMaterials
     EXPECT_EQ(p.LinesAt(kY + 55.5 + 4.3, report::PenStyle::Dot, kX + 7, 165), 1);
 }
 
+TEST(CostAccountReport, SecondReportKeepsMaterialLinesOffTheGroupLabels) {
+    // Judge way type 1 with material overhead lines: the slots start as in the standard report.
+    const auto grid = Grid({
+        {"간접재료비", "1", "0010", "6", "12"},
+        {"[소 계]", "1", "s", "", "12"},
+        {"직접재료비+기계경비", "2", "0", "", "157"},
+        {"직접노무비", "2", "0", "", "210"},
+        {"[소 계]", "2", "s", "", "379"},
+        {"[소 계]", "3", "s", "", "0"},
+        {"[계]", "3", "s", "", "391"},
+    });
+    const Printed p = Print(TCostReportKind::Kepco, 16, grid);
+    ExpectAt(p, "직 접 재 료 비", 15, 16.5, 13 * 0.75);
+    ExpectAt(p, "간접재료비", 20, 23, 7);
+    ExpectAt(p, "직 접 공 사 비", 15, 29.5, 13 * 0.75);
+    ExpectAt(p, "직접재료비+기계경비", 20, 36, 7);
+    ExpectAt(p, "직접노무비", 20, 42.5, 7);
+    ExpectAt(p, "간 접 공 사 비", 15, 49, 13 * 0.75);
+    EXPECT_EQ(p.LinesAt(kY + 53.5, report::PenStyle::Solid, kX + 7, 165), 1);
+}
+
 TEST(CostAccountReport, PositionThatIsNoWholeNumberStopsTheLayout) {
     auto rows = kStandard;
     rows[3].pos = "2.5";
