@@ -88,8 +88,8 @@ std::string Num(long double value) {
 bool CodeLess(const std::string& a, const std::string& b) {
     char* endA = nullptr;
     char* endB = nullptr;
-    const long long x = std::strtoll(a.c_str(), &endA, 10);
-    const long long y = std::strtoll(b.c_str(), &endB, 10);
+    const double x = std::strtod(a.c_str(), &endA);
+    const double y = std::strtod(b.c_str(), &endB);
     const bool numA = !a.empty() && *endA == '\0';
     const bool numB = !b.empty() && *endB == '\0';
     if (numA && numB) return x < y;
