@@ -153,6 +153,13 @@ class CostStatementJobs(JobTestCase):
                 self.assertEqual(r.messages(), [message])
                 self.assertEqual(r.of("preview"), [])
 
+    def test_construction_period_that_is_no_number_stops_before_printing(self):
+        db = self.bid("--header", "BI_ConDay=abc")
+        r = self.tabwell("105" + db, "019", "1")
+        self.assertEqual(r.code, 2)
+        self.assertEqual(r.errors(), ["'abc' is not a valid floating point value"])
+        self.assertEqual(r.of("preview"), [])
+
     def test_part_code_that_is_no_number_finds_no_overhead_lines(self):
         db = self.bid()
         _, lines = self.printed("105" + db, "076", "1 OR 1=1")
