@@ -271,6 +271,11 @@ void TBidDetailReport::Build() {
 
     BuildHeader(x, w);
     BuildDetail(x, w);
+    for (std::size_t i = 0; i + 1 < spec_.columns.size(); ++i)
+        if (spec_.columns[i].col == TCol::Name && spec_.columns[i + 1].col == TCol::Size) {
+            nameWidth_ = w[i] - 1;
+            nameWideWidth_ = w[i] + w[i + 1] - 1;
+        }
 
     Band& footer = report_.PageFooter();
     footer.height = kFooterHeight;
@@ -317,6 +322,7 @@ void TBidDetailReport::Build() {
             FillChange(change_[row_]);
         else
             FillCurrent(current_[row_]);
+        SpreadNames();
     };
     report_.Detail().afterPrint = [this](Band&, bool) { ++row_; };
 }
@@ -454,6 +460,21 @@ void TBidDetailReport::BuildDetail(const std::vector<double>& x, const std::vect
                 Rule(band, ShapeKind::HorizontalLine, x[i], 2 * kLine - 0.2, w[i], 0.4,
                      report::PenStyle::Dot);
     Rule(band, ShapeKind::HorizontalLine, 0, height - 0.2, width, 0.4);
+}
+
+void TBidDetailReport::SpreadNames() {
+    if (nameWideWidth_ <= 0) return;
+    const TColumnCells* size = nullptr;
+    for (const TColumnCells& c : cells_)
+        if (c.col == TCol::Size) size = &c;
+    for (TColumnCells& c : cells_) {
+        if (c.col != TCol::Name) continue;
+        if (c.whole != nullptr)
+            c.whole->width = size->whole->caption.empty() ? nameWideWidth_ : nameWidth_;
+        for (int h = 0; h < 2; ++h)
+            if (c.half[h] != nullptr)
+                c.half[h]->width = size->half[h]->caption.empty() ? nameWideWidth_ : nameWidth_;
+    }
 }
 
 void TBidDetailReport::FillChange(const TChangeRow& row) {

@@ -1,0 +1,237 @@
+"""Bid detail statement reports (jobs 6, 44, 75, 87, 123, 141, 146) end to end: the form each
+job picks, the pages and texts of the rendered statement, and the texts pdftotext finds."""
+import math
+import os
+import shutil
+import sqlite3
+import subprocess
+import unittest
+
+from harness import JobTestCase
+
+PART1 = "건축공사"
+COMPANY = "(주)새솔종합건설"
+CONST_INFO = "한빛초등학교 교사 증축 및 부대공사( 2026-0417 )"
+ROWS_PER_CURRENT_PAGE = 23
+ROWS_PER_CHANGE_PAGE = 11
+
+
+def amount(value):
+    """An amount as the statement prints it: grouped by thousands, whole numbers."""
+    return f"{value:,.0f}"
+
+
+class DetailCase(JobTestCase):
+    def bid(self, *options, items=30):
+        return self.make_bid("bid.db", "--items", str(items), "--parts", "2", *options)
+
+    def sql(self, db, *statements):
+        with sqlite3.connect(db) as c:
+            for s in statements:
+                c.execute(s)
+
+    def preview(self, db, job, part="1", org="105"):
+        r = self.tabwell(org + db, job, part)
+        self.assertEqual(r.code, 0, r.stderr)
+        self.assertEqual(r.errors(), [])
+        previews = r.of("preview")
+        self.assertEqual(len(previews), 1, r.events)
+        return previews[0]
+
+    def pages(self, event):
+        """The text dump as a list of pages, each a list of lines."""
+        with open(event["text"], encoding="utf-8") as f:
+            pages = []
+            for line in f.read().split("\n"):
+                if line.startswith("=== page "):
+                    pages.append([])
+                elif pages and line:
+                    pages[-1].append(line)
+        return pages
+
+    def lines(self, event):
+        return [line for page in self.pages(event) for line in page]
+
+
+class FormChoice(DetailCase):
+    """Which form each job prints with, by judge way, bid kind, organisation and ordering id."""
+
+    CASES = [
+        # job, organisation code, make-sample-bid options, form
+        ("075", "105", ["--judge-way", "1", "--bid-kind", "0"], "Tqrpt_BidDetailLME2_General"),
+        ("075", "105", ["--judge-way", "2", "--bid-kind", "1"], "Tqrpt_BidDetailLME2_A1or1"),
+        ("075", "105", ["--judge-way", "3"], "Tqrpt_BidDetailLME2"),
+        ("006", "105", ["--judge-way", "5"], "Tqrpt_BidDetailLME2_ORIA1or1"),
+        ("006", "105", ["--judge-way", "5", "--order-org-id", "102"], "Tqrpt_BidDetailLME2"),
+        ("006", "105", ["--judge-way", "7"], "Tqrpt_BidDetailLME2PPSORI"),
+        ("123", "105", ["--judge-way", "8", "--file-spec-ver", ""], "Tqrpt_BidDetailLME2_ORIA1or1"),
+        ("123", "105", ["--judge-way", "8"], "Tqrpt_BidDetailLME2PPSORI"),
+        ("087", "105", ["--judge-way", "6", "--bid-kind", "A0"], "Tqrpt_BidDetailLME2_General"),
+        ("141", "105", ["--judge-way", "1"], "Tqrpt_BidDetailLME2PPSORI"),
+        ("141", "105", ["--judge-way", "8"], "Tqrpt_BidDetailLME2_ORIA1or1"),
+        ("044", "113", ["--judge-way", "1"], "Tqrpt_BidDetailLME2_A2orori2_LT"),
+        ("044", "114", ["--judge-way", "7", "--judge-way-type", "1"], "Tqrpt_BidDetailLME2_EWP"),
+        ("044", "105", ["--judge-way", "7"], "Tqrpt_BidDetailLME2_A2orori2"),
+        ("044", "117", ["--judge-way", "3", "--judge-way-type", "1"], "Tqrpt_BidDetailLME_EWPORI"),
+        ("044", "105", ["--judge-way", "3"], "Tqrpt_BidDetailLMEKRKWHPORI"),
+        ("044", "111", ["--judge-way", "3"], "Tqrpt_BidDetailLME2"),
+        ("146", "105", ["--judge-way", "1"], "Tqrpt_BidDetailLMEKRKWHPORI"),
+    ]
+
+    def test_forms(self):
+        for job, org, options, form in self.CASES:
+            with self.subTest(job=job, org=org, options=options):
+                db = self.bid(*options, items=5)
+                event = self.preview(db, job, org=org)
+                self.assertEqual(event["report"], form)
+                self.assertEqual(event["title"], PART1)
+                os.remove(db)
+
+    def test_change_queries_of_jobs_87_141_146(self):
+        db = self.bid("--judge-way", "3")
+        for job, deleted, added in (("075", True, True), ("087", True, False),
+                                    ("141", False, False), ("146", True, False)):
+            with self.subTest(job=job):
+                lines = self.lines(self.preview(db, job))
+                self.assertEqual("변경(삭제)" in lines, deleted)
+                self.assertEqual("신규" in lines, added)
+                self.assertEqual("새로운 공종별 목적물 물량(세부공종)" in lines, added)
+
+
+class ChangeStatement(DetailCase):
+    """Job 75 under judge way 3 prints the change statement of Tqrpt_BidDetailLME2."""
+
+    def setUp(self):
+        super().setUp()
+        self.db = self.bid("--judge-way", "3")
+        with sqlite3.connect(self.db) as c:
+            self.increased = c.execute(
+                "SELECT BD_Qty, BD_MPrice, BD_LPrice, BD_EPrice, BD_MCost, BD_LCost, BD_ECost, "
+                "BD_TCost FROM Bid_Detail WHERE BP_Cd = '1' AND BD_DetailCd = '1000005'").fetchone()
+        # 1.4 gains three units; 1.5 is cut from 269.21 to 200.
+        self.sql(self.db,
+                 "UPDATE Bid_Detail SET BD_QTYMODIFIED = '1' WHERE BP_Cd = '1' AND "
+                 "BD_DetailCd = '1000005'",
+                 "INSERT INTO BID_DETAILADDQTY VALUES ('1', '1000005', 3, '증가')",
+                 "UPDATE Bid_Detail SET BD_QTYMODIFIED = '1', BD_Qty = 200 WHERE BP_Cd = '1' "
+                 "AND BD_DetailCd = '1000006'")
+
+    def row_lines(self, lines, num):
+        """The lines of the printed row with the number `num` (from its sections on)."""
+        at = lines.index(num)
+        return lines[at - 2:at + 30]
+
+    def test_sections_amounts_and_remarks(self):
+        event = self.preview(self.db, "075")
+        self.assertEqual(event["report"], "Tqrpt_BidDetailLME2")
+        pages = self.pages(event)
+        self.assertEqual(event["pages"], len(pages))
+        lines = [line for page in pages for line in page]
+        for i, page in enumerate(pages, 1):
+            self.assertEqual(page[0], PART1)
+            self.assertEqual(page[1], f"Page : {i}")
+            self.assertEqual(page[-2:], [CONST_INFO, COMPANY])
+
+        qty, mp, lp, ep, mc, lc, ec, tc = self.increased
+        extra = [int(mp * 3), int(lp * 3), int(ep * 3)]
+        row = self.row_lines(lines, "1.4")
+        self.assertEqual(row[:2], ["원설계", "변경(증)"])
+        self.assertIn(amount(qty + 3), row)
+        for cost, add in zip((mc, lc), extra):
+            self.assertIn(amount(cost + add), row)
+        self.assertIn(amount(tc + sum(extra)), row)
+        self.assertIn("물량증가(3)", row)
+
+        row = self.row_lines(lines, "1.5")
+        self.assertEqual(row[:2], ["원설계", "변경(감)"])
+        self.assertIn("269.21", row)
+        self.assertIn("200", row)
+        self.assertIn("물량감소(-69.21)", row)
+
+        row = self.row_lines(lines, "1.2")  # deleted in the fixture
+        self.assertEqual(row[:2], ["원설계", "변경(삭제)"])
+        self.assertIn("365.48", row)
+        self.assertIn("세부공종삭제", row)
+
+        row = self.row_lines(lines, "1.6")  # unchanged: prices above, nothing below
+        self.assertEqual(row[:2], ["원설계", "변경"])
+        self.assertIn("변경사항없음", row)
+
+        heading = lines.index("새로운 공종별 목적물 물량(세부공종)")
+        self.assertEqual(lines[heading + 1:heading + 3], ["원설계", "신규"])
+        self.assertIn(" 레미콘", lines[heading:])
+        self.assertIn("900,000", lines[heading:])
+
+    def test_second_part_has_no_added_items(self):
+        lines = self.lines(self.preview(self.db, "075", part="2"))
+        self.assertIn("토목공사", lines)
+        self.assertNotIn("신규", lines)
+
+    def test_review_column_empty_for_ordering_organisation_101_from_judge_way_5(self):
+        # Job 6 prints the change statement of Tqrpt_BidDetailLME2 for id 102 ...
+        for org_id, shown in (("102", True), ("101", False)):
+            with self.subTest(org_id=org_id):
+                db = self.bid("--judge-way", "9", "--order-org-id", org_id)
+                event = self.preview(db, "075")
+                self.assertEqual(event["report"], "Tqrpt_BidDetailLME2")
+                lines = self.lines(event)
+                body = lines[lines.index("비 고") + 1:]
+                self.assertEqual("제외" in body, shown)
+                os.remove(db)
+
+    @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+    def test_pdftotext_finds_the_korean_texts(self):
+        event = self.preview(self.db, "075")
+        text = subprocess.run(["pdftotext", "-layout", event["pdf"], "-"], check=True,
+                              capture_output=True).stdout.decode("utf-8")
+        for word in (PART1, "원설계", "변경(증)", "변경(삭제)", "물량감소(-69.21)", "신규",
+                     "직접노무비", COMPANY, "Page : 1"):
+            self.assertIn(word, text)
+
+
+class CurrentStatement(DetailCase):
+    def test_pages_for_a_few_hundred_rows(self):
+        db = self.bid("--judge-way", "1", "--bid-kind", "1", items=300)
+        with sqlite3.connect(db) as c:
+            rows = c.execute("SELECT COUNT(*) FROM Bid_Detail WHERE BP_Cd = '1' AND "
+                             "BD_Kind <> '6'").fetchone()[0]
+        self.assertGreater(rows, 200)
+        event = self.preview(db, "006")
+        self.assertEqual(event["report"], "Tqrpt_BidDetailLME2_A1or1")
+        pages = self.pages(event)
+        self.assertEqual(event["pages"], math.ceil(rows / ROWS_PER_CURRENT_PAGE))
+        self.assertEqual(len(pages), event["pages"])
+        for i, page in enumerate(pages, 1):
+            self.assertEqual(page[:2], [PART1, f"Page : {i}"])
+            self.assertEqual(page[-1], COMPANY)
+
+    def test_change_pages_for_a_few_hundred_rows(self):
+        db = self.bid("--judge-way", "3", items=300)
+        with sqlite3.connect(db) as c:
+            rows = c.execute("SELECT COUNT(*) FROM Bid_Detail WHERE BP_Cd = '2' AND "
+                             "BD_Kind <> '6'").fetchone()[0]
+            rows += c.execute("SELECT COUNT(*) FROM BID_DETAIL_DEL WHERE BP_Cd = '2'").fetchone()[0]
+        event = self.preview(db, "075", part="2")
+        self.assertEqual(event["pages"], math.ceil(rows / ROWS_PER_CHANGE_PAGE))
+
+    def test_texts_of_a_current_row(self):
+        db = self.bid("--judge-way", "1", "--bid-kind", "1")
+        lines = self.lines(self.preview(db, "075"))
+        at = lines.index("1.1")
+        self.assertEqual(lines[at:at + 5], ["1.1", "   알루미늄창호", "AW-1 1800x1500", "개소", "9"])
+        at = lines.index("4.1")  # kind 1: its name in the remark
+        self.assertIn("무대", lines[at:at + 20])
+        self.assertNotIn("원설계", lines)
+
+    def test_empty_part(self):
+        db = self.bid("--judge-way", "1")
+        for job in ("006", "075"):
+            with self.subTest(job=job):
+                r = self.tabwell("105" + db, job, "99")
+                self.assertEqual(r.code, 0)
+                self.assertEqual(r.messages(), ["데이타가 없습니다."])
+                self.assertEqual(r.of("preview"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()
