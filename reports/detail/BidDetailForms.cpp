@@ -27,10 +27,13 @@ const char* const kStdLabelDesign = "실적공사비";
 
 std::vector<TFormSpec> MakeSpecs() {
     using F = TBidDetailForm;
-    const TColumn section{TCol::Section, "구 분", 14};
+    const TColumn section{TCol::Section, "구 분", 18};
     const TColumn num{TCol::Num, "번 호", 11};
     const TColumn name{TCol::Name, "공종명", 40};
     const TColumn size{TCol::Size, "규격", 28};
+    // The change statement gives the section column room for "변경(삭제)".
+    const TColumn chName{TCol::Name, "공종명", 38};
+    const TColumn chSize{TCol::Size, "규격", 24};
     const TColumn unit{TCol::Unit, "단위", 9};
     const TColumn qty{TCol::Qty, "수 량", 16};
     const TColumn material{TCol::Material, "재료비", 19};
@@ -51,26 +54,26 @@ std::vector<TFormSpec> MakeSpecs() {
          true,
          true,
          140,
-         {section, num, name, size, unit, qty, material, labour, expense, total, code, review,
+         {section, num, chName, chSize, unit, qty, material, labour, expense, total, code, review,
           remark}},
         {F::LME2PPSORI,
          "Tqrpt_BidDetailLME2PPSORI",
          true,
          true,
          140,
-         {section, num, name, size, unit, qty, material, labour, expense, total, code, remark}},
+         {section, num, chName, chSize, unit, qty, material, labour, expense, total, code, remark}},
         {F::LME_EWPORI,
          "Tqrpt_BidDetailLME_EWPORI",
          true,
          true,
          100,
-         {section, num, name, size, unit, qty, labour, matExp, total, code, remark}},
+         {section, num, chName, chSize, unit, qty, labour, matExp, total, code, remark}},
         {F::LMEKRKWHPORI,
          "Tqrpt_BidDetailLMEKRKWHPORI",
          true,
          true,
          100,
-         {section, num, name, size, unit, qty, material, labour, expense, total, code, remark}},
+         {section, num, chName, chSize, unit, qty, material, labour, expense, total, code, remark}},
         {F::General,
          "Tqrpt_BidDetailLME2_General",
          false,
