@@ -310,6 +310,29 @@ TEST(ConstructionCostReport, RowsRulesAndSeparators) {
     expectLines(6, {{0, 190}}); // the rule under the materials, no separator at a9
 }
 
+TEST(ConstructionCostReport, OrganisationFourClosesWithTheTotalConstructionCost) {
+    db::testing::TTestDm t;
+    const auto rows = t.dm.dbMain->OpenResult(R"(
+        SELECT column1 AS MJ_POS, column2 AS MJ_WONNAME, column3 AS MJ_TCOST,
+               '' AS MJ_RATIO, '' AS MJ_TARGETID FROM (VALUES
+          ('a1', '    재료비', 100),
+          ('a8', '[도급비계]', 2000),
+          ('a9', '[도급자설치 관급자재대(부가가치세별도)]', 300),
+          ('a90', '[총공사비계]', 2300))
+    )");
+    Tqrep_WONGAPRINTshp shp(*rows, "도로공사");
+    const auto doc = shp.QuickRep.Prepare();
+    const double top = 10 + 26 + 8.6 + 8;
+    std::vector<double> ruled; // band-relative tops of the horizontal lines of the rows
+    for (const auto& item : doc.pages.at(0).items)
+        if (const auto* l = std::get_if<report::LineItem>(&item))
+            if (l->y1 == l->y2 && l->y1 > top + 1e-6) ruled.push_back(l->y1 - top);
+    // Above the contract total and under the total construction cost; no separating lines.
+    ASSERT_EQ(ruled.size(), 2u);
+    EXPECT_NEAR(ruled[0], 6.5, 1e-6);
+    EXPECT_NEAR(ruled[1], 26, 1e-6);
+}
+
 } // namespace
 } // namespace tw::cost
 
