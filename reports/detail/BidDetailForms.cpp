@@ -1,6 +1,7 @@
 #include "reports/detail/BidDetailForms.h"
 
 #include "app/u_SysLib.h"
+#include "reports/engine/Fonts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -326,6 +327,7 @@ void TBidDetailReport::Build() {
         else
             FillCurrent(current_[row_]);
         SpreadNames();
+        FitTexts();
     };
     report_.Detail().afterPrint = [this](Band&, bool) { ++row_; };
 }
@@ -477,6 +479,34 @@ void TBidDetailReport::SpreadNames() {
         for (int h = 0; h < 2; ++h)
             if (c.half[h] != nullptr)
                 c.half[h]->width = size->half[h]->caption.empty() ? nameWideWidth_ : nameWidth_;
+    }
+}
+
+// Wrapped texts keep the lines that fit their cell, so that a long name or remark never runs
+// into the next row.
+void TBidDetailReport::FitTexts() {
+    auto fit = [](Label* l) {
+        if (l == nullptr || !l->wordWrap || l->caption.empty()) return;
+        const double lineHeight = report::LineHeight(l->font);
+        const auto most = static_cast<std::size_t>(std::max(1.0, l->height / lineHeight + 0.01));
+        std::vector<std::string> paragraphs(1);
+        for (const char ch : l->caption) {
+            if (ch == '\n')
+                paragraphs.emplace_back();
+            else if (ch != '\r')
+                paragraphs.back() += ch;
+        }
+        std::vector<std::string> lines = report::WrapLines(paragraphs, l->font, l->width);
+        if (lines.size() <= most) return;
+        lines.resize(most);
+        std::string text;
+        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
+        l->caption = text;
+    };
+    for (TColumnCells& c : cells_) {
+        fit(c.whole);
+        fit(c.half[0]);
+        fit(c.half[1]);
     }
 }
 

@@ -129,6 +129,7 @@ private:
     double nameWidth_ = 0;
     double nameWideWidth_ = 0;
     void SpreadNames();
+    void FitTexts();
 };
 
 } // namespace tw::reports::detail

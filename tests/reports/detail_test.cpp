@@ -300,6 +300,33 @@ TEST(BidDetailForms, A1or1HidesTheReviewColumnForSomeBidKinds) {
     }
 }
 
+TEST(BidDetailForms, LongTextsKeepToTheirRow) {
+    DetailDb d;
+    const std::string name(600, 'N');
+    const std::string memo = "긴 메모 " + std::string(400, 'M') + "\r\n둘째 줄";
+    d.Sql("UPDATE Bid_Detail SET BD_Name = '" + name + "', BD_Size = '', BD_Memo = '" + memo +
+          "' WHERE BD_DetailCd = '1000004'");
+    for (const TBidDetailForm form : {TBidDetailForm::General, TBidDetailForm::LME2}) {
+        TBidDetailReport r(form, {}, QueryCurrentRows(d.Db(), "1"),
+                           QueryChangeRows(d.Db(), "1", {}));
+        const report::Document doc = r.Report().Prepare();
+        int nameLines = 0;
+        int memoLines = 0;
+        for (const report::Page& page : doc.pages)
+            for (const report::Item& item : page.items)
+                if (const auto* t = std::get_if<report::TextItem>(&item)) {
+                    nameLines += t->text.find("NNN") != std::string::npos;
+                    memoLines += t->text.find("MMM") != std::string::npos ||
+                                 t->text.find("둘째") != std::string::npos;
+                }
+        // As many lines as the cell holds: two in a current row or in half a change row.
+        EXPECT_GE(nameLines, 1);
+        EXPECT_LE(nameLines, 2);
+        EXPECT_GE(memoLines, 1);
+        EXPECT_LE(memoLines, IsChangeForm(form) ? 5 : 2);
+    }
+}
+
 } // namespace
 } // namespace tw::reports::detail
 
