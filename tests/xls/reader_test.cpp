@@ -340,6 +340,21 @@ TEST(BiffReader, SheetNamesByPosition) {
     EXPECT_EQ(book.Sheets[1].GetCellNumber(0, 0), 1);
 }
 
+// Progress: 0 first, the share of the stream read after every 100 records, 100 last.
+TEST(BiffReader, Progress) {
+    Stream s;
+    s.rec(0x0809, Bof8(0x0010));
+    for (int i = 0; i < 250; ++i) s.rec(0x0203, Cell(i, 0, 0).f64(i));
+    s.rec(0x000A, Buf());
+    TXlsWorkbook book;
+    std::vector<int> seen;
+    book.OnProgress = [&](TXlsWorkbook&, int percent) { seen.push_back(percent); };
+    ReadStream(book, s);
+    // Record 100 ends at byte 20 + 100 * 18 of 4524, record 200 at 20 + 200 * 18.
+    EXPECT_EQ(seen, (std::vector<int>{0, 40, 80, 100}));
+    EXPECT_EQ(book.Sheets[0].GetCellNumber(0, 249), 249);
+}
+
 TEST(BiffReader, Formulas) {
     Buf exp = Buf().u8(0x01).u16(1).u16(1);
     Stream s = Workbook8({"F"}, [&](Stream& st, int) {
