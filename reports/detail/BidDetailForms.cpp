@@ -362,17 +362,13 @@ void TBidDetailReport::BuildHeader(const std::vector<double>& x, const std::vect
             if (c.col == TCol::Remark)
                 reviewElements_.push_back(&rule); // the rule left of the remark
         }
-        std::vector<report::Element*> made;
         if (IsMoney(c.col)) {
             // The title over "단 가" and "금 액".
             const double third = inner / 3;
-            made.push_back(&Cell(band, x[i], kTitleTop, w[i], third, Align::Center, font));
-            static_cast<Label*>(made.back())->caption = c.title;
-            made.push_back(&Cell(band, x[i], kTitleTop + third, w[i], third, Align::Center, font));
-            static_cast<Label*>(made.back())->caption = "단 가";
-            made.push_back(
-                &Cell(band, x[i], kTitleTop + 2 * third, w[i], third, Align::Center, font));
-            static_cast<Label*>(made.back())->caption = "금 액";
+            const char* const titles[3] = {c.title, "단 가", "금 액"};
+            for (int t = 0; t < 3; ++t)
+                Cell(band, x[i], kTitleTop + t * third, w[i], third, Align::Center, font).caption =
+                    titles[t];
         } else if (c.col == TCol::Code && spec_.change) {
             // The standard label over "코      드".
             Label& upper = Cell(band, x[i], kTitleTop, w[i], inner / 2, Align::Center, font);
