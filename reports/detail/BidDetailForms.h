@@ -125,7 +125,7 @@ private:
     double reviewLeft_ = 0;
     double remarkLeft_ = 0;
     double remarkWidth_ = 0;
-    // A name runs on over an empty specification beside it.
+    // A name runs on over an empty 규격 cell beside it.
     double nameWidth_ = 0;
     double nameWideWidth_ = 0;
     void SpreadNames();

@@ -27,7 +27,7 @@ struct TBidDetailSettings {
     int orgNo = 0;
     std::string bidKind;
     std::string orderOrgId;   // compared as text with "101"
-    bool fileSpecVer = false; // the bid file carries a file-spec version
+    bool fileSpecVer = false; // the bid file names its format version
 };
 
 struct TBidDetailChoice {

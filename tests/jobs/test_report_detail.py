@@ -64,7 +64,7 @@ class FormChoice(DetailCase):
         ("006", "105", ["--judge-way", "5"], "Tqrpt_BidDetailLME2_ORIA1or1"),
         ("006", "105", ["--judge-way", "5", "--order-org-id", "102"], "Tqrpt_BidDetailLME2"),
         ("006", "105", ["--judge-way", "7"], "Tqrpt_BidDetailLME2PPSORI"),
-        ("123", "105", ["--judge-way", "8", "--file-spec-ver", ""], "Tqrpt_BidDetailLME2_ORIA1or1"),
+        ("123", "105", ["--judge-way", "8", "--file-format-ver", ""], "Tqrpt_BidDetailLME2_ORIA1or1"),
         ("123", "105", ["--judge-way", "8"], "Tqrpt_BidDetailLME2PPSORI"),
         ("087", "105", ["--judge-way", "6", "--bid-kind", "A0"], "Tqrpt_BidDetailLME2_General"),
         ("141", "105", ["--judge-way", "1"], "Tqrpt_BidDetailLME2PPSORI"),

@@ -207,7 +207,7 @@ TEST(BidDetailChoice, FormPerJobAndSettings) {
     using F = TBidDetailForm;
     const struct {
         int job;
-        TBidDetailSettings s; // judge way, type, organisation, bid kind, id, file-spec version
+        TBidDetailSettings s; // judge way, type, organisation, bid kind, id, file format version
         F form;
         bool deleted;
         bool added;

@@ -383,7 +383,7 @@ TEST(SampleHeader, FollowsTheOptions) {
           {"BI_FILESPECVER", "7.7"},
           {"BI_BuyTax", "0"}}},
         {{"--bid-kind", "A0", "--judge-way", "1", "--judge-way-type", "1", "--order-org-id", "104",
-          "--std-div", "0", "--file-spec-ver", "", "--buy-tax", "1", "--cost-account-type", "2"},
+          "--std-div", "0", "--file-format-ver", "", "--buy-tax", "1", "--cost-account-type", "2"},
          {{"BI_BidKind", "A0"},
           {"BI_JudgeWay", "1"},
           {"BI_JUDGEWAYTYPE", "1"},

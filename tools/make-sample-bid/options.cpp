@@ -23,7 +23,7 @@ constexpr HeaderOption kHeaderOptions[] = {
     {"--judge-way-type", "BI_JUDGEWAYTYPE", ValueKind::AnyText, "judging method type (0)"},
     {"--order-org-id", "BI_ORDERORGID", ValueKind::Integer, "ordering organisation, 101-116 (101)"},
     {"--std-div", "BI_STDDIV", ValueKind::AnyText, "0 record costs, else market prices (1)"},
-    {"--file-spec-ver", "BI_FILESPECVER", ValueKind::AnyText, "file specification version (7.7)"},
+    {"--file-format-ver", "BI_FILESPECVER", ValueKind::AnyText, "bid file format version (7.7)"},
     {"--buy-tax", "BI_BuyTax", ValueKind::AnyText, "purchase tax handling (0)"},
     {"--cost-account-type", "BI_CostAccountType", ValueKind::AnyText, "cost statement type (1)"},
     {"--main-dept2", "BI_MainDept2", ValueKind::AnyText, "second department"},

@@ -441,7 +441,7 @@ private:
         } else if (change < 7) { // quantity raised through an added quantity
             item.qtyModified = "1";
             pendingAddQty_ = static_cast<double>(rng_.Between(1, 500)) / 100.0;
-        } else if (change < 10) { // specification changed
+        } else if (change < 10) { // 규격 changed
             item.size = std::string(c.size) + " (변경)";
             item.itemModified = "1";
         }
