@@ -1,6 +1,7 @@
 // Cell records: blanks, numbers (RK, MULRK, NUMBER), texts, booleans, errors and formulas.
 #include "xls/Biff8Records.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tw::xls::biff8 {
@@ -131,12 +132,27 @@ void WriteFormula(TBiffBuffer& b, const TCell& cell, const TFormulaData& formula
 }
 
 // Text result of the formula before it.
+// A text longer than one record goes on in CONTINUE records, each opening with the option
+// byte; a UTF-16 unit is never split.
 void WriteString(TBiffBuffer& b, std::string_view text, bool unicode) {
-    const TEncodedText encoded = EncodeText(text, unicode, (kMaxRecordData - 3) / 2);
+    constexpr std::size_t kMaxChars = 32767;
+    const TEncodedText encoded = EncodeText(text, unicode, kMaxChars);
     b.Begin(0x0207);
     b.U16(static_cast<std::uint16_t>(encoded.Count));
     b.U8(encoded.Wide ? 1 : 0);
-    b.Raw(encoded.Bytes);
+    std::string_view bytes = encoded.Bytes;
+    std::size_t left = kMaxRecordData - 3;
+    for (;;) {
+        std::size_t n = std::min(bytes.size(), left);
+        if (encoded.Wide && n < bytes.size()) n &= ~std::size_t{1};
+        b.Raw(bytes.substr(0, n));
+        bytes.remove_prefix(n);
+        if (bytes.empty()) break;
+        b.End();
+        b.Begin(0x003C);
+        b.U8(encoded.Wide ? 1 : 0);
+        left = kMaxRecordData - 1;
+    }
     b.End();
 }
 

@@ -12,8 +12,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from check_xlwt import our_cells, same, xlrd_cells  # noqa: E402
 
 LONGEST_TEXT = 32767  # a cell holds at most this many characters
-# Known writer fault, reported: formula text results longer than one STRING record are cut.
-KNOWN = {"StringContinueRecords.xls"}
+# Workbooks whose copy is known to differ, listed as reported faults.
+KNOWN = set()
 
 
 def trimmed(cells):

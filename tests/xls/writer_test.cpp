@@ -329,6 +329,41 @@ TEST(Writer, OtherCellKinds) {
     EXPECT_EQ(ErrorOf([&] { ComposeBiff8Stream(dangling); }), "SST index out of range (7:1)");
 }
 
+TEST(Writer, LongFormulaTextContinuesInContinueRecords) {
+    struct TCase {
+        std::string Text;
+        bool Wide;
+    };
+    std::string korean;
+    for (int k = 0; k < 24732; ++k) korean += k % 5 ? "가" : "B";
+    const TCase cases[] = {{korean, true}, {std::string(9000, 'q'), false}, {"short", false}};
+    for (const TCase& c : cases) {
+        TXlsWorkbook book;
+        book.Sheets[0].SetCellFormula(0, 0, ckStringFormula,
+                                      TFormulaData{Hex({0x17, 1, 0, 0, 0x41}), "", c.Text}, 0, 0);
+        const auto recs = SheetRecords(Compose(book));
+        std::size_t at = 0;
+        while (at < recs.size() && recs[at].Id != 0x0207) ++at;
+        ASSERT_LT(at, recs.size());
+        const std::u16string expected = codepage::Utf8ToUtf16(c.Text);
+        EXPECT_EQ(U16(recs[at].Data, 0), expected.size());
+        EXPECT_EQ(recs[at].Data[2], c.Wide ? 1 : 0);
+        // Every piece after its option byte holds whole characters.
+        std::string bytes = recs[at].Data.substr(3);
+        EXPECT_EQ(bytes.size() % (c.Wide ? 2 : 1), 0u);
+        for (++at; at < recs.size() && recs[at].Id == 0x003C; ++at) {
+            EXPECT_EQ(recs[at].Data[0], c.Wide ? 1 : 0);
+            EXPECT_EQ((recs[at].Data.size() - 1) % (c.Wide ? 2 : 1), 0u);
+            bytes += recs[at].Data.substr(1);
+        }
+        std::u16string text;
+        for (std::size_t i = 0; i < bytes.size(); i += c.Wide ? 2 : 1)
+            text.push_back(c.Wide ? static_cast<char16_t>(U16(bytes, i))
+                                  : static_cast<char16_t>(static_cast<unsigned char>(bytes[i])));
+        EXPECT_EQ(text, expected);
+    }
+}
+
 // Reassembles the strings of an SST and its CONTINUE records, checking every split rule.
 std::vector<std::u16string> ReadBackSST(const std::vector<TRecord>& all) {
     std::vector<std::string> pieces;
