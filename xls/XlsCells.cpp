@@ -34,13 +34,14 @@ TCell& TCellStorage::Put(const TCell& cell) {
         lastLeafKey_ = leafKey;
     }
     const std::uint16_t bit = static_cast<std::uint16_t>(1u << (col & 0xF));
-    TCell& slot = leaf->Cells[col & 0xF];
+    TCell* slot;
     if (leaf->Used & bit) {
-        const std::int32_t oldFormat = slot.FormatIndex;
-        slot = cell;
-        if (slot.FormatIndex <= 0) slot.FormatIndex = oldFormat;
+        slot = &leaf->At(col & 0xF);
+        const std::int32_t oldFormat = slot->FormatIndex;
+        *slot = cell;
+        if (slot->FormatIndex <= 0) slot->FormatIndex = oldFormat;
     } else {
-        slot = cell;
+        slot = std::construct_at(reinterpret_cast<TCell*>(leaf->Raw) + (col & 0xF), cell);
         leaf->Used |= bit;
         const auto c = static_cast<std::uint16_t>(col);
         const auto r = static_cast<std::uint16_t>(row);
@@ -53,8 +54,8 @@ TCell& TCellStorage::Put(const TCell& cell) {
             range_.LastRow = std::max(range_.LastRow, r);
         }
     }
-    cache_ = &slot;
-    return slot;
+    cache_ = slot;
+    return *slot;
 }
 
 TCell* TCellStorage::Find(std::uint32_t key) const {
@@ -68,7 +69,7 @@ TCell* TCellStorage::Find(std::uint32_t key) const {
     if (!colBlock) return nullptr;
     TLeaf* leaf = colBlock->Leaves[col >> 4];
     if (!leaf || !(leaf->Used & (1u << (col & 0xF)))) return nullptr;
-    cache_ = &leaf->Cells[col & 0xF];
+    cache_ = &leaf->At(col & 0xF);
     return cache_;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -725,16 +726,22 @@ public:
                 for (const TLeaf* leaf : l3->Leaves) {
                     if (!leaf || leaf->Used == 0) continue;
                     for (unsigned i = 0; i < 16; ++i)
-                        if (leaf->Used & (1u << i)) visit(leaf->Cells[i]);
+                        if (leaf->Used & (1u << i)) visit(leaf->At(i));
                 }
             }
         }
     }
 
 private:
+    // A cell slot is only constructed when its bit in Used is set, so a new leaf costs no
+    // stores and no page touches beyond its header.
     struct TLeaf {
-        std::array<TCell, 16> Cells{};
+        alignas(TCell) unsigned char Raw[16 * sizeof(TCell)];
         std::uint16_t Used = 0;
+        TCell& At(unsigned i) { return *std::launder(reinterpret_cast<TCell*>(Raw) + i); }
+        const TCell& At(unsigned i) const {
+            return *std::launder(reinterpret_cast<const TCell*>(Raw) + i);
+        }
     };
     struct TColBlock {
         std::array<TLeaf*, 16> Leaves{};
@@ -748,7 +755,9 @@ private:
         std::size_t Used = 64;
         T* New() {
             if (Used == 64) {
-                Chunks.push_back(std::make_unique<T[]>(64));
+                // Default-initialised: members with initialisers get them, raw storage stays
+                // untouched.
+                Chunks.push_back(std::make_unique_for_overwrite<T[]>(64));
                 Used = 0;
             }
             return &Chunks.back()[Used++];
