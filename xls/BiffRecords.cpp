@@ -8,27 +8,6 @@
 
 namespace tw::xls::biff {
 
-bool RecordCursor::Peek(Record& rec) const {
-    if (stream_.size() < 4 || pos_ > stream_.size() - 4) return false;
-    std::uint16_t id = Get16(stream_, pos_);
-    std::uint16_t len = Get16(stream_, pos_ + 2);
-    if (len > stream_.size() - pos_ - 4) return false; // truncated record ends the stream
-    rec.offset = pos_;
-    rec.id = id;
-    rec.length = len;
-    rec.data = stream_.subspan(pos_ + 4, len);
-    return true;
-}
-
-bool RecordCursor::Next(Record& rec) {
-    if (!Peek(rec)) {
-        pos_ = stream_.size();
-        return false;
-    }
-    pos_ += 4 + rec.length;
-    return true;
-}
-
 void ThrowTooShort() {
     throw RecordTooShort();
 }

@@ -59,8 +59,27 @@ class RecordCursor {
 public:
     explicit RecordCursor(Bytes stream, std::size_t start = 0) : stream_(stream), pos_(start) {}
 
-    bool Next(Record& rec);
-    bool Peek(Record& rec) const;
+    // Inline: called once or twice for every record of the stream.
+    bool Next(Record& rec) {
+        if (!Peek(rec)) {
+            pos_ = stream_.size();
+            return false;
+        }
+        pos_ += 4 + rec.length;
+        return true;
+    }
+    bool Peek(Record& rec) const {
+        const std::size_t size = stream_.size();
+        if (size < 4 || pos_ > size - 4) return false;
+        const std::uint8_t* p = stream_.data() + pos_;
+        const auto len = static_cast<std::uint16_t>(p[2] | p[3] << 8);
+        if (len > size - pos_ - 4) return false; // truncated record ends the stream
+        rec.offset = pos_;
+        rec.id = static_cast<std::uint16_t>(p[0] | p[1] << 8);
+        rec.length = len;
+        rec.data = Bytes(p + 4, len);
+        return true;
+    }
     std::size_t Position() const { return pos_; }
     void Seek(std::size_t pos) { pos_ = pos < stream_.size() ? pos : stream_.size(); }
     std::size_t Size() const { return stream_.size(); }
