@@ -52,9 +52,8 @@ void TSheet::SetRowHeight(int row, int height) {
     if (row < 0 || row > kMaxRow)
         throw EXlsError("Row " + std::to_string(row) + " is outside the sheet (rows 0..65535)");
     if (height < 0 || height > 0xFFFF) throw EXlsError("Invalid value");
-    const auto found = rowIndex_.find(static_cast<std::uint16_t>(row));
-    if (found != rowIndex_.end()) {
-        TRowEntry& entry = rowEntries_[found->second];
+    if (!rowIndex_.empty() && rowIndex_[static_cast<std::size_t>(row)] != 0) {
+        TRowEntry& entry = rowEntries_[rowIndex_[static_cast<std::size_t>(row)] - 1];
         entry.Height = static_cast<std::uint16_t>(height);
         entry.Options = 0x0040;
         entry.XF = 15;
@@ -65,7 +64,10 @@ void TSheet::SetRowHeight(int row, int height) {
 }
 
 void TSheet::AddRowEntry(const TRowEntry& entry) {
-    rowIndex_.emplace(entry.Row, rowEntries_.size());
+    if (rowIndex_.empty()) rowIndex_.assign(std::size_t{kMaxRow} + 1, 0);
+    // The first entry of a row is the one found again.
+    std::uint32_t& slot = rowIndex_[entry.Row];
+    if (slot == 0) slot = static_cast<std::uint32_t>(rowEntries_.size() + 1);
     rowEntries_.push_back(entry);
 }
 
@@ -74,6 +76,7 @@ void TSheet::ClearContent() {
     formulas_.clear();
     rowEntries_.clear();
     rowIndex_.clear();
+    rowIndex_.shrink_to_fit();
     ColumnFormats.Clear();
     MergedCells.Clear();
     usedRange_ = TUsedRange{};

@@ -854,7 +854,8 @@ private:
     TCellStorage cells_;
     std::vector<TFormulaData> formulas_;
     std::vector<TRowEntry> rowEntries_;
-    std::unordered_map<std::uint16_t, std::size_t> rowIndex_;
+    // Per row number: position in rowEntries_ + 1, 0 = none; made with the first entry.
+    std::vector<std::uint32_t> rowIndex_;
     TUsedRange usedRange_;
 };
 
