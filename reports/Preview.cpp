@@ -185,7 +185,7 @@ void Print(report::Printable& report) {
             (std::filesystem::path(ReportDir()) / (FileStem(report.ClassName()) + ".pdf")).string();
         printer.Print(printers);
         ui::Current().Message("Tabwell",
-                              "No printer is installed; the pages were saved as " +
+                              "설치된 프린터가 없어 인쇄할 내용을 PDF 파일로 저장하였습니다.\r" +
                                   printer.settings.pdfPath,
                               ui::Icon::Information, ui::Buttons::Ok);
         return;

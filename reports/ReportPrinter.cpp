@@ -46,10 +46,10 @@ int ReportPrinter::Print(const PrinterList& printers) {
     const int last = LastPage();
     if (settings.toPdf) return report::WritePdf(document_, settings.pdfPath, first, last);
     const std::string name = printers.NameAt(settings.printerIndex);
-    if (name.empty()) throw std::runtime_error("No printer is installed");
+    if (name.empty()) throw std::runtime_error("설치된 프린터가 없습니다.");
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(QString::fromStdString(name));
-    if (!printer.isValid()) throw std::runtime_error("Cannot print to " + name);
+    if (!printer.isValid()) throw std::runtime_error("프린터로 인쇄할 수 없습니다: " + name);
     printer.setFullPage(true);
     printer.setDocName(QString::fromStdString(document_.title));
     const int copies = std::max(1, settings.copies);
