@@ -93,17 +93,24 @@ namespace {
 
 std::uint64_t HashBytes(std::uint8_t options, std::string_view bytes) {
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = (bytes.size() << 8 | options) * kMul;
     const char* p = bytes.data();
     std::size_t n = bytes.size();
-    for (; n >= 8; n -= 8, p += 8) {
+    std::uint64_t h = (n << 8 | options) * kMul;
+    const auto load = [](const char* at) {
         std::uint64_t k;
-        std::memcpy(&k, p, 8);
-        h = std::rotl((h ^ k) * kMul, 29);
-    }
-    if (n > 0) {
+        std::memcpy(&k, at, 8);
+        return k;
+    };
+    if (n >= 8) {
+        // Whole words, then the last eight bytes (overlapping the previous word): no
+        // variable-length copy, which would be a library call for every text.
+        const char* last = p + n - 8;
+        for (; n > 8; n -= 8, p += 8) h = std::rotl((h ^ load(p)) * kMul, 29);
+        h = std::rotl((h ^ load(last)) * kMul, 29);
+    } else if (n > 0) {
         std::uint64_t k = 0;
-        std::memcpy(&k, p, n);
+        for (std::size_t i = 0; i < n; ++i)
+            k |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
         h = std::rotl((h ^ k) * kMul, 29);
     }
     h ^= h >> 32;
@@ -223,8 +230,7 @@ std::uint32_t TSST2::AddShared(std::uint8_t options, std::uint32_t charCount,
     const std::uint64_t hash = HashBytes(options, chars);
     ++totalCount_;
     if (const std::uint32_t found = FindSlot(hash, options, chars)) return found - 1;
-    const auto index = AppendEntry(options, charCount, chars);
-    return index;
+    return Append(hash, true, options, charCount, chars, {}, {}, 0, 0);
 }
 
 std::uint32_t TSST2::AddText(std::string_view utf8) {
@@ -276,6 +282,16 @@ std::uint32_t TSST2::AppendEntry(std::uint8_t options, std::uint32_t charCount,
                                  std::string_view phonetic, std::uint16_t runCount,
                                  std::uint32_t phoneticSize) {
     if (!ValidOptions(options)) throw EXlsError("STT: Unhandled string type.");
+    const std::uint64_t hash = HashBytes(options, chars);
+    const bool plain = runs.empty() && phonetic.empty();
+    return Append(hash, plain && FindSlot(hash, options, chars) == 0, options, charCount, chars,
+                  runs, phonetic, runCount, phoneticSize);
+}
+
+std::uint32_t TSST2::Append(std::uint64_t hash, bool unique, std::uint8_t options,
+                            std::uint32_t charCount, std::string_view chars, std::string_view runs,
+                            std::string_view phonetic, std::uint16_t runCount,
+                            std::uint32_t phoneticSize) {
     TEntry entry;
     entry.Offset = arena_.size();
     entry.CharBytes = static_cast<std::uint32_t>(chars.size());
@@ -290,13 +306,12 @@ std::uint32_t TSST2::AppendEntry(std::uint8_t options, std::uint32_t charCount,
     arena_.append(runs);
     arena_.append(phonetic);
     const auto index = static_cast<std::uint32_t>(entries_.size());
-    const std::uint64_t hash = HashBytes(options, chars);
     entries_.push_back(entry);
     hashes_.push_back(hash);
     if (runs.empty() && phonetic.empty()) {
         if (entries_.size() * 2 > slots_.size()) {
             Rehash(slots_.size() * 2);
-        } else if (FindSlot(hash, options, chars) == 0) {
+        } else if (unique) {
             const std::size_t mask = slots_.size() - 1;
             std::size_t i = hash & mask;
             while (slots_[i] != 0) i = (i + 1) & mask;

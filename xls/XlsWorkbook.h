@@ -656,6 +656,11 @@ private:
         std::uint8_t Options = 0;
     };
     std::uint32_t AddShared(std::uint8_t options, std::uint32_t charCount, std::string_view chars);
+    // Stores an entry whose hash is known; `unique` says no equal plain entry is held yet.
+    std::uint32_t Append(std::uint64_t hash, bool unique, std::uint8_t options,
+                         std::uint32_t charCount, std::string_view chars, std::string_view runs,
+                         std::string_view phonetic, std::uint16_t runCount,
+                         std::uint32_t phoneticSize);
     void Rehash(std::size_t slots);
     std::uint32_t FindSlot(std::uint64_t hash, std::uint8_t options, std::string_view chars) const;
 
