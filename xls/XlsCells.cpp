@@ -365,10 +365,14 @@ std::u16string TSST2::WideText(std::uint32_t index) const {
 
 namespace {
 
-void CheckCell(int col, int row) {
-    if (col < 0 || col > kMaxCol || row < 0 || row > kMaxRow)
-        throw EXlsError("Cell column " + std::to_string(col) + ", row " + std::to_string(row) +
-                        " is outside the sheet (columns 0..255, rows 0..65535)");
+[[noreturn]] [[gnu::noinline, gnu::cold]] void ThrowOutsideSheet(int col, int row) {
+    throw EXlsError("Cell column " + std::to_string(col) + ", row " + std::to_string(row) +
+                    " is outside the sheet (columns 0..255, rows 0..65535)");
+}
+
+// Runs for every cell stored: the message is built out of line.
+inline void CheckCell(int col, int row) {
+    if (col < 0 || col > kMaxCol || row < 0 || row > kMaxRow) ThrowOutsideSheet(col, row);
 }
 
 std::uint32_t KeyOf(int col, int row) {
