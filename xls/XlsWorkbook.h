@@ -333,8 +333,8 @@ const TPalette& DefaultPalette();
 template <typename T> class TCollection {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
-    T& Items(int index) { return *items_.at(CheckIndex(index)); }
-    const T& Items(int index) const { return *items_.at(CheckIndex(index)); }
+    T& Items(int index) { return *items_[CheckIndex(index)]; }
+    const T& Items(int index) const { return *items_[CheckIndex(index)]; }
     T& operator[](int index) { return Items(index); }
     const T& operator[](int index) const { return Items(index); }
     void Clear() { items_.clear(); }
@@ -343,10 +343,14 @@ public:
     auto end() const { return items_.end(); }
 
 protected:
+    // Runs on every access (the reader asks for its sheet per record): the message is built
+    // out of line.
     std::size_t CheckIndex(int index) const {
-        if (index < 0 || static_cast<std::size_t>(index) >= items_.size())
-            throw EXlsError("List index out of bounds (" + std::to_string(index) + ")");
+        if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) ThrowOutOfBounds(index);
         return static_cast<std::size_t>(index);
+    }
+    [[noreturn]] [[gnu::noinline, gnu::cold]] static void ThrowOutOfBounds(int index) {
+        throw EXlsError("List index out of bounds (" + std::to_string(index) + ")");
     }
     std::vector<std::unique_ptr<T>> items_;
 };
