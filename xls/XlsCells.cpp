@@ -32,6 +32,10 @@ TCell& TCellStorage::Put(const TCell& cell) {
         leaf = slot;
         lastLeaf_ = leaf;
         lastLeafKey_ = leafKey;
+        // All cells of a leaf share its row, and the cell stored below exists afterwards.
+        const auto r = static_cast<std::uint16_t>(row);
+        range_.FirstRow = std::min(range_.FirstRow, r);
+        range_.LastRow = std::max(range_.LastRow, r);
     }
     const std::uint16_t bit = static_cast<std::uint16_t>(1u << (col & 0xF));
     TCell* slot;
@@ -43,16 +47,10 @@ TCell& TCellStorage::Put(const TCell& cell) {
     } else {
         slot = std::construct_at(reinterpret_cast<TCell*>(leaf->Raw) + (col & 0xF), cell);
         leaf->Used |= bit;
+        ++count_;
         const auto c = static_cast<std::uint16_t>(col);
-        const auto r = static_cast<std::uint16_t>(row);
-        if (count_++ == 0) {
-            range_ = TUsedRange{c, c, r, r};
-        } else {
-            range_.FirstCol = std::min(range_.FirstCol, c);
-            range_.LastCol = std::max(range_.LastCol, c);
-            range_.FirstRow = std::min(range_.FirstRow, r);
-            range_.LastRow = std::max(range_.LastRow, r);
-        }
+        range_.FirstCol = std::min(range_.FirstCol, c);
+        range_.LastCol = std::max(range_.LastCol, c);
     }
     cache_ = slot;
     return *slot;
@@ -81,6 +79,7 @@ void TCellStorage::Clear() {
     lastLeaf_ = nullptr;
     lastLeafKey_ = 0xFFFFFFFF;
     count_ = 0;
+    range_ = TUsedRange{0xFFFF, 0, 0xFFFF, 0};
 }
 
 TUsedRange TCellStorage::CalcUsedRange() const {

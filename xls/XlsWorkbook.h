@@ -784,7 +784,9 @@ private:
     // Last leaf stored into (row << 4 | column high nibble), for filling rows left to right.
     std::uint32_t lastLeafKey_ = 0xFFFFFFFF;
     TLeaf* lastLeaf_ = nullptr;
-    TUsedRange range_; // kept up to date as cells are added
+    // Kept up to date as cells are added: starts empty (first above last) so that every cell
+    // only widens it; rows are widened when the current leaf changes.
+    TUsedRange range_{0xFFFF, 0, 0xFFFF, 0};
 };
 
 // ---- Sheets -------------------------------------------------------------------------------------

@@ -217,6 +217,15 @@ TEST(Cells, WalkVisitsCellsInRowThenColumnOrder) {
     EXPECT_EQ(sheet.UsedRange().LastCol, 200);
     EXPECT_EQ(sheet.UsedRange().FirstRow, 0);
     EXPECT_EQ(sheet.UsedRange().LastRow, 65535);
+    // Emptied and filled again: the range starts over from the new cells.
+    sheet.ClearContent();
+    sheet.SetCellNumber(5, 7, 1);
+    sheet.SetCellNumber(9, 7, 2);
+    sheet.CalcUsedRange();
+    EXPECT_EQ(sheet.UsedRange().FirstCol, 5);
+    EXPECT_EQ(sheet.UsedRange().LastCol, 9);
+    EXPECT_EQ(sheet.UsedRange().FirstRow, 7);
+    EXPECT_EQ(sheet.UsedRange().LastRow, 7);
 
     TXlsWorkbook empty;
     empty.Sheets[0].CalcUsedRange();
