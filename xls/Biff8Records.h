@@ -68,7 +68,8 @@ private:
         len_ += n;
         return p;
     }
-    void Reallocate(std::size_t capacity) {
+    // Out of line, so that the growth check inlined into every record writer stays small.
+    [[gnu::noinline]] void Reallocate(std::size_t capacity) {
         // Left uninitialised: every byte is written before it is read.
         auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
         if (len_ != 0) std::memcpy(bigger.get(), out_.get(), len_);
