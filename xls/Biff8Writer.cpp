@@ -201,7 +201,7 @@ void TXlsWriter::Write() {
     Compose(stream, book_);
     TXlsStream out(&book_.PreservedItems, book_.PreserveMacros);
     out.OpenWrite(book_.Filename, xvExcel97);
-    out.WriteBytes(stream.Data(), stream.Size());
+    out.WriteBorrowed({reinterpret_cast<const std::uint8_t*>(stream.Data()), stream.Size()});
     out.Close();
 }
 

@@ -86,7 +86,16 @@ bool IsCompoundFile(std::span<const std::uint8_t> bytes) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-CompoundFileReader::CompoundFileReader(std::vector<std::uint8_t> image) : image_(std::move(image)) {
+CompoundFileReader::CompoundFileReader(std::vector<std::uint8_t> image)
+    : owned_(std::move(image)), image_(owned_) {
+    Load();
+}
+
+CompoundFileReader::CompoundFileReader(std::span<const std::uint8_t> image) : image_(image) {
+    Load();
+}
+
+void CompoundFileReader::Load() {
     if (!IsCompoundFile(image_)) throw CfbError("Not a compound file");
     if (image_.size() < kHeaderSize) Damaged("the header is truncated");
     const std::uint8_t* h = image_.data();
@@ -421,7 +430,7 @@ public:
             f.Source = src;
             f.Name = std::move(name);
             f.Type = src->Type == EntryType::Storage ? 1 : 2;
-            f.Size = src->Type == EntryType::Stream ? src->Data.size() : 0;
+            f.Size = src->Type == EntryType::Stream ? src->Bytes().size() : 0;
             Flat.push_back(std::move(f));
         }
         int maxDepth = 0;
@@ -550,7 +559,7 @@ CompoundFileLayout LayOutCompoundFile(const Entry& root) {
     std::size_t nextMini = 0;
     for (auto& f : flat) {
         if (f.Type != 2 || f.Size == 0) continue;
-        const std::uint8_t* src = f.Source->Data.data();
+        const std::uint8_t* src = f.Source->Bytes().data();
         if (f.Size < kMiniCutoff) {
             const std::size_t count = Ceil(f.Size, kMiniSectorSize);
             f.Start = static_cast<std::uint32_t>(nextMini);

@@ -31,6 +31,12 @@ struct Entry {
     std::uint32_t StateBits = 0;
     std::vector<std::uint8_t> Data; // streams
     std::vector<Entry> Children;    // storages
+    // A stream's bytes held elsewhere, in place of Data; they must outlive every use of the entry.
+    std::span<const std::uint8_t> Borrowed;
+
+    std::span<const std::uint8_t> Bytes() const {
+        return Borrowed.data() ? Borrowed : std::span<const std::uint8_t>(Data);
+    }
 };
 
 // Element names compare as the container orders them: shorter names first, then by the
@@ -55,6 +61,10 @@ public:
     // Takes the whole file image and checks the header, the allocation tables and the
     // directory. Throws CfbError when they cannot be followed.
     explicit CompoundFileReader(std::vector<std::uint8_t> image);
+    // The same over an image the caller keeps alive as long as the reader (a mapped file).
+    explicit CompoundFileReader(std::span<const std::uint8_t> image);
+    CompoundFileReader(const CompoundFileReader&) = delete;
+    CompoundFileReader& operator=(const CompoundFileReader&) = delete;
 
     // Direct elements of a storage in directory order.
     std::vector<Element> Elements(std::uint32_t storageId = RootId) const;
@@ -65,10 +75,8 @@ public:
     // Deep copy of a storage and everything below it.
     Entry CopyStorage(std::uint32_t storageId) const;
     // Where a stream lies in the file image when its sectors follow each other, so that it can
-    // be used in place (see TakeImage).
+    // be used in place.
     std::optional<std::size_t> ContiguousOffset(std::uint32_t streamId) const;
-    // Hands the file image over; the reader is of no further use afterwards.
-    std::vector<std::uint8_t> TakeImage() { return std::move(image_); }
 
 private:
     struct DirEntry {
@@ -81,7 +89,8 @@ private:
         std::uint64_t Size = 0;
     };
 
-    std::vector<std::uint8_t> image_;
+    std::vector<std::uint8_t> owned_;
+    std::span<const std::uint8_t> image_;
     std::uint32_t sectorShift_ = 9;
     std::uint32_t sectorCount_ = 0;
     std::uint32_t miniCutoff_ = 4096;
@@ -96,6 +105,7 @@ private:
                                      const char* what) const;
     void ReadSectorBytes(std::uint32_t sector, std::size_t offset, std::uint8_t* out,
                          std::size_t count) const;
+    void Load();
     void LoadDirectory(std::uint32_t firstSector);
     std::vector<bool> reachable_;
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +39,47 @@ private:
     int fd_;
 };
 
-std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
+} // namespace
+
+// The bytes of a file opened for reading. Large files are mapped rather than copied: copying
+// costs a fresh anonymous page for every 4 KiB, mapping shares the page cache.
+struct TXlsStream::FileImage {
+    std::span<const std::uint8_t> Bytes;
+    void* Map = nullptr;
+    std::size_t MapSize = 0;
+    std::vector<std::uint8_t> Copy;
+
+    FileImage() = default;
+    FileImage(const FileImage&) = delete;
+    FileImage& operator=(const FileImage&) = delete;
+    ~FileImage() {
+        if (Map) ::munmap(Map, MapSize);
+    }
+};
+
+namespace {
+
+constexpr std::size_t kMapThreshold = 256 * 1024;
+
+std::vector<std::uint8_t> ReadAllBytes(int fd, std::size_t expected, const std::string& fileName) {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(expected);
+    std::uint8_t chunk[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ThrowErrno(fileName);
+        }
+        if (n == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    return bytes;
+}
+
+} // namespace
+
+std::unique_ptr<TXlsStream::FileImage> TXlsStream::LoadFile(const std::string& fileName) {
     FileHandle f(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC));
     if (f.Get() < 0) ThrowErrno(fileName);
     struct stat st {};
@@ -49,36 +90,24 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& fileName) {
     }
     // Devices and pipes could deliver bytes without end.
     if (!S_ISREG(st.st_mode)) throw EXlsStreamError("Not a regular file: " + fileName);
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(st.st_size));
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        // Read straight into the buffer while it has room; the size may change under us.
-        if (bytes.capacity() > bytes.size()) {
-            const std::size_t old = bytes.size();
-            bytes.resize(bytes.capacity());
-            const ssize_t n = ::read(f.Get(), bytes.data() + old, bytes.size() - old);
-            if (n < 0) {
-                if (errno == EINTR) {
-                    bytes.resize(old);
-                    continue;
-                }
-                ThrowErrno(fileName);
-            }
-            bytes.resize(old + static_cast<std::size_t>(n));
-            if (n == 0) break;
-            continue;
+    auto image = std::make_unique<FileImage>();
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size >= kMapThreshold) {
+        void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, f.Get(), 0);
+        if (map != MAP_FAILED) {
+            ::madvise(map, size, MADV_SEQUENTIAL);
+            image->Map = map;
+            image->MapSize = size;
+            image->Bytes = std::span<const std::uint8_t>(static_cast<std::uint8_t*>(map), size);
+            return image;
         }
-        const ssize_t n = ::read(f.Get(), chunk, sizeof chunk);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ThrowErrno(fileName);
-        }
-        if (n == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + n);
     }
-    return bytes;
+    image->Copy = ReadAllBytes(f.Get(), size, fileName);
+    image->Bytes = image->Copy;
+    return image;
 }
+
+namespace {
 
 void WriteAll(int fd, const std::uint8_t* p, std::size_t n, const std::string& fileName) {
     while (n > 0) {
@@ -130,6 +159,8 @@ void TXlsStream::Reset() {
     data_.clear();
     data_.shrink_to_fit();
     view_ = {};
+    borrowed_ = {};
+    image_.reset();
     pos_ = 0;
     splitMax_ = -1;
     pending_.reset();
@@ -137,7 +168,8 @@ void TXlsStream::Reset() {
 
 TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
     Close();
-    std::vector<std::uint8_t> image = ReadWholeFile(fileName);
+    std::unique_ptr<FileImage> file = LoadFile(fileName);
+    const std::span<const std::uint8_t> image = file->Bytes;
     fileName_ = fileName;
     if (preserved_) preserved_->clear();
 
@@ -155,14 +187,14 @@ TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
                     version_ = xvExcel40;
             }
         }
-        data_ = std::move(image);
-        view_ = data_;
-        streamSize_ = data_.size();
+        image_ = std::move(file);
+        view_ = image;
+        streamSize_ = image.size();
         mode_ = Mode::Reading;
         return version_;
     }
 
-    cfb::CompoundFileReader reader(std::move(image));
+    cfb::CompoundFileReader reader(image);
     std::optional<cfb::CompoundFileReader::Element> book, workbook;
     std::vector<cfb::CompoundFileReader::Element> others;
     for (auto& e : reader.Elements()) {
@@ -192,8 +224,8 @@ TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
     }
     // A stream whose sectors follow each other is read in place, without a copy.
     if (const auto offset = reader.ContiguousOffset(stream.Id)) {
-        data_ = reader.TakeImage();
-        view_ = std::span<const std::uint8_t>(data_).subspan(*offset, stream.Size);
+        image_ = std::move(file);
+        view_ = image.subspan(*offset, stream.Size);
     } else {
         data_ = reader.ReadStream(stream.Id);
         view_ = data_;
@@ -244,6 +276,7 @@ void TXlsStream::Close() {
             cfb::Entry stream;
             stream.Name = streamName_;
             stream.Data = std::move(data_);
+            stream.Borrowed = borrowed_;
             root.Children.push_back(std::move(stream));
             const cfb::CompoundFileLayout file = cfb::LayOutCompoundFile(root);
             const int fd = pending_->Handle.Get();
@@ -254,7 +287,8 @@ void TXlsStream::Close() {
                 WriteAll(fd, zeros, piece.Padded - piece.Size, fileName_);
             }
         } else {
-            WriteAll(pending_->Handle.Get(), data_.data(), data_.size(), fileName_);
+            const auto bytes = Contents();
+            WriteAll(pending_->Handle.Get(), bytes.data(), bytes.size(), fileName_);
         }
         pending_->Handle.Reset();
         if (::rename(pending_->TempName.c_str(), fileName_.c_str()) != 0) ThrowErrno(fileName_);
@@ -287,10 +321,28 @@ std::size_t TXlsStream::ReadHeader(std::uint8_t* header) {
     return ReadBytes(header, 4);
 }
 
+void TXlsStream::WriteBorrowed(std::span<const std::uint8_t> bytes) {
+    if (mode_ != Mode::Writing)
+        throw EXlsStreamError("The workbook stream is not open for writing");
+    if (!data_.empty() || borrowed_.data() || pos_ != 0 || bytes.empty()) {
+        WriteBytes(bytes.data(), bytes.size());
+        return;
+    }
+    borrowed_ = bytes;
+    pos_ = bytes.size();
+}
+
+void TXlsStream::Unborrow() {
+    if (!borrowed_.data()) return;
+    data_.assign(borrowed_.begin(), borrowed_.end());
+    borrowed_ = {};
+}
+
 void TXlsStream::PutBytes(const std::uint8_t* bytes, std::size_t count) {
     if (mode_ != Mode::Writing)
         throw EXlsStreamError("The workbook stream is not open for writing");
     if (count == 0) return;
+    Unborrow();
     if (pos_ == data_.size()) {
         data_.insert(data_.end(), bytes, bytes + count);
     } else {
@@ -301,6 +353,7 @@ void TXlsStream::PutBytes(const std::uint8_t* bytes, std::size_t count) {
 }
 
 void TXlsStream::PatchLength(std::size_t headerPos, std::uint16_t length) {
+    Unborrow();
     if (headerPos + 4 > data_.size()) return;
     data_[headerPos + 2] = static_cast<std::uint8_t>(length);
     data_[headerPos + 3] = static_cast<std::uint8_t>(length >> 8);

@@ -2,7 +2,7 @@
 // of a compound file (BIFF5, BIFF8) or a plain BIFF2-4 file. One instance serves one read or
 // one write of a workbook.
 //
-// Reading loads the workbook stream into memory at OpenRead. Writing collects the stream in
+// Reading maps the file at OpenRead and reads the workbook stream in place where it can. Writing collects the stream in
 // memory and puts the file in place at Close, through a temporary file and a rename; a stream
 // destroyed (or Discard-ed) without Close leaves the target file untouched.
 #pragma once
@@ -78,6 +78,9 @@ public:
     std::size_t ReadBytes(void* buffer, std::size_t count); // fewer at the end of the data
     std::size_t ReadHeader(std::uint8_t* header);           // ReadBytes of 4
     std::size_t WriteBytes(const void* buffer, std::size_t count);
+    // The whole workbook stream at once, without a copy: the bytes must stay alive and
+    // unchanged until Close. Later writes into the stream copy it first.
+    void WriteBorrowed(std::span<const std::uint8_t> bytes);
     void WriteHeader(std::uint16_t recordId, std::uint16_t length);
     void WriteRecord(std::uint16_t recordId, const void* data, std::size_t length);
     void WriteWordRecord(std::uint16_t recordId, std::uint16_t value);
@@ -101,12 +104,14 @@ public:
     bool IsCompound() const { return compound_; }
     // The whole workbook stream while reading (no copy).
     std::span<const std::uint8_t> Contents() const {
-        return mode_ == Mode::Writing ? std::span<const std::uint8_t>(data_) : view_;
+        if (mode_ != Mode::Writing) return view_;
+        return borrowed_.data() ? borrowed_ : std::span<const std::uint8_t>(data_);
     }
 
 private:
     enum class Mode { Closed, Reading, Writing };
     struct PendingFile;
+    struct FileImage;
 
     TXlsPreservedItems* preserved_ = nullptr;
     bool preserveMacros_ = false;
@@ -116,9 +121,13 @@ private:
     std::string fileName_;
     std::string streamName_;
     std::uint64_t streamSize_ = 0;
-    // Written data; when reading, the bytes that view_ (the workbook stream) lies in.
+    // Written data; when reading, a copied workbook stream whose sectors were scattered.
     std::vector<std::uint8_t> data_;
+    // The file read, mapped or copied; view_ (the workbook stream) lies in it or in data_.
+    std::unique_ptr<FileImage> image_;
     std::span<const std::uint8_t> view_;
+    // Written data held by the caller (WriteBorrowed).
+    std::span<const std::uint8_t> borrowed_;
     std::size_t pos_ = 0;
     // Split writing: header position of the current record, data bytes in it, limit (-1: off).
     std::size_t splitHeaderPos_ = 0;
@@ -126,8 +135,10 @@ private:
     int splitMax_ = -1;
     std::unique_ptr<PendingFile> pending_;
 
+    static std::unique_ptr<FileImage> LoadFile(const std::string& fileName);
     void Reset();
     void PutBytes(const std::uint8_t* bytes, std::size_t count);
+    void Unborrow();
     void PatchLength(std::size_t headerPos, std::uint16_t length);
 };
 

@@ -319,3 +319,44 @@ TEST_F(XlsStreamTest, WritingReplacesTheTargetOnlyAtClose) {
     EXPECT_THROW(s.OpenWrite(Path("no/such/folder/x.xls"), xvExcel97), std::system_error);
     EXPECT_THROW(s.WriteWordRecord(0x000A, 0), EXlsStreamError);
 }
+
+// Large files are mapped rather than copied; a borrowed stream is written without a copy, and a
+// later write into it must not touch the caller's bytes.
+TEST_F(XlsStreamTest, BorrowedStreamsAndLargeFilesRoundTrip) {
+    Bytes big(300000);
+    for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    big[0] = 0x09; // plain files: a BIFF4 BOF
+    big[1] = 0x04;
+    for (TExcelVersion version : {xvExcel97, xvExcel40}) {
+        for (bool patch : {false, true}) {
+            const Bytes original = big;
+            const std::string file = Path("big.xls");
+            {
+                TXlsStream s;
+                s.OpenWrite(file, version);
+                s.WriteBorrowed(big);
+                if (patch) {
+                    s.Seek(10, TSeekOrigin::Start);
+                    const std::uint8_t marks[3] = {0xAA, 0xBB, 0xCC};
+                    s.WriteBytes(marks, 3);
+                }
+                s.Close();
+            }
+            EXPECT_EQ(big, original);
+            Bytes expected = big;
+            if (patch) {
+                expected[10] = 0xAA;
+                expected[11] = 0xBB;
+                expected[12] = 0xCC;
+            }
+            TXlsStream r;
+            EXPECT_EQ(r.OpenRead(file), version == xvExcel97 ? xvExcel97 : xvExcel40);
+            EXPECT_EQ(r.WorkbookStreamSize(), expected.size());
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), r.Contents().begin(),
+                                   r.Contents().end()))
+                << version << " " << patch;
+            r.Close();
+            EXPECT_TRUE(r.Contents().empty());
+        }
+    }
+}
