@@ -87,20 +87,19 @@ void WriteBoolErr(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uin
 }
 
 namespace {
-[[noreturn]] void InvalidErrorValue(const TCell& cell) {
+[[noreturn]] void InvalidErrorValue(std::uint16_t row, std::uint16_t col) {
     char message[64];
-    std::snprintf(message, sizeof message, "Invalid error value in cell %d:%d", cell.Row(),
-                  cell.Col());
+    std::snprintf(message, sizeof message, "Invalid error value in cell %d:%d", row, col);
     throw EXlsError(message);
 }
 } // namespace
 
 // A formula: its cached result and parsed tokens.
-void WriteFormula(TBiffBuffer& b, const TCell& cell, const TFormulaData& formula, std::uint16_t xf,
-                  bool recalc) {
+void WriteFormula(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, const TCell& cell,
+                  const TFormulaData& formula, std::uint16_t xf, bool recalc) {
     b.Begin(0x0006);
-    b.U16(static_cast<std::uint16_t>(cell.Row()));
-    b.U16(static_cast<std::uint16_t>(cell.Col()));
+    b.U16(row);
+    b.U16(col);
     b.U16(xf);
     switch (cell.Kind) {
     case ckStringFormula:
@@ -114,7 +113,7 @@ void WriteFormula(TBiffBuffer& b, const TCell& cell, const TFormulaData& formula
         b.U32(0xFFFF0000u);
         break;
     case ckErrorFormula:
-        if (cell.Value == 0) InvalidErrorValue(cell);
+        if (cell.Value == 0) InvalidErrorValue(row, col);
         b.U16(0x0002);
         b.U8(ErrorCodeOf(cell.Value));
         b.U8(0);
@@ -189,11 +188,11 @@ void WriteCells(TBiffBuffer& b, const TSheet& sheet, const TXlsWorkbook& book) {
     int previousRow = -1;
     const bool unicode = book.WriteUnicodeStrings;
     const std::uint32_t sstCount = book.Sheets.SST().Count();
-    sheet.Cells().ForEach([&](const TCell& cell) {
-        const auto row = static_cast<std::uint16_t>(cell.Row());
-        const auto col = static_cast<std::uint16_t>(cell.Col());
-        if (cell.Row() != previousRow || cell.Kind != ckFloat) group.Flush(b);
-        previousRow = cell.Row();
+    sheet.Cells().ForEach([&](const TCell& cell, int column, int cellRow) {
+        const auto row = static_cast<std::uint16_t>(cellRow);
+        const auto col = static_cast<std::uint16_t>(column);
+        if (cellRow != previousRow || cell.Kind != ckFloat) group.Flush(b);
+        previousRow = cellRow;
         const std::uint16_t xf = book.XFIndexOf(cell.FormatIndex);
         switch (cell.Kind) {
         case ckBlank:
@@ -224,7 +223,7 @@ void WriteCells(TBiffBuffer& b, const TSheet& sheet, const TXlsWorkbook& book) {
             WriteBoolErr(b, row, col, xf, cell.Value, false);
             break;
         case ckError:
-            if (cell.Value == 0) InvalidErrorValue(cell);
+            if (cell.Value == 0) InvalidErrorValue(row, col);
             WriteBoolErr(b, row, col, xf, ErrorCodeOf(cell.Value), true);
             break;
         case ckNumberFormula:
@@ -233,7 +232,7 @@ void WriteCells(TBiffBuffer& b, const TSheet& sheet, const TXlsWorkbook& book) {
         case ckErrorFormula:
         case ckArrayFormula: {
             const TFormulaData& formula = sheet.Formula(cell);
-            WriteFormula(b, cell, formula, xf, sheet.RecalcFormulas);
+            WriteFormula(b, row, col, cell, formula, xf, sheet.RecalcFormulas);
             if (cell.Kind == ckStringFormula) WriteString(b, formula.Text, unicode);
             if (cell.Kind == ckArrayFormula) WriteArray(b, formula.ArrayTokens);
             break;

@@ -172,8 +172,8 @@ void WriteLabelSST(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::ui
                    std::uint32_t index);
 void WriteBoolErr(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                   std::uint8_t value, bool isError);
-void WriteFormula(TBiffBuffer& b, const TCell& cell, const TFormulaData& formula, std::uint16_t xf,
-                  bool recalc);
+void WriteFormula(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, const TCell& cell,
+                  const TFormulaData& formula, std::uint16_t xf, bool recalc);
 void WriteString(TBiffBuffer& b, std::string_view text, bool unicode);
 void WriteArray(TBiffBuffer& b, std::string_view data);
 // All cell records of a sheet, in row and column order, numbers grouped into RK and MULRK.

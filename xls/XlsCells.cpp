@@ -17,19 +17,19 @@ namespace tw::xls {
 TCellStorage::TCellStorage() = default;
 TCellStorage::~TCellStorage() = default;
 
-TCell& TCellStorage::Put(const TCell& cell) {
-    const std::uint32_t row = cell.Key >> 8;
-    const std::uint32_t col = cell.Key & 0xFF;
-    const std::uint32_t leafKey = cell.Key >> 4;
+TCell& TCellStorage::Put(std::uint32_t key, const TCell& cell) {
+    const std::uint32_t row = key >> 8;
+    const std::uint32_t col = key & 0xFF;
+    const std::uint32_t leafKey = key >> 4;
     TLeaf* leaf = lastLeaf_;
     if (leafKey != lastLeafKey_) {
         auto& rowBlock = level1_[(row >> 8) & 0xFF];
         if (!rowBlock) rowBlock = std::make_unique<TRowBlock>();
         TColBlock*& colBlock = rowBlock->Rows[row & 0xFF];
-        if (!colBlock) colBlock = colBlocks_.New();
-        TLeaf*& slot = colBlock->Leaves[col >> 4];
-        if (!slot) slot = leaves_.New();
-        leaf = slot;
+        if (!colBlock) colBlock = &colBlocks_.At(colBlocks_.New());
+        std::uint32_t& slot = colBlock->Leaves[col >> 4];
+        if (slot == 0) slot = leaves_.New() + 1;
+        leaf = &leaves_.At(slot - 1);
         lastLeaf_ = leaf;
         lastLeafKey_ = leafKey;
         // All cells of a leaf share its row, and the cell stored below exists afterwards.
@@ -53,11 +53,12 @@ TCell& TCellStorage::Put(const TCell& cell) {
         range_.LastCol = std::max(range_.LastCol, c);
     }
     cache_ = slot;
+    cacheKey_ = key;
     return *slot;
 }
 
 TCell* TCellStorage::Find(std::uint32_t key) const {
-    if (cache_ && cache_->Key == key) return cache_;
+    if (cache_ && cacheKey_ == key) return cache_;
     const std::uint32_t row = key >> 8;
     const std::uint32_t col = key & 0xFF;
     if (row > 0xFFFF) return nullptr;
@@ -65,9 +66,12 @@ TCell* TCellStorage::Find(std::uint32_t key) const {
     if (!rowBlock) return nullptr;
     const TColBlock* colBlock = rowBlock->Rows[row & 0xFF];
     if (!colBlock) return nullptr;
-    TLeaf* leaf = colBlock->Leaves[col >> 4];
-    if (!leaf || !(leaf->Used & (1u << (col & 0xF)))) return nullptr;
-    cache_ = &leaf->At(col & 0xF);
+    const std::uint32_t leafNumber = colBlock->Leaves[col >> 4];
+    if (leafNumber == 0) return nullptr;
+    TLeaf& leaf = leaves_.At(leafNumber - 1);
+    if (!(leaf.Used & (1u << (col & 0xF)))) return nullptr;
+    cache_ = &leaf.At(col & 0xF);
+    cacheKey_ = key;
     return cache_;
 }
 
@@ -412,10 +416,9 @@ std::string FormatGeneralNumber(double value) {
 TCell& TSheet::Store(int col, int row, TCellKind kind, std::int32_t formatIndex) {
     CheckCell(col, row);
     TCell cell;
-    cell.Key = KeyOf(col, row);
     cell.FormatIndex = formatIndex;
     cell.Kind = kind;
-    return cells_.Put(cell);
+    return cells_.Put(KeyOf(col, row), cell);
 }
 
 void TSheet::SetCellText(int col, int row, std::string_view text, std::int32_t formatIndex) {

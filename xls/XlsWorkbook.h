@@ -689,19 +689,32 @@ private:
 
 // ---- Cells ------------------------------------------------------------------------------------
 
-// One cell. Key = row << 8 | column. A negative format index means the default cell XF.
-struct TCell {
-    std::uint32_t Key = 0;
-    std::int32_t FormatIndex = -1;
-    std::uint32_t Index = 0; // string-table index (text) or formula index (formula kinds)
-    TCellKind Kind = ckNone;
-    std::uint8_t Value = 0; // boolean 0/1 or error number 1..7 (also cached for formulas)
-    double Number = 0;      // float value or cached number of a formula
+// A cell's format index: -1 (any negative value) means the default cell XF. Held in 16 bits,
+// as in the file's cell records; indexes above 65534 read as the default.
+class TCellFormatIndex {
+public:
+    constexpr TCellFormatIndex() = default;
+    constexpr TCellFormatIndex(std::int32_t index)
+        : raw_(index < 0 || index > 0xFFFE ? kDefault : static_cast<std::uint16_t>(index)) {}
+    constexpr operator std::int32_t() const { return raw_ == kDefault ? -1 : raw_; }
 
-    int Col() const { return static_cast<int>(Key & 0xFF); }
-    int Row() const { return static_cast<int>(Key >> 8); }
+private:
+    static constexpr std::uint16_t kDefault = 0xFFFF;
+    std::uint16_t raw_ = kDefault;
+};
+
+// One cell; its row and column are where the table holds it. Kept to 16 bytes: a large sheet
+// is mostly cells.
+struct TCell {
+    TCellFormatIndex FormatIndex;
+    TCellKind Kind = ckNone;
+    std::uint8_t Value = 0;  // boolean 0/1 or error number 1..7 (also cached for formulas)
+    std::uint32_t Index = 0; // string-table index (text) or formula index (formula kinds)
+    double Number = 0;       // float value or cached number of a formula
+
     bool IsFormula() const { return Kind >= ckNumberFormula; }
 };
+static_assert(sizeof(TCell) == 16);
 
 // Parsed formula of a formula cell: raw BIFF token bytes and the cached result.
 struct TFormulaData {
@@ -711,6 +724,7 @@ struct TFormulaData {
 };
 
 // Sparse four-level table: row high byte, row low byte, column high nibble, column low nibble.
+// Keys are row << 8 | column.
 class TCellStorage {
 public:
     TCellStorage();
@@ -720,22 +734,28 @@ public:
 
     // Stores a cell; a replaced cell hands its format index over when the new one has none
     // (0 or negative).
-    TCell& Put(const TCell& cell);
+    TCell& Put(std::uint32_t key, const TCell& cell);
     TCell* Find(std::uint32_t key) const;
     void Clear();
     std::size_t Count() const { return count_; }
     TUsedRange CalcUsedRange() const;
 
-    // Visits all cells in ascending key order (row by row, then by column).
+    // Visits all cells in ascending key order (row by row, then by column):
+    // visit(cell, column, row).
     template <typename F> void ForEach(F&& visit) const {
-        for (const auto& l2 : level1_) {
+        for (std::size_t hi = 0; hi < level1_.size(); ++hi) {
+            const TRowBlock* l2 = level1_[hi].get();
             if (!l2) continue;
-            for (const auto& l3 : l2->Rows) {
+            for (std::size_t lo = 0; lo < 256; ++lo) {
+                const TColBlock* l3 = l2->Rows[lo];
                 if (!l3) continue;
-                for (const TLeaf* leaf : l3->Leaves) {
-                    if (!leaf || leaf->Used == 0) continue;
+                const int row = static_cast<int>(hi << 8 | lo);
+                for (unsigned block = 0; block < 16; ++block) {
+                    if (l3->Leaves[block] == 0) continue;
+                    const TLeaf& leaf = leaves_.At(l3->Leaves[block] - 1);
                     for (unsigned i = 0; i < 16; ++i)
-                        if (leaf->Used & (1u << i)) visit(leaf->At(i));
+                        if (leaf.Used & (1u << i))
+                            visit(leaf.At(i), static_cast<int>(block << 4 | i), row);
                 }
             }
         }
@@ -752,34 +772,40 @@ private:
             return *std::launder(reinterpret_cast<const TCell*>(Raw) + i);
         }
     };
+    // Leaves by number + 1 (0: none): half the size of pointers, and a row of a narrow sheet
+    // needs only one of the sixteen.
     struct TColBlock {
-        std::array<TLeaf*, 16> Leaves{};
+        std::array<std::uint32_t, 16> Leaves{};
     };
     struct TRowBlock {
         std::array<TColBlock*, 256> Rows{};
     };
-    // Blocks of the lower levels come from pools, so a large sheet costs few allocations.
+    // Blocks of the lower levels come from pools of fixed-size chunks, so a large sheet costs
+    // few allocations and a block's number finds it.
     template <typename T> struct TPool {
+        static constexpr std::size_t kChunkShift = 8;
+        static constexpr std::size_t kChunk = std::size_t{1} << kChunkShift;
         std::vector<std::unique_ptr<T[]>> Chunks;
-        std::size_t Used = 64;
-        T* New() {
-            if (Used == 64) {
+        std::size_t Count = 0;
+        // Returns the new block's number.
+        std::uint32_t New() {
+            if ((Count & (kChunk - 1)) == 0)
                 // Default-initialised: members with initialisers get them, raw storage stays
                 // untouched.
-                Chunks.push_back(std::make_unique_for_overwrite<T[]>(64));
-                Used = 0;
-            }
-            return &Chunks.back()[Used++];
+                Chunks.push_back(std::make_unique_for_overwrite<T[]>(kChunk));
+            return static_cast<std::uint32_t>(Count++);
         }
+        T& At(std::size_t n) const { return Chunks[n >> kChunkShift][n & (kChunk - 1)]; }
         void Clear() {
             Chunks.clear();
-            Used = 64;
+            Count = 0;
         }
     };
     std::array<std::unique_ptr<TRowBlock>, 256> level1_{};
     TPool<TColBlock> colBlocks_;
     TPool<TLeaf> leaves_;
     mutable TCell* cache_ = nullptr;
+    mutable std::uint32_t cacheKey_ = 0;
     std::size_t count_ = 0;
     // Last leaf stored into (row << 4 | column high nibble), for filling rows left to right.
     std::uint32_t lastLeafKey_ = 0xFFFFFFFF;

@@ -103,7 +103,7 @@ CellMap OurCells(const TXlsWorkbook& book, const std::vector<std::string>& known
             name = known[0];
         else if (std::find(known.begin(), known.end(), name) == known.end())
             continue;
-        sheet.Cells().ForEach([&](const TCell& cell) {
+        sheet.Cells().ForEach([&](const TCell& cell, int col, int row) {
             CellValue v;
             switch (cell.Kind) {
             case ckFloat:
@@ -113,7 +113,7 @@ CellMap OurCells(const TXlsWorkbook& book, const std::vector<std::string>& known
                 break;
             case ckString:
             case ckStringFormula:
-                v = {"text", Escape(sheet.GetCellText(cell.Col(), cell.Row()))};
+                v = {"text", Escape(sheet.GetCellText(col, row))};
                 break;
             case ckBoolean:
             case ckBooleanFormula:
@@ -126,7 +126,7 @@ CellMap OurCells(const TXlsWorkbook& book, const std::vector<std::string>& known
             default:
                 return;
             }
-            cells[{name, cell.Row(), cell.Col()}] = v;
+            cells[{name, row, col}] = v;
         });
     }
     return cells;

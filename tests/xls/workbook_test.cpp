@@ -91,6 +91,20 @@ TEST(Cells, ReplacingACellKeepsOrOverridesItsFormat) {
     EXPECT_EQ(sheet.Cells().Count(), 1u);
 }
 
+// Cells hold their format index in 16 bits, as the file's cell records do.
+TEST(Cells, FormatIndexesOutsideSixteenBitsMeanTheDefault) {
+    TXlsWorkbook book;
+    TSheet& sheet = book.Sheets[0];
+    const std::pair<std::int32_t, std::int32_t> cases[] = {
+        {-5, -1}, {-1, -1}, {0, 0}, {4050, 4050}, {65534, 65534}, {65535, -1}, {70000, -1}};
+    int row = 0;
+    for (const auto& [given, held] : cases) {
+        sheet.SetCellBlank(0, row, given);
+        EXPECT_EQ(static_cast<std::int32_t>(sheet.FindCell(0, row)->FormatIndex), held) << given;
+        ++row;
+    }
+}
+
 TEST(Cells, ValuesAsNumbersAndTexts) {
     TXlsWorkbook book;
     TSheet& sheet = book.Sheets[0];
@@ -208,7 +222,7 @@ TEST(Cells, WalkVisitsCellsInRowThenColumnOrder) {
     const std::pair<int, int> cells[] = {{200, 300}, {3, 0}, {17, 0}, {0, 65535}, {0, 256}, {1, 0}};
     for (const auto& [col, row] : cells) sheet.SetCellNumber(col, row, col * 1000.0 + row);
     std::vector<std::pair<int, int>> seen;
-    sheet.Cells().ForEach([&](const TCell& c) { seen.emplace_back(c.Col(), c.Row()); });
+    sheet.Cells().ForEach([&](const TCell&, int col, int row) { seen.emplace_back(col, row); });
     const std::vector<std::pair<int, int>> expected = {{1, 0},   {3, 0},     {17, 0},
                                                        {0, 256}, {200, 300}, {0, 65535}};
     EXPECT_EQ(seen, expected);

@@ -89,10 +89,9 @@ int DumpCells(const std::string& path, bool formats) {
     for (int i = 0; i < book.Sheets.Count(); ++i) {
         const TSheet& sheet = book.Sheets[i];
         std::string name = Escape(sheet.Name());
-        sheet.Cells().ForEach([&](const TCell& cell) {
-            line = name + "\t" + std::to_string(cell.Row()) + "\t" + std::to_string(cell.Col()) +
-                   "\t" + KindName(cell.Kind) + "\t" +
-                   Escape(sheet.GetCellText(cell.Col(), cell.Row()));
+        sheet.Cells().ForEach([&](const TCell& cell, int col, int row) {
+            line = name + "\t" + std::to_string(row) + "\t" + std::to_string(col) + "\t" +
+                   KindName(cell.Kind) + "\t" + Escape(sheet.GetCellText(col, row));
             if (formats) line += FormatColumns(book, cell);
             line += '\n';
             std::fwrite(line.data(), 1, line.size(), stdout);
