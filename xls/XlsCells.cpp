@@ -236,38 +236,69 @@ std::uint32_t TSST2::AddShared(std::uint8_t options, std::uint32_t charCount,
     return Append(hash, true, options, charCount, chars, {}, {}, 0, 0);
 }
 
+namespace {
+constexpr std::uint32_t kKeyBits = 24;
+constexpr std::uint32_t kKeyMask = (1u << kKeyBits) - 1;
+} // namespace
+
 std::uint32_t TSST2::AddText(std::string_view utf8) {
     const std::uint64_t hash = HashBytes(0xFF, utf8);
-    std::size_t mask = utf8Slots_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash >> 56) << kKeyBits;
     if (!utf8Slots_.empty()) {
+        const std::size_t mask = utf8Slots_.size() - 1;
         for (std::size_t i = hash & mask; utf8Slots_[i] != 0; i = (i + 1) & mask) {
-            const TUtf8Key& key = utf8Keys_[utf8Slots_[i] - 1];
-            if (key.Hash == hash && key.Size == utf8.size() &&
-                std::memcmp(utf8Arena_.data() + key.Offset, utf8.data(), utf8.size()) == 0) {
+            const std::uint32_t slot = utf8Slots_[i];
+            if ((slot & ~kKeyMask) != tag) continue;
+            const char* key = utf8Arena_.data() + utf8Keys_[(slot & kKeyMask) - 1];
+            std::uint32_t entry, size;
+            std::memcpy(&entry, key, 4);
+            std::memcpy(&size, key + 4, 4);
+            if (size == utf8.size() && std::memcmp(key + 8, utf8.data(), size) == 0) {
                 ++totalCount_;
-                return key.Entry;
+                return entry;
             }
         }
     }
     DecodeUtf8(utf8, scratch_);
     const std::uint32_t entry = AddWide(scratch_);
-    utf8Keys_.push_back(
-        TUtf8Key{utf8Arena_.size(), static_cast<std::uint32_t>(utf8.size()), entry, hash});
+    AddUtf8Key(hash, utf8, entry);
+    return entry;
+}
+
+void TSST2::AddUtf8Key(std::uint64_t hash, std::string_view utf8, std::uint32_t entry) {
+    // Past 16 million keys or 4 GiB of them, texts are still added, just not found this way.
+    if (utf8Keys_.size() >= kKeyMask || utf8Arena_.size() + 8 + utf8.size() >= 0xFFFFFFFFu)
+        return;
+    const auto size = static_cast<std::uint32_t>(utf8.size());
+    char header[8];
+    std::memcpy(header, &entry, 4);
+    std::memcpy(header + 4, &size, 4);
+    utf8Keys_.push_back(static_cast<std::uint32_t>(utf8Arena_.size()));
+    utf8Arena_.append(header, 8);
     utf8Arena_.append(utf8);
-    if (utf8Keys_.size() * 2 > utf8Slots_.size()) {
+    const auto place = [this](std::uint64_t keyHash, std::uint32_t slot) {
+        const std::size_t mask = utf8Slots_.size() - 1;
+        std::size_t i = keyHash & mask;
+        while (utf8Slots_[i] != 0) i = (i + 1) & mask;
+        utf8Slots_[i] = slot;
+    };
+    const auto slotOf = [](std::uint64_t keyHash, std::size_t key) {
+        return static_cast<std::uint32_t>(keyHash >> 56) << kKeyBits |
+               static_cast<std::uint32_t>(key + 1);
+    };
+    // Filled up to five eighths: the probes stay short and the table small.
+    if (utf8Keys_.size() * 8 > utf8Slots_.size() * 5) {
         utf8Slots_.assign(std::max<std::size_t>(1024, utf8Slots_.size() * 2), 0);
-        mask = utf8Slots_.size() - 1;
-        for (std::uint32_t k = 0; k < utf8Keys_.size(); ++k) {
-            std::size_t i = utf8Keys_[k].Hash & mask;
-            while (utf8Slots_[i] != 0) i = (i + 1) & mask;
-            utf8Slots_[i] = k + 1;
+        for (std::size_t k = 0; k < utf8Keys_.size(); ++k) {
+            const char* key = utf8Arena_.data() + utf8Keys_[k];
+            std::uint32_t keySize;
+            std::memcpy(&keySize, key + 4, 4);
+            const std::uint64_t keyHash = HashBytes(0xFF, std::string_view(key + 8, keySize));
+            place(keyHash, slotOf(keyHash, k));
         }
     } else {
-        std::size_t i = hash & mask;
-        while (utf8Slots_[i] != 0) i = (i + 1) & mask;
-        utf8Slots_[i] = static_cast<std::uint32_t>(utf8Keys_.size());
+        place(hash, slotOf(hash, utf8Keys_.size() - 1));
     }
-    return entry;
 }
 
 std::uint32_t TSST2::AddWide(std::u16string_view text) {

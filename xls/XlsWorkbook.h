@@ -676,15 +676,13 @@ private:
     std::uint32_t totalCount_ = 0;
 
     // Program texts are found again by their UTF-8 form, which spares decoding repeated texts.
-    struct TUtf8Key {
-        std::size_t Offset = 0;
-        std::uint32_t Size = 0;
-        std::uint32_t Entry = 0;
-        std::uint64_t Hash = 0;
-    };
+    // A slot holds 8 more bits of the text's hash over its key number + 1 (0: empty), so the
+    // table stays small enough to sit in the cache; a key is its entry index, its size and its
+    // bytes in the arena.
     std::string utf8Arena_;
-    std::vector<TUtf8Key> utf8Keys_;
-    std::vector<std::uint32_t> utf8Slots_; // key index + 1, 0 = empty
+    std::vector<std::uint32_t> utf8Keys_; // arena offsets
+    std::vector<std::uint32_t> utf8Slots_;
+    void AddUtf8Key(std::uint64_t hash, std::string_view utf8, std::uint32_t entry);
 };
 
 // ---- Cells ------------------------------------------------------------------------------------
