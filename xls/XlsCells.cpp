@@ -191,6 +191,7 @@ std::uint16_t TSST2::Hash(std::string_view bytes) {
 void TSST2::Clear() {
     entries_.clear();
     hashes_.clear();
+    indexed_ = 0;
     arena_.clear();
     utf8Arena_.clear();
     utf8Keys_.clear();
@@ -230,10 +231,37 @@ std::uint32_t TSST2::FindSlot(std::uint64_t hash, std::uint8_t options,
 
 std::uint32_t TSST2::AddShared(std::uint8_t options, std::uint32_t charCount,
                                std::string_view chars) {
+    EnsureIndex();
     const std::uint64_t hash = HashBytes(options, chars);
     ++totalCount_;
     if (const std::uint32_t found = FindSlot(hash, options, chars)) return found - 1;
-    return Append(hash, true, options, charCount, chars, {}, {}, 0, 0);
+    const std::uint32_t index = Append(options, charCount, chars, {}, {}, 0, 0);
+    hashes_.push_back(hash);
+    indexed_ = entries_.size();
+    if (entries_.size() * 2 > slots_.size()) {
+        Rehash(slots_.size() * 2);
+    } else {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = hash & mask;
+        while (slots_[i] != 0) i = (i + 1) & mask;
+        slots_[i] = index + 1;
+    }
+    return index;
+}
+
+// Entries read from a file are hashed only once a text is added to the table.
+void TSST2::EnsureIndex() {
+    if (indexed_ == entries_.size()) return;
+    hashes_.reserve(entries_.size());
+    for (std::size_t e = hashes_.size(); e < entries_.size(); ++e) {
+        const TEntry& entry = entries_[e];
+        hashes_.push_back(
+            HashBytes(entry.Options, std::string_view(arena_.data() + entry.Offset, entry.CharBytes)));
+    }
+    std::size_t slots = slots_.size();
+    while (entries_.size() * 2 > slots) slots *= 2;
+    Rehash(slots);
+    indexed_ = entries_.size();
 }
 
 namespace {
@@ -316,16 +344,12 @@ std::uint32_t TSST2::AppendEntry(std::uint8_t options, std::uint32_t charCount,
                                  std::string_view phonetic, std::uint16_t runCount,
                                  std::uint32_t phoneticSize) {
     if (!ValidOptions(options)) throw EXlsError("STT: Unhandled string type.");
-    const std::uint64_t hash = HashBytes(options, chars);
-    const bool plain = runs.empty() && phonetic.empty();
-    return Append(hash, plain && FindSlot(hash, options, chars) == 0, options, charCount, chars,
-                  runs, phonetic, runCount, phoneticSize);
+    return Append(options, charCount, chars, runs, phonetic, runCount, phoneticSize);
 }
 
-std::uint32_t TSST2::Append(std::uint64_t hash, bool unique, std::uint8_t options,
-                            std::uint32_t charCount, std::string_view chars, std::string_view runs,
-                            std::string_view phonetic, std::uint16_t runCount,
-                            std::uint32_t phoneticSize) {
+std::uint32_t TSST2::Append(std::uint8_t options, std::uint32_t charCount, std::string_view chars,
+                            std::string_view runs, std::string_view phonetic,
+                            std::uint16_t runCount, std::uint32_t phoneticSize) {
     TEntry entry;
     entry.Offset = arena_.size();
     entry.CharBytes = static_cast<std::uint32_t>(chars.size());
@@ -335,23 +359,11 @@ std::uint32_t TSST2::Append(std::uint64_t hash, bool unique, std::uint8_t option
     entry.RunCount = runCount;
     entry.PhoneticSize = phoneticSize;
     entry.Options = options;
-    entry.Hash = Hash(chars);
     arena_.append(chars);
     arena_.append(runs);
     arena_.append(phonetic);
     const auto index = static_cast<std::uint32_t>(entries_.size());
     entries_.push_back(entry);
-    hashes_.push_back(hash);
-    if (runs.empty() && phonetic.empty()) {
-        if (entries_.size() * 2 > slots_.size()) {
-            Rehash(slots_.size() * 2);
-        } else if (unique) {
-            const std::size_t mask = slots_.size() - 1;
-            std::size_t i = hash & mask;
-            while (slots_[i] != 0) i = (i + 1) & mask;
-            slots_[i] = index + 1;
-        }
-    }
     return index;
 }
 
@@ -367,10 +379,10 @@ TSSTEntryView TSST2::Entry(std::uint32_t index) const {
     TSSTEntryView view;
     view.Options = e.Options;
     view.CharCount = e.CharCount;
-    view.Hash = e.Hash;
     view.RunCount = e.RunCount;
     view.PhoneticSize = e.PhoneticSize;
     view.Chars = std::string_view(base, e.CharBytes);
+    view.Hash = Hash(view.Chars);
     view.Runs = std::string_view(base + e.CharBytes, e.RunBytes);
     view.Phonetic = std::string_view(base + e.CharBytes + e.RunBytes, e.PhoneticBytes);
     return view;

@@ -656,22 +656,22 @@ private:
         std::uint32_t CharCount = 0;
         std::uint32_t PhoneticSize = 0;
         std::uint16_t RunCount = 0;
-        std::uint16_t Hash = 0;
         std::uint8_t Options = 0;
     };
     std::uint32_t AddShared(std::uint8_t options, std::uint32_t charCount, std::string_view chars);
-    // Stores an entry whose hash is known; `unique` says no equal plain entry is held yet.
-    std::uint32_t Append(std::uint64_t hash, bool unique, std::uint8_t options,
-                         std::uint32_t charCount, std::string_view chars, std::string_view runs,
-                         std::string_view phonetic, std::uint16_t runCount,
-                         std::uint32_t phoneticSize);
+    // Stores an entry; the hash index is left to AddShared and EnsureIndex.
+    std::uint32_t Append(std::uint8_t options, std::uint32_t charCount, std::string_view chars,
+                         std::string_view runs, std::string_view phonetic,
+                         std::uint16_t runCount, std::uint32_t phoneticSize);
+    void EnsureIndex();
     void Rehash(std::size_t slots);
     std::uint32_t FindSlot(std::uint64_t hash, std::uint8_t options, std::string_view chars) const;
 
     std::vector<TEntry> entries_;
     std::string arena_;                 // characters, runs and phonetic data of all entries
     std::vector<std::uint32_t> slots_;  // open addressing: entry index + 1, 0 = empty
-    std::vector<std::uint64_t> hashes_; // full hash per entry
+    std::vector<std::uint64_t> hashes_; // full hash per indexed entry
+    std::size_t indexed_ = 0;           // entries covered by slots_ and hashes_
     std::u16string scratch_;
     std::uint32_t totalCount_ = 0;
 

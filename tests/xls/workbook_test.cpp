@@ -311,6 +311,17 @@ TEST(StringTable, EntriesFromAFile) {
     EXPECT_EQ(sst.AddText("x"), 0u);
     EXPECT_EQ(sst.Count(), 1u);
     EXPECT_EQ(sst.TotalCount(), 1u);
+    // Many entries read at once are found again once texts are added.
+    for (int i = 0; i < 3000; ++i) {
+        const std::string text = "t" + std::to_string(i);
+        std::string wide;
+        for (char c : text) wide += {c, '\0'};
+        sst.AppendEntry(i % 2, static_cast<std::uint32_t>(text.size()), i % 2 ? wide : text);
+    }
+    EXPECT_EQ(sst.AddText("t2501"), 2502u);
+    EXPECT_EQ(sst.Add8Bit("t2500"), 2501u);
+    EXPECT_EQ(sst.AddText("new"), 3001u);
+    EXPECT_EQ(sst.Count(), 3002u);
 }
 
 TEST(StringTable, EightBitTextFollowsTheCodePage) {
