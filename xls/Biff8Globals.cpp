@@ -7,10 +7,22 @@
 
 namespace tw::xls::biff8 {
 
-void TBiffBuffer::Begin(std::uint16_t id) {
-    header_ = len_;
-    U16(id);
-    U16(0);
+void TBiffBuffer::Flush() {
+    if (len_ == 0 || !sink_) return;
+    sink_->Take(out_.get(), len_);
+    base_ += len_;
+    len_ = 0;
+    header_ = 0;
+}
+
+void TBiffBuffer::Patch32(std::size_t pos, std::uint32_t v) {
+    if (pos >= base_) {
+        Put32(out_.get() + (pos - base_), v);
+        return;
+    }
+    char bytes[4];
+    Put32(bytes, v);
+    sink_->Patch(pos, bytes, 4);
 }
 
 void TBiffBuffer::End() {

@@ -21,20 +21,43 @@ static_assert(std::endian::native == std::endian::little);
 
 inline constexpr std::size_t kMaxRecordData = 8224;
 
+// Where a composed stream goes while it is composed: Take receives the records in order,
+// Patch changes bytes already taken (stream positions).
+class TBiffSink {
+public:
+    virtual ~TBiffSink() = default;
+    virtual void Take(const char* data, std::size_t size) = 0;
+    virtual void Patch(std::size_t pos, const char* data, std::size_t size) = 0;
+};
+
 // The workbook stream being composed. Records are begun, filled and ended; ending patches the
-// length field and refuses a record longer than the format allows.
+// length field and refuses a record longer than the format allows. With a sink, whole records
+// are passed on once the buffer holds kFlushSize bytes, so it stays small and warm in the
+// cache; positions (Size, Patch32) count from the start of the stream either way.
 class TBiffBuffer {
 public:
+    static constexpr std::size_t kFlushSize = 256 * 1024;
+
+    explicit TBiffBuffer(TBiffSink* sink = nullptr) : sink_(sink) {}
+
     void Reserve(std::size_t bytes) {
+        if (sink_) bytes = std::min(bytes, kFlushSize + 2 * (kMaxRecordData + 4));
         if (cap_ < bytes) Reallocate(bytes);
     }
-    const char* Data() const { return out_.get(); }
+    // The bytes still held (all of them without a sink).
     std::string_view View() const { return std::string_view(out_.get(), len_); }
-    std::size_t Size() const { return len_; }
+    std::size_t Size() const { return base_ + len_; }
 
-    void Begin(std::uint16_t id);
+    void Begin(std::uint16_t id) {
+        if (len_ >= kFlushSize && sink_) Flush();
+        header_ = len_;
+        U16(id);
+        U16(0);
+    }
     void End();
     std::size_t RecordLength() const { return len_ - header_ - 4; }
+    // Passes everything held on to the sink.
+    void Flush();
 
     void U8(std::uint8_t v) { *Grow(1) = static_cast<char>(v); }
     void U16(std::uint16_t v) { Put16(Grow(2), v); }
@@ -44,10 +67,11 @@ public:
         if (!bytes.empty()) std::memcpy(Grow(bytes.size()), bytes.data(), bytes.size());
     }
     void Fill(char byte, std::size_t count) { std::memset(Grow(count), byte, count); }
-    void Patch32(std::size_t pos, std::uint32_t v) { Put32(out_.get() + pos, v); }
+    void Patch32(std::size_t pos, std::uint32_t v);
 
     // A whole fixed-size record in one step: header written, data to be filled by the caller.
     char* Record(std::uint16_t id, std::uint16_t length) {
+        if (len_ >= kFlushSize && sink_) Flush();
         char* p = Grow(4u + length);
         Put16(p, id);
         Put16(p + 2, length);
@@ -77,9 +101,11 @@ private:
         cap_ = capacity;
     }
 
+    TBiffSink* sink_;
     std::unique_ptr<char[]> out_;
     std::size_t cap_ = 0;
     std::size_t len_ = 0;
+    std::size_t base_ = 0; // bytes passed on to the sink
     std::size_t header_ = 0;
 };
 

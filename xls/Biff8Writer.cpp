@@ -195,13 +195,34 @@ std::string ComposeBiff8Stream(TXlsWorkbook& book) {
     return std::string(b.View());
 }
 
+namespace {
+
+// Records go to the workbook stream as they are composed.
+class TStreamSink : public TBiffSink {
+public:
+    explicit TStreamSink(TXlsStream& out) : out_(out) {}
+    void Take(const char* data, std::size_t size) override { out_.WriteBytes(data, size); }
+    void Patch(std::size_t pos, const char* data, std::size_t size) override {
+        const std::int64_t end = out_.Position();
+        out_.Seek(static_cast<std::int64_t>(pos), TSeekOrigin::Start);
+        out_.WriteBytes(data, size);
+        out_.Seek(end, TSeekOrigin::Start);
+    }
+
+private:
+    TXlsStream& out_;
+};
+
+} // namespace
+
 void TXlsWriter::Write() {
     if (book_.Version() != xvExcel97) throw EXlsError("Can only write Excel 97 files");
-    TBiffBuffer stream;
-    Compose(stream, book_);
     TXlsStream out(&book_.PreservedItems, book_.PreserveMacros);
     out.OpenWrite(book_.Filename, xvExcel97);
-    out.WriteBorrowed({reinterpret_cast<const std::uint8_t*>(stream.Data()), stream.Size()});
+    TStreamSink sink(out);
+    TBiffBuffer stream(&sink);
+    Compose(stream, book_);
+    stream.Flush();
     out.Close();
 }
 

@@ -15,7 +15,6 @@ constexpr std::uint32_t kDifSect = 0xFFFFFFFC;
 constexpr std::uint32_t kFatSect = 0xFFFFFFFD;
 constexpr std::uint32_t kEndOfChain = 0xFFFFFFFE;
 constexpr std::uint32_t kNoStream = 0xFFFFFFFF;
-constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kDirEntrySize = 128;
 constexpr std::size_t kHeaderDifatCount = 109;
 constexpr std::uint32_t kMiniSectorSize = 64;
@@ -430,7 +429,9 @@ public:
             f.Source = src;
             f.Name = std::move(name);
             f.Type = src->Type == EntryType::Storage ? 1 : 2;
-            f.Size = src->Type == EntryType::Stream ? src->Bytes().size() : 0;
+            f.Size = src->Type != EntryType::Stream ? 0
+                     : src->Leading                   ? src->LeadingSize
+                                                      : src->Data.size();
             Flat.push_back(std::move(f));
         }
         int maxDepth = 0;
@@ -471,6 +472,19 @@ CompoundFileLayout LayOutCompoundFile(const Entry& root) {
     layout.AddStorage(0, root, 0);
     auto& flat = layout.Flat;
 
+    // A leading stream takes the first sectors; it must be a root element of regular size.
+    const FlatEntry* leading = nullptr;
+    for (const auto& f : flat) {
+        if (f.Type != 2 || !f.Source->Leading) continue;
+        if (leading || f.Size < kMiniCutoff || f.Child != kNoStream)
+            throw CfbError("Invalid leading stream \"" + f.Source->Name + "\"");
+        leading = &f;
+    }
+    if (leading && std::none_of(root.Children.begin(), root.Children.end(),
+                     [&](const Entry& c) { return &c == leading->Source; }))
+        throw CfbError("Invalid leading stream \"" + leading->Source->Name + "\"");
+    const std::size_t leadSectors = leading ? Ceil(leading->Size, ss) : 0;
+
     // Small streams go to the mini stream, the rest to sectors of their own.
     std::size_t miniSectors = 0, streamSectors = 0;
     for (auto& f : flat) {
@@ -498,13 +512,17 @@ CompoundFileLayout LayOutCompoundFile(const Entry& root) {
     const std::size_t total = fatSectors + difSectors + dataSectors;
     if (total >= kMaxRegSect) throw CfbError("Compound file too large");
 
-    // Large streams follow everything else and are not copied into the image.
+    // Large streams follow everything else and are not copied into the image; Head holds the
+    // sectors from the allocation table on, which come right after the leading stream.
     CompoundFileLayout result;
+    result.LeadingSectors = leadSectors;
     std::vector<std::uint8_t>& image = result.Head;
     image.resize(kHeaderSize + (total - streamSectors) * ss);
     std::uint8_t* const sectors = image.data() + kHeaderSize;
-    auto sectorPtr = [&](std::size_t s) { return sectors + s * ss; };
-    auto fatAt = [&](std::size_t s) { return sectorPtr(s / perFat) + 4 * (s % perFat); };
+    auto sectorPtr = [&](std::size_t s) { return sectors + (s - leadSectors) * ss; };
+    auto fatAt = [&](std::size_t s) {
+        return sectorPtr(leadSectors + s / perFat) + 4 * (s % perFat);
+    };
     // Unused table entries are free; the whole table area starts out as 0xFF bytes.
     std::memset(sectors, 0xFF, fatSectors * ss);
     std::size_t next = 0;
@@ -517,6 +535,7 @@ CompoundFileLayout LayOutCompoundFile(const Entry& root) {
         return count ? static_cast<std::uint32_t>(first) : kEndOfChain;
     };
 
+    const std::uint32_t leadStart = allocChain(leadSectors);
     const std::size_t fatStart = next;
     for (std::size_t i = 0; i < fatSectors; ++i) Put32(fatAt(next++), kFatSect);
     const std::size_t difStart = next;
@@ -559,7 +578,11 @@ CompoundFileLayout LayOutCompoundFile(const Entry& root) {
     std::size_t nextMini = 0;
     for (auto& f : flat) {
         if (f.Type != 2 || f.Size == 0) continue;
-        const std::uint8_t* src = f.Source->Bytes().data();
+        if (&f == leading) {
+            f.Start = leadStart;
+            continue;
+        }
+        const std::uint8_t* src = f.Source->Data.data();
         if (f.Size < kMiniCutoff) {
             const std::size_t count = Ceil(f.Size, kMiniSectorSize);
             f.Start = static_cast<std::uint32_t>(nextMini);
@@ -605,6 +628,7 @@ CompoundFileLayout LayOutCompoundFile(const Entry& root) {
 
 std::vector<std::uint8_t> BuildCompoundFile(const Entry& root) {
     CompoundFileLayout layout = LayOutCompoundFile(root);
+    if (layout.LeadingSectors != 0) throw CfbError("A leading stream needs its writer");
     std::vector<std::uint8_t> image = std::move(layout.Head);
     for (const auto& piece : layout.Streams) {
         const std::size_t at = image.size();

@@ -23,6 +23,9 @@ public:
 
 enum class EntryType : std::uint8_t { Storage = 1, Stream = 2 };
 
+// The header: the first 512 bytes of every file we write (version 3).
+inline constexpr std::size_t kHeaderSize = 512;
+
 // One element held in memory: a stream with its bytes, or a storage with its elements.
 struct Entry {
     std::string Name; // UTF-8, at most 31 UTF-16 code units
@@ -31,12 +34,10 @@ struct Entry {
     std::uint32_t StateBits = 0;
     std::vector<std::uint8_t> Data; // streams
     std::vector<Entry> Children;    // storages
-    // A stream's bytes held elsewhere, in place of Data; they must outlive every use of the entry.
-    std::span<const std::uint8_t> Borrowed;
-
-    std::span<const std::uint8_t> Bytes() const {
-        return Borrowed.data() ? Borrowed : std::span<const std::uint8_t>(Data);
-    }
+    // A stream its writer puts in the file itself, right after the header and ahead of
+    // everything else (LeadingSectors): only its size is given, Data is not used.
+    bool Leading = false;
+    std::uint64_t LeadingSize = 0;
 };
 
 // Element names compare as the container orders them: shorter names first, then by the
@@ -116,11 +117,13 @@ private:
 };
 
 // Lays a storage tree out as a version 3 compound file. The root's name is ignored ("Root
-// Entry" is written); names must be unique within a storage ignoring case.
+// Entry" is written); names must be unique within a storage ignoring case. A leading stream
+// (at most one, in the root, of at least 4,096 bytes) is only possible with LayOutCompoundFile.
 std::vector<std::uint8_t> BuildCompoundFile(const Entry& root);
 
-// The same file in pieces, for writing without copying large streams: Head, then each stream's
-// bytes followed by zeros up to Padded. The pieces point into the tree given.
+// The same file in pieces, for writing without copying large streams: the header (the first
+// 512 bytes of Head), the leading stream's sectors if there is one, the rest of Head, then each
+// other large stream's bytes followed by zeros up to Padded. The pieces point into the tree.
 struct CompoundFileLayout {
     struct Piece {
         const std::uint8_t* Data;
@@ -128,6 +131,7 @@ struct CompoundFileLayout {
         std::size_t Padded;
     };
     std::vector<std::uint8_t> Head;
+    std::size_t LeadingSectors = 0;
     std::vector<Piece> Streams;
 };
 CompoundFileLayout LayOutCompoundFile(const Entry& root);

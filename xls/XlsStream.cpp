@@ -109,14 +109,16 @@ std::unique_ptr<TXlsStream::FileImage> TXlsStream::LoadFile(const std::string& f
 
 namespace {
 
-void WriteAll(int fd, const std::uint8_t* p, std::size_t n, const std::string& fileName) {
+void WriteAllAt(int fd, const std::uint8_t* p, std::size_t n, std::size_t offset,
+                const std::string& fileName) {
     while (n > 0) {
-        const ssize_t w = ::write(fd, p, n);
+        const ssize_t w = ::pwrite(fd, p, n, static_cast<off_t>(offset));
         if (w < 0) {
             if (errno == EINTR) continue;
             ThrowErrno(fileName);
         }
         p += w;
+        offset += static_cast<std::size_t>(w);
         n -= static_cast<std::size_t>(w);
     }
 }
@@ -159,7 +161,7 @@ void TXlsStream::Reset() {
     data_.clear();
     data_.shrink_to_fit();
     view_ = {};
-    borrowed_ = {};
+    flushed_ = 0;
     image_.reset();
     pos_ = 0;
     splitMax_ = -1;
@@ -253,6 +255,7 @@ void TXlsStream::OpenWrite(const std::string& fileName, TExcelVersion version) {
     compound_ = version >= xvExcel50;
     streamName_ = version == xvExcel50 ? "Book" : "Workbook";
     data_.clear();
+    flushed_ = 0;
     pos_ = 0;
     splitMax_ = -1;
     mode_ = Mode::Writing;
@@ -264,6 +267,7 @@ void TXlsStream::Close() {
         return;
     }
     try {
+        const int fd = pending_->Handle.Get();
         if (compound_) {
             cfb::Entry root;
             root.Type = cfb::EntryType::Storage;
@@ -275,20 +279,40 @@ void TXlsStream::Close() {
             }
             cfb::Entry stream;
             stream.Name = streamName_;
-            stream.Data = std::move(data_);
-            stream.Borrowed = borrowed_;
+            const bool leading = flushed_ > 0;
+            if (leading) {
+                Spill();
+                stream.Leading = true;
+                stream.LeadingSize = flushed_;
+            } else {
+                stream.Data = std::move(data_);
+            }
             root.Children.push_back(std::move(stream));
             const cfb::CompoundFileLayout file = cfb::LayOutCompoundFile(root);
-            const int fd = pending_->Handle.Get();
-            WriteAll(fd, file.Head.data(), file.Head.size(), fileName_);
             static const std::uint8_t zeros[512] = {};
+            std::size_t at = 0;
+            const auto put = [&](const std::uint8_t* p, std::size_t n) {
+                WriteAllAt(fd, p, n, at, fileName_);
+                at += n;
+            };
+            if (leading) {
+                // The stream is in place after the header: pad its last sector, then the rest.
+                at = cfb::kHeaderSize + flushed_;
+                put(zeros, file.LeadingSectors * 512 - flushed_);
+                put(file.Head.data() + cfb::kHeaderSize, file.Head.size() - cfb::kHeaderSize);
+            } else {
+                put(file.Head.data(), file.Head.size());
+            }
             for (const auto& piece : file.Streams) {
-                WriteAll(fd, piece.Data, piece.Size, fileName_);
-                WriteAll(fd, zeros, piece.Padded - piece.Size, fileName_);
+                put(piece.Data, piece.Size);
+                put(zeros, piece.Padded - piece.Size);
+            }
+            if (leading) {
+                at = 0;
+                put(file.Head.data(), cfb::kHeaderSize);
             }
         } else {
-            const auto bytes = Contents();
-            WriteAll(pending_->Handle.Get(), bytes.data(), bytes.size(), fileName_);
+            Spill();
         }
         pending_->Handle.Reset();
         if (::rename(pending_->TempName.c_str(), fileName_.c_str()) != 0) ThrowErrno(fileName_);
@@ -321,42 +345,55 @@ std::size_t TXlsStream::ReadHeader(std::uint8_t* header) {
     return ReadBytes(header, 4);
 }
 
-void TXlsStream::WriteBorrowed(std::span<const std::uint8_t> bytes) {
-    if (mode_ != Mode::Writing)
-        throw EXlsStreamError("The workbook stream is not open for writing");
-    if (!data_.empty() || borrowed_.data() || pos_ != 0 || bytes.empty()) {
-        WriteBytes(bytes.data(), bytes.size());
-        return;
-    }
-    borrowed_ = bytes;
-    pos_ = bytes.size();
-}
-
-void TXlsStream::Unborrow() {
-    if (!borrowed_.data()) return;
-    data_.assign(borrowed_.begin(), borrowed_.end());
-    borrowed_ = {};
-}
-
 void TXlsStream::PutBytes(const std::uint8_t* bytes, std::size_t count) {
     if (mode_ != Mode::Writing)
         throw EXlsStreamError("The workbook stream is not open for writing");
     if (count == 0) return;
-    Unborrow();
-    if (pos_ == data_.size()) {
+    if (pos_ < flushed_) {
+        const std::size_t n = std::min(count, flushed_ - pos_);
+        WriteAt(pos_, bytes, n);
+        pos_ += n;
+        bytes += n;
+        count -= n;
+        if (count == 0) return;
+    }
+    const std::size_t at = pos_ - flushed_;
+    if (at == data_.size()) {
         data_.insert(data_.end(), bytes, bytes + count);
     } else {
-        if (pos_ + count > data_.size()) data_.resize(pos_ + count);
-        std::memcpy(data_.data() + pos_, bytes, count);
+        if (at + count > data_.size()) data_.resize(at + count);
+        std::memcpy(data_.data() + at, bytes, count);
     }
     pos_ += count;
+    // A large stream goes on to the file as it grows instead of being held whole.
+    if (data_.size() >= kSpillSize) Spill();
+}
+
+// Writes over bytes already written, in the file or in memory.
+void TXlsStream::WriteAt(std::size_t pos, const std::uint8_t* bytes, std::size_t count) {
+    if (pos < flushed_) {
+        const std::size_t n = std::min(count, flushed_ - pos);
+        WriteAllAt(pending_->Handle.Get(), bytes, n, StreamBase() + pos, fileName_);
+        pos += n;
+        bytes += n;
+        count -= n;
+    }
+    if (count > 0) std::memcpy(data_.data() + (pos - flushed_), bytes, count);
+}
+
+void TXlsStream::Spill() {
+    if (data_.empty()) return;
+    WriteAllAt(pending_->Handle.Get(), data_.data(), data_.size(), StreamBase() + flushed_,
+               fileName_);
+    flushed_ += data_.size();
+    data_.clear();
 }
 
 void TXlsStream::PatchLength(std::size_t headerPos, std::uint16_t length) {
-    Unborrow();
-    if (headerPos + 4 > data_.size()) return;
-    data_[headerPos + 2] = static_cast<std::uint8_t>(length);
-    data_[headerPos + 3] = static_cast<std::uint8_t>(length >> 8);
+    if (headerPos + 4 > StreamSize()) return;
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(length),
+                                   static_cast<std::uint8_t>(length >> 8)};
+    WriteAt(headerPos + 2, bytes, 2);
 }
 
 std::size_t TXlsStream::WriteBytes(const void* buffer, std::size_t count) {
@@ -408,7 +445,8 @@ void TXlsStream::WriteWordRecord(std::uint16_t recordId, std::uint16_t value) {
 std::int64_t TXlsStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     std::int64_t base = 0;
     if (origin == TSeekOrigin::Current) base = static_cast<std::int64_t>(pos_);
-    if (origin == TSeekOrigin::End) base = static_cast<std::int64_t>(Contents().size());
+    if (origin == TSeekOrigin::End)
+        base = static_cast<std::int64_t>(mode_ == Mode::Writing ? StreamSize() : view_.size());
     if ((offset < 0 && base + offset < 0) ||
         (offset > 0 && offset > std::numeric_limits<std::int64_t>::max() - base))
         throw EXlsStreamError("Seek outside the workbook stream");

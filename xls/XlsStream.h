@@ -2,9 +2,10 @@
 // of a compound file (BIFF5, BIFF8) or a plain BIFF2-4 file. One instance serves one read or
 // one write of a workbook.
 //
-// Reading maps the file at OpenRead and reads the workbook stream in place where it can. Writing collects the stream in
-// memory and puts the file in place at Close, through a temporary file and a rename; a stream
-// destroyed (or Discard-ed) without Close leaves the target file untouched.
+// Reading maps the file at OpenRead and reads the workbook stream in place where it can.
+// Writing goes to a temporary file that Close renames over the target: a large stream is passed
+// on to it as it grows (placed first, straight after the header), the rest of the container is
+// laid out at Close. A stream destroyed (or Discard-ed) without Close leaves the target untouched.
 #pragma once
 
 #include "xls/Cfb.h"
@@ -78,9 +79,6 @@ public:
     std::size_t ReadBytes(void* buffer, std::size_t count); // fewer at the end of the data
     std::size_t ReadHeader(std::uint8_t* header);           // ReadBytes of 4
     std::size_t WriteBytes(const void* buffer, std::size_t count);
-    // The whole workbook stream at once, without a copy: the bytes must stay alive and
-    // unchanged until Close. Later writes into the stream copy it first.
-    void WriteBorrowed(std::span<const std::uint8_t> bytes);
     void WriteHeader(std::uint16_t recordId, std::uint16_t length);
     void WriteRecord(std::uint16_t recordId, const void* data, std::size_t length);
     void WriteWordRecord(std::uint16_t recordId, std::uint16_t value);
@@ -102,10 +100,11 @@ public:
     std::uint64_t WorkbookStreamSize() const { return streamSize_; }
     bool IsOpen() const { return mode_ != Mode::Closed; }
     bool IsCompound() const { return compound_; }
-    // The whole workbook stream while reading (no copy).
+    // The whole workbook stream while reading (no copy); while writing, until the stream has
+    // grown large enough to be passed on to the file (then empty).
     std::span<const std::uint8_t> Contents() const {
         if (mode_ != Mode::Writing) return view_;
-        return borrowed_.data() ? borrowed_ : std::span<const std::uint8_t>(data_);
+        return flushed_ == 0 ? std::span<const std::uint8_t>(data_) : std::span<const std::uint8_t>();
     }
 
 private:
@@ -126,8 +125,9 @@ private:
     // The file read, mapped or copied; view_ (the workbook stream) lies in it or in data_.
     std::unique_ptr<FileImage> image_;
     std::span<const std::uint8_t> view_;
-    // Written data held by the caller (WriteBorrowed).
-    std::span<const std::uint8_t> borrowed_;
+    // Writing: stream bytes already in the temporary file (a large stream goes there as it
+    // grows, straight after the header); data_ holds the bytes that follow.
+    std::size_t flushed_ = 0;
     std::size_t pos_ = 0;
     // Split writing: header position of the current record, data bytes in it, limit (-1: off).
     std::size_t splitHeaderPos_ = 0;
@@ -138,7 +138,12 @@ private:
     static std::unique_ptr<FileImage> LoadFile(const std::string& fileName);
     void Reset();
     void PutBytes(const std::uint8_t* bytes, std::size_t count);
-    void Unborrow();
+    void WriteAt(std::size_t pos, const std::uint8_t* bytes, std::size_t count);
+    void Spill();
+    std::size_t StreamSize() const { return flushed_ + data_.size(); }
+    // File offset of the stream's first byte while writing.
+    std::size_t StreamBase() const { return compound_ ? cfb::kHeaderSize : 0; }
+    static constexpr std::size_t kSpillSize = 1 << 20;
     void PatchLength(std::size_t headerPos, std::uint16_t length);
 };
 

@@ -320,43 +320,57 @@ TEST_F(XlsStreamTest, WritingReplacesTheTargetOnlyAtClose) {
     EXPECT_THROW(s.WriteWordRecord(0x000A, 0), EXlsStreamError);
 }
 
-// Large files are mapped rather than copied; a borrowed stream is written without a copy, and a
-// later write into it must not touch the caller's bytes.
-TEST_F(XlsStreamTest, BorrowedStreamsAndLargeFilesRoundTrip) {
-    Bytes big(300000);
+// A large stream goes to the file while it is written; writes over bytes already there, also
+// across the boundary to those still held, land in place. Large files are read mapped.
+TEST_F(XlsStreamTest, LargeStreamsAreWrittenAsTheyGrow) {
+    constexpr std::size_t kFirst = (1 << 20) + 100; // beyond the part held in memory
+    Bytes big(kFirst + 300000);
     for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<std::uint8_t>(i * 7 + 1);
     big[0] = 0x09; // plain files: a BIFF4 BOF
     big[1] = 0x04;
+    cfb::Entry macros;
+    macros.Name = "_VBA_PROJECT_CUR";
+    macros.Type = cfb::EntryType::Storage;
+    macros.Children.push_back(Stream("PROJECT", Bytes(700, 3)));
+    TXlsPreservedItems items = {Stream("\x05SummaryInformation", Bytes(6000, 2)),
+                                Stream("\x01"
+                                       "CompObj",
+                                       Bytes(100, 1)),
+                                macros};
+    const std::uint8_t marks[3] = {0xAA, 0xBB, 0xCC};
     for (TExcelVersion version : {xvExcel97, xvExcel40}) {
-        for (bool patch : {false, true}) {
-            const Bytes original = big;
-            const std::string file = Path("big.xls");
-            {
-                TXlsStream s;
-                s.OpenWrite(file, version);
-                s.WriteBorrowed(big);
-                if (patch) {
-                    s.Seek(10, TSeekOrigin::Start);
-                    const std::uint8_t marks[3] = {0xAA, 0xBB, 0xCC};
-                    s.WriteBytes(marks, 3);
-                }
-                s.Close();
+        const std::string file = Path("big.xls");
+        Bytes expected = big;
+        {
+            TXlsStream s(&items, false);
+            s.OpenWrite(file, version);
+            s.WriteBytes(big.data(), kFirst);
+            s.WriteBytes(big.data() + kFirst, big.size() - kFirst);
+            for (std::size_t at : {std::size_t{10}, kFirst - 1, big.size() - 3}) {
+                s.Seek(static_cast<std::int64_t>(at), TSeekOrigin::Start);
+                s.WriteBytes(marks, 3);
+                std::copy(marks, marks + 3, expected.begin() + static_cast<std::ptrdiff_t>(at));
             }
-            EXPECT_EQ(big, original);
-            Bytes expected = big;
-            if (patch) {
-                expected[10] = 0xAA;
-                expected[11] = 0xBB;
-                expected[12] = 0xCC;
-            }
-            TXlsStream r;
-            EXPECT_EQ(r.OpenRead(file), version == xvExcel97 ? xvExcel97 : xvExcel40);
-            EXPECT_EQ(r.WorkbookStreamSize(), expected.size());
-            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), r.Contents().begin(),
-                                   r.Contents().end()))
-                << version << " " << patch;
-            r.Close();
-            EXPECT_TRUE(r.Contents().empty());
+            EXPECT_EQ(s.Seek(0, TSeekOrigin::End), static_cast<std::int64_t>(big.size()));
+            s.WriteRecord(0x000A, nullptr, 0);
+            s.Close();
         }
+        expected.insert(expected.end(), {0x0A, 0x00, 0x00, 0x00});
+        TXlsPreservedItems again;
+        TXlsStream r(&again, true);
+        EXPECT_EQ(r.OpenRead(file), version);
+        EXPECT_EQ(r.WorkbookStreamSize(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), r.Contents().begin(),
+                               r.Contents().end()))
+            << version;
+        if (version == xvExcel97) {
+            ASSERT_EQ(again.size(), 3u);
+            EXPECT_EQ(OlefileRootNames(file), "\x01"
+                                              "CompObj|\x05SummaryInformation|Workbook|"
+                                              "_VBA_PROJECT_CUR|_VBA_PROJECT_CUR/PROJECT");
+        }
+        r.Close();
+        EXPECT_TRUE(r.Contents().empty());
+        EXPECT_EQ(Listing(), std::vector<std::string>{"big.xls"});
     }
 }
