@@ -269,8 +269,17 @@ constexpr std::uint32_t kKeyBits = 24;
 constexpr std::uint32_t kKeyMask = (1u << kKeyBits) - 1;
 } // namespace
 
-std::uint32_t TSST2::AddText(std::string_view utf8) {
+std::uint64_t TSST2::PrepareText(std::string_view utf8) const {
     const std::uint64_t hash = HashBytes(0xFF, utf8);
+    if (!utf8Slots_.empty()) __builtin_prefetch(&utf8Slots_[hash & (utf8Slots_.size() - 1)]);
+    return hash;
+}
+
+std::uint32_t TSST2::AddText(std::string_view utf8) {
+    return AddText(utf8, HashBytes(0xFF, utf8));
+}
+
+std::uint32_t TSST2::AddText(std::string_view utf8, std::uint64_t hash) {
     const auto tag = static_cast<std::uint32_t>(hash >> 56) << kKeyBits;
     if (!utf8Slots_.empty()) {
         const std::size_t mask = utf8Slots_.size() - 1;
@@ -466,8 +475,11 @@ TCell& TSheet::Store(int col, int row, TCellKind kind, std::int32_t formatIndex)
 
 void TSheet::SetCellText(int col, int row, std::string_view text, std::int32_t formatIndex) {
     CheckCell(col, row);
-    const std::uint32_t index = owner_->SST().AddText(text);
-    Store(col, row, ckString, formatIndex).Index = index;
+    TSST2& sst = owner_->SST();
+    const std::uint64_t hash = sst.PrepareText(text);
+    TCell& cell = Store(col, row, ckBlank, formatIndex);
+    cell.Index = sst.AddText(text, hash);
+    cell.Kind = ckString;
 }
 
 void TSheet::SetCellNumber(int col, int row, double value, std::int32_t formatIndex) {

@@ -625,6 +625,10 @@ public:
 
     // Shared additions: an equal entry is reused; the total count grows by one either way.
     std::uint32_t AddText(std::string_view utf8);    // held as UTF-16
+    // AddText in two steps, so that the look-up's memory is fetched while the caller works:
+    // PrepareText gives the hash AddText needs.
+    std::uint64_t PrepareText(std::string_view utf8) const;
+    std::uint32_t AddText(std::string_view utf8, std::uint64_t hash);
     std::uint32_t AddWide(std::u16string_view text); // held as UTF-16
     std::uint32_t Add8Bit(std::string_view bytes);   // held as 8-bit
     // An entry as read from a file, kept at the next index; the total count is left alone.
