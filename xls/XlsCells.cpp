@@ -391,7 +391,6 @@ TSSTEntryView TSST2::Entry(std::uint32_t index) const {
     view.RunCount = e.RunCount;
     view.PhoneticSize = e.PhoneticSize;
     view.Chars = std::string_view(base, e.CharBytes);
-    view.Hash = Hash(view.Chars);
     view.Runs = std::string_view(base + e.CharBytes, e.RunBytes);
     view.Phonetic = std::string_view(base + e.CharBytes + e.RunBytes, e.PhoneticBytes);
     return view;

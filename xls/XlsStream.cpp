@@ -358,6 +358,14 @@ void TXlsStream::PutBytes(const std::uint8_t* bytes, std::size_t count) {
         if (count == 0) return;
     }
     const std::size_t at = pos_ - flushed_;
+    if (at == data_.size() && count >= kDirectSize) {
+        // Large appends go straight to the file after what is held.
+        Spill();
+        WriteAllAt(pending_->Handle.Get(), bytes, count, StreamBase() + flushed_, fileName_);
+        flushed_ += count;
+        pos_ += count;
+        return;
+    }
     if (at == data_.size()) {
         data_.insert(data_.end(), bytes, bytes + count);
     } else {

@@ -144,6 +144,7 @@ private:
     // File offset of the stream's first byte while writing.
     std::size_t StreamBase() const { return compound_ ? cfb::kHeaderSize : 0; }
     static constexpr std::size_t kSpillSize = 1 << 20;
+    static constexpr std::size_t kDirectSize = 64 * 1024; // above the mini stream's limit
     void PatchLength(std::size_t headerPos, std::uint16_t length);
 };
 

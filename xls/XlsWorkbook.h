@@ -608,7 +608,6 @@ struct TUsedRange {
 struct TSSTEntryView {
     std::uint8_t Options = 0;
     std::uint32_t CharCount = 0;
-    std::uint16_t Hash = 0;
     std::uint16_t RunCount = 0;
     std::uint32_t PhoneticSize = 0;
     std::string_view Chars;    // UTF-16LE bytes or 8-bit bytes

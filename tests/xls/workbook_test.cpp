@@ -263,7 +263,6 @@ TEST(StringTable, EqualTextsShareOneEntry) {
     EXPECT_EQ(abc.Chars, std::string("A\0B\0C\0", 6));
     // Rotate left by 5 and exclusive-or each byte: 0x0041, 0x0820, then 0x0401 ^ 'B'.
     EXPECT_EQ(TSST2::Hash(std::string("A\0B", 3)), 0x0443);
-    EXPECT_EQ(abc.Hash, TSST2::Hash(abc.Chars));
 }
 
 TEST(StringTable, TextsAreHeldAsUTF16) {
