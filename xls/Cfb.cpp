@@ -430,8 +430,8 @@ public:
             f.Name = std::move(name);
             f.Type = src->Type == EntryType::Storage ? 1 : 2;
             f.Size = src->Type != EntryType::Stream ? 0
-                     : src->Leading                   ? src->LeadingSize
-                                                      : src->Data.size();
+                     : src->Leading                 ? src->LeadingSize
+                                                    : src->Data.size();
             Flat.push_back(std::move(f));
         }
         int maxDepth = 0;
@@ -481,7 +481,7 @@ CompoundFileLayout LayOutCompoundFile(const Entry& root) {
         leading = &f;
     }
     if (leading && std::none_of(root.Children.begin(), root.Children.end(),
-                     [&](const Entry& c) { return &c == leading->Source; }))
+                                [&](const Entry& c) { return &c == leading->Source; }))
         throw CfbError("Invalid leading stream \"" + leading->Source->Name + "\"");
     const std::size_t leadSectors = leading ? Ceil(leading->Size, ss) : 0;
 

@@ -17,19 +17,37 @@ namespace tw::xls {
 TCellStorage::TCellStorage() = default;
 TCellStorage::~TCellStorage() = default;
 
+// The leaf holding a row's cells of one column block, made when missing.
+std::uint32_t TCellStorage::LeafFor(std::uint32_t row, unsigned block) {
+    auto& rowBlock = level1_[(row >> 8) & 0xFF];
+    if (!rowBlock) rowBlock = std::make_unique<TRowBlock>();
+    std::uint32_t& link = rowBlock->Rows[row & 0xFF];
+    if (link == 0 && leaves_.Count <= kMaxDirectLeaf) {
+        const std::uint32_t leaf = leaves_.New();
+        link = leaf << 5 | block << 1 | 1;
+        return leaf;
+    }
+    if (IsDirect(link)) {
+        if (DirectBlock(link) == block) return DirectLeaf(link);
+        // A second column block: the row gets a column block of its own.
+        const std::uint32_t number = colBlocks_.New();
+        colBlocks_.At(number).Leaves[DirectBlock(link)] = DirectLeaf(link) + 1;
+        link = (number + 1) << 1;
+    } else if (link == 0) {
+        link = (colBlocks_.New() + 1) << 1;
+    }
+    std::uint32_t& slot = colBlocks_.At(ColBlockOf(link)).Leaves[block];
+    if (slot == 0) slot = leaves_.New() + 1;
+    return slot - 1;
+}
+
 TCell& TCellStorage::Put(std::uint32_t key, const TCell& cell) {
     const std::uint32_t row = key >> 8;
     const std::uint32_t col = key & 0xFF;
     const std::uint32_t leafKey = key >> 4;
     TLeaf* leaf = lastLeaf_;
     if (leafKey != lastLeafKey_) {
-        auto& rowBlock = level1_[(row >> 8) & 0xFF];
-        if (!rowBlock) rowBlock = std::make_unique<TRowBlock>();
-        TColBlock*& colBlock = rowBlock->Rows[row & 0xFF];
-        if (!colBlock) colBlock = &colBlocks_.At(colBlocks_.New());
-        std::uint32_t& slot = colBlock->Leaves[col >> 4];
-        if (slot == 0) slot = leaves_.New() + 1;
-        leaf = &leaves_.At(slot - 1);
+        leaf = &leaves_.At(LeafFor(row, col >> 4));
         lastLeaf_ = leaf;
         lastLeafKey_ = leafKey;
         // All cells of a leaf share its row, and the cell stored below exists afterwards.
@@ -64,11 +82,18 @@ TCell* TCellStorage::Find(std::uint32_t key) const {
     if (row > 0xFFFF) return nullptr;
     const auto& rowBlock = level1_[row >> 8];
     if (!rowBlock) return nullptr;
-    const TColBlock* colBlock = rowBlock->Rows[row & 0xFF];
-    if (!colBlock) return nullptr;
-    const std::uint32_t leafNumber = colBlock->Leaves[col >> 4];
-    if (leafNumber == 0) return nullptr;
-    TLeaf& leaf = leaves_.At(leafNumber - 1);
+    const std::uint32_t link = rowBlock->Rows[row & 0xFF];
+    if (link == 0) return nullptr;
+    std::uint32_t leafNumber;
+    if (IsDirect(link)) {
+        if (DirectBlock(link) != col >> 4) return nullptr;
+        leafNumber = DirectLeaf(link);
+    } else {
+        const std::uint32_t slot = colBlocks_.At(ColBlockOf(link)).Leaves[col >> 4];
+        if (slot == 0) return nullptr;
+        leafNumber = slot - 1;
+    }
+    TLeaf& leaf = leaves_.At(leafNumber);
     if (!(leaf.Used & (1u << (col & 0xF)))) return nullptr;
     cache_ = &leaf.At(col & 0xF);
     cacheKey_ = key;
@@ -255,8 +280,8 @@ void TSST2::EnsureIndex() {
     hashes_.reserve(entries_.size());
     for (std::size_t e = hashes_.size(); e < entries_.size(); ++e) {
         const TEntry& entry = entries_[e];
-        hashes_.push_back(
-            HashBytes(entry.Options, std::string_view(arena_.data() + entry.Offset, entry.CharBytes)));
+        hashes_.push_back(HashBytes(
+            entry.Options, std::string_view(arena_.data() + entry.Offset, entry.CharBytes)));
     }
     std::size_t slots = slots_.size();
     while (entries_.size() * 2 > slots) slots *= 2;
@@ -304,8 +329,7 @@ std::uint32_t TSST2::AddText(std::string_view utf8, std::uint64_t hash) {
 
 void TSST2::AddUtf8Key(std::uint64_t hash, std::string_view utf8, std::uint32_t entry) {
     // Past 16 million keys or 4 GiB of them, texts are still added, just not found this way.
-    if (utf8Keys_.size() >= kKeyMask || utf8Arena_.size() + 8 + utf8.size() >= 0xFFFFFFFFu)
-        return;
+    if (utf8Keys_.size() >= kKeyMask || utf8Arena_.size() + 8 + utf8.size() >= 0xFFFFFFFFu) return;
     const auto size = static_cast<std::uint32_t>(utf8.size());
     char header[8];
     std::memcpy(header, &entry, 4);

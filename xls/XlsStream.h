@@ -104,7 +104,8 @@ public:
     // grown large enough to be passed on to the file (then empty).
     std::span<const std::uint8_t> Contents() const {
         if (mode_ != Mode::Writing) return view_;
-        return flushed_ == 0 ? std::span<const std::uint8_t>(data_) : std::span<const std::uint8_t>();
+        return flushed_ == 0 ? std::span<const std::uint8_t>(data_)
+                             : std::span<const std::uint8_t>();
     }
 
 private:

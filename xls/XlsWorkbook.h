@@ -623,7 +623,7 @@ public:
     TSST2& operator=(const TSST2&) = delete;
 
     // Shared additions: an equal entry is reused; the total count grows by one either way.
-    std::uint32_t AddText(std::string_view utf8);    // held as UTF-16
+    std::uint32_t AddText(std::string_view utf8); // held as UTF-16
     // AddText in two steps, so that the look-up's memory is fetched while the caller works:
     // PrepareText gives the hash AddText needs.
     std::uint64_t PrepareText(std::string_view utf8) const;
@@ -664,8 +664,8 @@ private:
     std::uint32_t AddShared(std::uint8_t options, std::uint32_t charCount, std::string_view chars);
     // Stores an entry; the hash index is left to AddShared and EnsureIndex.
     std::uint32_t Append(std::uint8_t options, std::uint32_t charCount, std::string_view chars,
-                         std::string_view runs, std::string_view phonetic,
-                         std::uint16_t runCount, std::uint32_t phoneticSize);
+                         std::string_view runs, std::string_view phonetic, std::uint16_t runCount,
+                         std::uint32_t phoneticSize);
     void EnsureIndex();
     void Rehash(std::size_t slots);
     std::uint32_t FindSlot(std::uint64_t hash, std::uint8_t options, std::string_view chars) const;
@@ -744,20 +744,25 @@ public:
     // Visits all cells in ascending key order (row by row, then by column):
     // visit(cell, column, row).
     template <typename F> void ForEach(F&& visit) const {
+        const auto visitLeaf = [&](std::uint32_t number, unsigned block, int row) {
+            const TLeaf& leaf = leaves_.At(number);
+            for (unsigned i = 0; i < 16; ++i)
+                if (leaf.Used & (1u << i)) visit(leaf.At(i), static_cast<int>(block << 4 | i), row);
+        };
         for (std::size_t hi = 0; hi < level1_.size(); ++hi) {
             const TRowBlock* l2 = level1_[hi].get();
             if (!l2) continue;
             for (std::size_t lo = 0; lo < 256; ++lo) {
-                const TColBlock* l3 = l2->Rows[lo];
-                if (!l3) continue;
+                const std::uint32_t link = l2->Rows[lo];
+                if (link == 0) continue;
                 const int row = static_cast<int>(hi << 8 | lo);
-                for (unsigned block = 0; block < 16; ++block) {
-                    if (l3->Leaves[block] == 0) continue;
-                    const TLeaf& leaf = leaves_.At(l3->Leaves[block] - 1);
-                    for (unsigned i = 0; i < 16; ++i)
-                        if (leaf.Used & (1u << i))
-                            visit(leaf.At(i), static_cast<int>(block << 4 | i), row);
+                if (IsDirect(link)) {
+                    visitLeaf(DirectLeaf(link), DirectBlock(link), row);
+                    continue;
                 }
+                const TColBlock& l3 = colBlocks_.At(ColBlockOf(link));
+                for (unsigned block = 0; block < 16; ++block)
+                    if (l3.Leaves[block] != 0) visitLeaf(l3.Leaves[block] - 1, block, row);
             }
         }
     }
@@ -773,14 +778,22 @@ private:
             return *std::launder(reinterpret_cast<const TCell*>(Raw) + i);
         }
     };
-    // Leaves by number + 1 (0: none): half the size of pointers, and a row of a narrow sheet
-    // needs only one of the sixteen.
+    // Leaves by number + 1 (0: none).
     struct TColBlock {
         std::array<std::uint32_t, 16> Leaves{};
     };
+    // A row's link (0: no cells). A row whose cells lie in one group of sixteen columns, as most
+    // rows of a narrow sheet do, links its leaf directly: leaf number << 5 | column block << 1 |
+    // 1. Other rows link a column block: (its number + 1) << 1.
     struct TRowBlock {
-        std::array<TColBlock*, 256> Rows{};
+        std::array<std::uint32_t, 256> Rows{};
     };
+    static constexpr std::uint32_t kMaxDirectLeaf = (1u << 27) - 1;
+    static bool IsDirect(std::uint32_t link) { return (link & 1) != 0; }
+    static std::uint32_t DirectLeaf(std::uint32_t link) { return link >> 5; }
+    static unsigned DirectBlock(std::uint32_t link) { return (link >> 1) & 15; }
+    static std::uint32_t ColBlockOf(std::uint32_t link) { return (link >> 1) - 1; }
+    std::uint32_t LeafFor(std::uint32_t row, unsigned block);
     // Blocks of the lower levels come from pools of fixed-size chunks, so a large sheet costs
     // few allocations and a block's number finds it.
     template <typename T> struct TPool {

@@ -216,6 +216,33 @@ TEST(Cells, LimitsOfTheSheet) {
     EXPECT_EQ(book.Sheets.SST().Count(), 0u);
 }
 
+// A row starts with one group of sixteen columns and grows others: cells stored before stay.
+TEST(Cells, RowsGrowFromOneColumnGroupToMany) {
+    TXlsWorkbook book;
+    TSheet& sheet = book.Sheets[0];
+    const int cols[] = {20, 21, 5, 255, 0, 20};
+    for (int row : {0, 7, 65535}) {
+        for (int col : cols) sheet.SetCellNumber(col, row, row * 1000.0 + col);
+        sheet.SetCellNumber(1, row + (row < 65535 ? 1 : -1), 1); // a neighbour row on its own
+    }
+    std::vector<std::pair<int, int>> seen;
+    sheet.Cells().ForEach([&](const TCell& cell, int col, int row) {
+        seen.emplace_back(col, row);
+        EXPECT_EQ(cell.Number,
+                  (row == 1 || row == 8 || row == 65534) && col == 1 ? 1 : row * 1000.0 + col);
+    });
+    const std::vector<std::pair<int, int>> expected = {
+        {0, 0},     {5, 0},     {20, 0},    {21, 0},     {255, 0},    {1, 1},
+        {0, 7},     {5, 7},     {20, 7},    {21, 7},     {255, 7},    {1, 8},
+        {1, 65534}, {0, 65535}, {5, 65535}, {20, 65535}, {21, 65535}, {255, 65535}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(sheet.Cells().Count(), expected.size());
+    for (const auto& [col, row] : expected) ASSERT_NE(sheet.FindCell(col, row), nullptr);
+    EXPECT_EQ(sheet.FindCell(6, 0), nullptr);
+    EXPECT_EQ(sheet.FindCell(17, 1), nullptr);
+    EXPECT_EQ(sheet.GetCellNumber(21, 7), 7021);
+}
+
 TEST(Cells, WalkVisitsCellsInRowThenColumnOrder) {
     TXlsWorkbook book;
     TSheet& sheet = book.Sheets[0];

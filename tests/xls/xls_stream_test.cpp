@@ -360,8 +360,8 @@ TEST_F(XlsStreamTest, LargeStreamsAreWrittenAsTheyGrow) {
         TXlsStream r(&again, true);
         EXPECT_EQ(r.OpenRead(file), version);
         EXPECT_EQ(r.WorkbookStreamSize(), expected.size());
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), r.Contents().begin(),
-                               r.Contents().end()))
+        EXPECT_TRUE(
+            std::equal(expected.begin(), expected.end(), r.Contents().begin(), r.Contents().end()))
             << version;
         if (version == xvExcel97) {
             ASSERT_EQ(again.size(), 3u);
