@@ -5,6 +5,8 @@
 #include "xls/XlsWorkbook.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -121,6 +123,7 @@ private:
     void RememberShared(const Record& rec);
 
     // Helpers.
+    bool StoreCommonCell(const Record& rec);
     TSheet& Sheet() { return book_.Sheets.Items(currentSheet_); }
     TSheet* SheetOrNull() {
         return currentSheet_ >= 0 ? &book_.Sheets.Items(currentSheet_) : nullptr;
@@ -176,6 +179,7 @@ void Reader::Run() {
                 continue;
             }
             if (skipDepth_ > 0) continue;
+            if (StoreCommonCell(rec)) continue;
             Dispatch(rec);
         } catch (const biff::RecordTooShort&) {
             continue; // a damaged record holds nothing that can be used
@@ -942,6 +946,50 @@ void Reader::ReadLabel(const Record& rec) {
     TSheet& s = Sheet();
     if (!InRange(col, row)) return;
     s.SetCellSSTIndex(col, row, AddText(t), xf);
+}
+
+// The records that make up most of a sheet (LABELSST, RK, NUMBER) in their usual sizes, taken
+// on a short path; false leaves the record to Dispatch.
+bool Reader::StoreCommonCell(const Record& rec) {
+    if (currentSheet_ < 0) return false;
+    const std::uint8_t* d = rec.data.data();
+    switch (rec.id) {
+    case 0x00FD:
+        if (rec.length != 10) return false;
+        break;
+    case 0x027E:
+        if (rec.length != 10) return false;
+        break;
+    case 0x0203:
+        if (rec.length != 14) return false;
+        break;
+    default:
+        return false;
+    }
+    // The sizes are checked above; the host is little-endian, as the records are.
+    static_assert(std::endian::native == std::endian::little);
+    std::uint16_t head[3];
+    std::memcpy(head, d, 6);
+    const int row = head[0], col = head[1], xf = head[2];
+    if (col > kMaxCol) return true; // dropped, as on the long path
+    TSheet& s = Sheet();
+    std::uint32_t value;
+    std::memcpy(&value, d + 6, 4);
+    switch (rec.id) {
+    case 0x00FD:
+        if (value < book_.Sheets.SST().Count()) s.SetCellSSTIndex(col, row, value, xf);
+        break;
+    case 0x027E:
+        s.SetCellNumber(col, row, biff::DecodeRk(value), xf);
+        break;
+    default: {
+        double number;
+        std::memcpy(&number, d + 6, 8);
+        s.SetCellNumber(col, row, number, xf);
+        break;
+    }
+    }
+    return true;
 }
 
 // LABELSST: a text cell pointing into the string table.
