@@ -185,8 +185,25 @@ void WriteSelection(TBiffBuffer& b, std::uint8_t pane, std::uint16_t row, std::u
 void WriteMergedCells(TBiffBuffer& b, const TMergedCells& ranges);
 
 // ---- Cells ----
-// The RK form of a number, when it has one.
-std::optional<std::uint32_t> EncodeRK(double value);
+// The RK form of a number, when it has one. Inline: returned through memory, the optional
+// would stall every cell on a store that cannot be forwarded to the load.
+inline std::optional<std::uint32_t> EncodeRK(double value) {
+    for (const std::uint32_t flag : {0u, 1u}) {
+        const double y = flag ? value * 100 : value;
+        std::uint64_t bits;
+        std::memcpy(&bits, &y, 8);
+        const auto high = static_cast<std::uint32_t>(bits >> 32);
+        // The x100 form must give back the very same number when divided again.
+        const auto exact = [&](double decoded) { return !flag || decoded / 100 == value; };
+        if (static_cast<std::uint32_t>(bits) == 0 && (high & 3) == 0 && exact(y))
+            return high | flag;
+        if (y >= -536870912.0 && y <= 536870911.0 &&
+            y == static_cast<double>(static_cast<std::int32_t>(y)) && exact(y))
+            return (static_cast<std::uint32_t>(static_cast<std::int32_t>(y)) << 2) | 2u | flag;
+    }
+    return std::nullopt;
+}
+
 void WriteBlank(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf);
 void WriteNumber(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                  double value);
