@@ -119,31 +119,67 @@ TUsedRange TCellStorage::CalcUsedRange() const {
 
 namespace {
 
+// Multiplies to 128 bits and folds the halves: the mixing step of the hash below.
+inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+    __extension__ using Wide = unsigned __int128;
+    const Wide r = static_cast<Wide>(a) * b;
+    return static_cast<std::uint64_t>(r) ^ static_cast<std::uint64_t>(r >> 64);
+}
+
+inline std::uint64_t Load64(const char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+inline std::uint64_t Load32(const char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Hash of a text's bytes and option byte, for the look-up tables. Texts of a sheet are short:
+// up to 16 bytes take two overlapping loads and two multiplications, longer ones 16 bytes a
+// step in two independent lanes.
 std::uint64_t HashBytes(std::uint8_t options, std::string_view bytes) {
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    constexpr std::uint64_t k0 = 0xA0761D6478BD642Full, k1 = 0xE7037ED1A0B428DBull,
+                            k2 = 0x8EBC6AF09C88C6E3ull, k3 = 0x589965CC75374CC3ull;
     const char* p = bytes.data();
-    std::size_t n = bytes.size();
-    std::uint64_t h = (n << 8 | options) * kMul;
-    const auto load = [](const char* at) {
-        std::uint64_t k;
-        std::memcpy(&k, at, 8);
-        return k;
-    };
-    if (n >= 8) {
-        // Whole words, then the last eight bytes (overlapping the previous word): no
-        // variable-length copy, which would be a library call for every text.
-        const char* last = p + n - 8;
-        for (; n > 8; n -= 8, p += 8) h = std::rotl((h ^ load(p)) * kMul, 29);
-        h = std::rotl((h ^ load(last)) * kMul, 29);
-    } else if (n > 0) {
-        std::uint64_t k = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            k |= static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
-        h = std::rotl((h ^ k) * kMul, 29);
+    const std::size_t n = bytes.size();
+    std::uint64_t seed = (static_cast<std::uint64_t>(n) << 8 | options) ^ k0;
+    std::uint64_t a, b;
+    if (n <= 16) {
+        if (n >= 8) {
+            a = Load64(p);
+            b = Load64(p + n - 8);
+        } else if (n >= 4) {
+            a = Load32(p);
+            b = Load32(p + n - 4);
+        } else if (n > 0) {
+            a = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) << 16 |
+                static_cast<std::uint64_t>(static_cast<unsigned char>(p[n >> 1])) << 8 |
+                static_cast<unsigned char>(p[n - 1]);
+            b = 0;
+        } else {
+            a = b = 0;
+        }
+    } else {
+        std::size_t left = n;
+        std::uint64_t other = seed;
+        for (; left > 32; left -= 32, p += 32) {
+            seed = Mix(Load64(p) ^ k1, Load64(p + 8) ^ seed);
+            other = Mix(Load64(p + 16) ^ k2, Load64(p + 24) ^ other);
+        }
+        seed ^= other;
+        if (left > 16) {
+            seed = Mix(Load64(p) ^ k1, Load64(p + 8) ^ seed);
+            p += 16;
+            left -= 16;
+        }
+        a = Load64(p + left - 16);
+        b = Load64(p + left - 8);
     }
-    h ^= h >> 32;
-    h *= 0xD6E8FEB86659FD93ull;
-    return h ^ (h >> 32);
+    return Mix(k1 ^ n, Mix(a ^ k1, b ^ seed) ^ k3);
 }
 
 // Option bytes 0, 1, 4, 5, 8, 9, 12 and 13.
