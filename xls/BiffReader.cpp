@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -687,28 +687,32 @@ void Reader::ReadPalette(const Record& rec) {
 
 // SST: the shared string table, from this record and its CONTINUE records.
 void Reader::ReadSst(const Record& rec) {
-    biff::SstTable table = biff::ReadSst(rec, cursor_);
-    TSST2& sst = book_.Sheets.SST();
-    int cp = book_.Codepage();
-    bool latin1 = cp == 1200 || cp == 21010;
-    for (const biff::SstEntry& e : table.entries) {
-        if ((e.option & 1) || latin1 || IsAscii(e.chars)) {
-            std::uint32_t count =
-                static_cast<std::uint32_t>((e.option & 1) ? e.chars.size() / 2 : e.chars.size());
-            sst.AppendEntry(e.option & 1, count, e.chars);
-        } else {
+    struct Sink : biff::SstSink {
+        TSST2& Sst;
+        int CodePage;
+        bool Latin1;
+        Sink(TSST2& sst, int codePage)
+            : Sst(sst), CodePage(codePage), Latin1(codePage == 1200 || codePage == 21010) {}
+        void Reserve(std::size_t entries) override { Sst.Reserve(entries); }
+        void Entry(bool wide, std::string_view chars) override {
+            if (wide || Latin1 || IsAscii(chars)) {
+                const auto count =
+                    static_cast<std::uint32_t>(wide ? chars.size() / 2 : chars.size());
+                Sst.AppendEntry(wide ? 1 : 0, count, chars);
+                return;
+            }
             // 8-bit text in another code page: held as UTF-16 so that it is written back right.
-            std::u16string w = codepage::Utf8ToUtf16(biff::EightBitToUtf8(e.chars, cp));
+            std::u16string w = codepage::Utf8ToUtf16(biff::EightBitToUtf8(chars, CodePage));
             std::string bytes;
             bytes.reserve(w.size() * 2);
             for (char16_t c : w) {
                 bytes += static_cast<char>(c & 0xFF);
                 bytes += static_cast<char>(c >> 8);
             }
-            sst.AppendEntry(1, static_cast<std::uint32_t>(w.size()), bytes);
+            Sst.AppendEntry(1, static_cast<std::uint32_t>(w.size()), bytes);
         }
-    }
-    sst.SetTotalCount(table.total);
+    } sink(book_.Sheets.SST(), book_.Codepage());
+    book_.Sheets.SST().SetTotalCount(biff::ReadSst(rec, cursor_, sink));
 }
 
 // WINDOW1: workbook window position, size, options and the active sheet.

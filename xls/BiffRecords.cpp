@@ -153,16 +153,14 @@ void WidenInto(std::string& out, Bytes bytes) {
 
 } // namespace
 
-SstTable ReadSst(const Record& sst, RecordCursor& cursor) {
+std::uint32_t ReadSst(const Record& sst, RecordCursor& cursor, SstSink& sink) {
     SstStream in(sst.data, cursor);
-    SstTable table;
-    table.total = in.U32();
-    std::uint32_t unique = in.U32();
+    const std::uint32_t total = in.U32();
+    const std::uint32_t unique = in.U32();
     // Every entry takes at least three bytes: never trust the count beyond the data.
-    table.entries.reserve(
-        std::min<std::size_t>(unique, (cursor.Size() - cursor.Position()) / 3 + 1));
+    sink.Reserve(std::min<std::size_t>(unique, (cursor.Size() - cursor.Position()) / 3 + 1));
+    std::string joined;
     for (std::uint32_t i = 0; i < unique; ++i) {
-        SstEntry entry;
         std::size_t count = in.U16();
         std::uint8_t option = in.U8();
         if (!KnownOption(option)) {
@@ -177,35 +175,54 @@ SstTable ReadSst(const Record& sst, RecordCursor& cursor) {
         std::size_t width = wide ? 2 : 1;
         std::size_t first = std::min(count, in.Avail() / width);
         if (first == count) {
-            entry.option = wide ? 1 : 0;
-            entry.chars = AsString(in.Take(count * width));
-        } else {
-            // Characters continue in the next record, each piece with its own option byte;
-            // the pieces may switch between 8-bit and UTF-16, so the entry is kept as UTF-16.
-            entry.option = 1;
-            entry.chars.reserve(count * 2);
-            std::size_t left = count;
-            std::size_t n = first;
-            for (;;) {
-                Bytes piece = in.Take(n * width);
-                if (wide)
-                    entry.chars.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-                else
-                    WidenInto(entry.chars, piece);
-                left -= n;
-                if (left == 0) break;
-                in.Take(in.Avail()); // an odd byte cannot start a character
-                in.NextPiece();
-                n = 0;
-                if (in.Avail() == 0) continue;
-                wide = in.U8() & 0x01;
-                width = wide ? 2 : 1;
-                n = std::min(left, in.Avail() / width);
-            }
+            const Bytes chars = in.Take(count * width);
+            in.Skip(runs * 4 + phonetic);
+            sink.Entry(wide,
+                       std::string_view(reinterpret_cast<const char*>(chars.data()), chars.size()));
+            continue;
+        }
+        // Characters continue in the next record, each piece with its own option byte; the
+        // pieces may switch between 8-bit and UTF-16, so the entry is kept as UTF-16.
+        joined.clear();
+        joined.reserve(count * 2);
+        std::size_t left = count;
+        std::size_t n = first;
+        for (;;) {
+            Bytes piece = in.Take(n * width);
+            if (wide)
+                joined.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+            else
+                WidenInto(joined, piece);
+            left -= n;
+            if (left == 0) break;
+            in.Take(in.Avail()); // an odd byte cannot start a character
+            in.NextPiece();
+            n = 0;
+            if (in.Avail() == 0) continue;
+            wide = in.U8() & 0x01;
+            width = wide ? 2 : 1;
+            n = std::min(left, in.Avail() / width);
         }
         in.Skip(runs * 4 + phonetic);
-        table.entries.push_back(std::move(entry));
+        sink.Entry(true, joined);
     }
+    return total;
+}
+
+SstTable ReadSst(const Record& sst, RecordCursor& cursor) {
+    struct Collect : SstSink {
+        std::vector<SstEntry> Entries;
+        void Reserve(std::size_t entries) override { Entries.reserve(entries); }
+        void Entry(bool wide, std::string_view chars) override {
+            SstEntry e;
+            e.option = wide ? 1 : 0;
+            e.chars = std::string(chars);
+            Entries.push_back(std::move(e));
+        }
+    } collect;
+    SstTable table;
+    table.total = ReadSst(sst, cursor, collect);
+    table.entries = std::move(collect.Entries);
     return table;
 }
 

@@ -153,8 +153,21 @@ struct SstTable {
     std::vector<SstEntry> entries;
 };
 
+// Receives the entries of a string table as they are read: Reserve once with an upper bound of
+// their number, then Entry for each, its characters (UTF-16LE when wide, else 8-bit bytes) in a
+// view that is valid during the call only.
+class SstSink {
+public:
+    virtual ~SstSink() = default;
+    virtual void Reserve(std::size_t entries) = 0;
+    virtual void Entry(bool wide, std::string_view chars) = 0;
+};
+
 // Reads the string table whose SST record the cursor has just returned as `sst`, following
-// CONTINUE records; the cursor is left at the record after the last CONTINUE used.
+// CONTINUE records; the cursor is left at the record after the last CONTINUE used. Returns the
+// total count of the table.
+std::uint32_t ReadSst(const Record& sst, RecordCursor& cursor, SstSink& sink);
+// The same, collected.
 SstTable ReadSst(const Record& sst, RecordCursor& cursor);
 
 // Text with a 16-bit count starting at `offset` of a STRING or LABEL record. Characters that do

@@ -635,6 +635,8 @@ public:
                               std::string_view runs = {}, std::string_view phonetic = {},
                               std::uint16_t runCount = 0, std::uint32_t phoneticSize = 0);
 
+    // Room for this many more entries (a table being read).
+    void Reserve(std::size_t entries) { entries_.reserve(entries_.size() + entries); }
     std::uint32_t Count() const { return static_cast<std::uint32_t>(entries_.size()); }
     std::uint32_t TotalCount() const { return totalCount_; }
     void SetTotalCount(std::uint32_t count) { totalCount_ = count; }
