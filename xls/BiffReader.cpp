@@ -972,9 +972,12 @@ bool Reader::StoreCommonCell(const Record& rec) {
     }
     // The sizes are checked above; the host is little-endian, as the records are.
     static_assert(std::endian::native == std::endian::little);
-    std::uint16_t head[3];
-    std::memcpy(head, d, 6);
-    const int row = head[0], col = head[1], xf = head[2];
+    const auto load16 = [d](std::size_t at) {
+        std::uint16_t v;
+        std::memcpy(&v, d + at, 2);
+        return static_cast<int>(v);
+    };
+    const int row = load16(0), col = load16(2), xf = load16(4);
     if (col > kMaxCol) return true; // dropped, as on the long path
     TSheet& s = Sheet();
     std::uint32_t value;
