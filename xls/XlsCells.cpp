@@ -236,7 +236,7 @@ void DecodeUtf8(std::string_view in, std::u16string& out) {
 } // namespace
 
 TSST2::TSST2() {
-    Rehash(1024);
+    slots_.assign(1024, 0);
 }
 TSST2::~TSST2() = default;
 
@@ -258,22 +258,22 @@ void TSST2::Clear() {
     utf8Keys_.clear();
     utf8Slots_.clear();
     totalCount_ = 0;
-    Rehash(1024);
+    slots_.assign(1024, 0);
 }
 
+// A table of the given size holding the entries the current one finds.
 void TSST2::Rehash(std::size_t slots) {
-    slots_.assign(slots, 0);
-    const std::size_t mask = slots - 1;
-    for (std::uint32_t e = 0; e < entries_.size(); ++e) {
-        const TEntry& entry = entries_[e];
-        if (entry.RunBytes != 0 || entry.PhoneticBytes != 0) continue;
-        // Only the first of equal entries is found again.
-        const std::string_view chars(arena_.data() + entry.Offset, entry.CharBytes);
-        if (FindSlot(hashes_[e], entry.Options, chars) != 0) continue;
-        std::size_t i = hashes_[e] & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = e + 1;
-    }
+    std::vector<std::uint32_t> old(slots, 0);
+    old.swap(slots_);
+    for (const std::uint32_t slot : old)
+        if (slot != 0) Insert(hashes_[slot - 1], slot - 1);
+}
+
+void TSST2::Insert(std::uint64_t hash, std::uint32_t entry) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = entry + 1;
 }
 
 // Entry index + 1 of an equal plain entry, 0 when there is none.
@@ -299,14 +299,8 @@ std::uint32_t TSST2::AddShared(std::uint8_t options, std::uint32_t charCount,
     const std::uint32_t index = Append(options, charCount, chars, {}, {}, 0, 0);
     hashes_.push_back(hash);
     indexed_ = entries_.size();
-    if (entries_.size() * 2 > slots_.size()) {
-        Rehash(slots_.size() * 2);
-    } else {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t i = hash & mask;
-        while (slots_[i] != 0) i = (i + 1) & mask;
-        slots_[i] = index + 1;
-    }
+    if (entries_.size() * 2 > slots_.size()) Rehash(slots_.size() * 2);
+    Insert(hash, index);
     return index;
 }
 
@@ -321,7 +315,15 @@ void TSST2::EnsureIndex() {
     }
     std::size_t slots = slots_.size();
     while (entries_.size() * 2 > slots) slots *= 2;
-    Rehash(slots);
+    if (slots != slots_.size()) Rehash(slots);
+    // Only the first of equal entries is found again; rich-text entries are not shared.
+    for (std::size_t e = indexed_; e < entries_.size(); ++e) {
+        const TEntry& entry = entries_[e];
+        if (entry.RunBytes != 0 || entry.PhoneticBytes != 0) continue;
+        const std::string_view chars(arena_.data() + entry.Offset, entry.CharBytes);
+        if (FindSlot(hashes_[e], entry.Options, chars) == 0)
+            Insert(hashes_[e], static_cast<std::uint32_t>(e));
+    }
     indexed_ = entries_.size();
 }
 

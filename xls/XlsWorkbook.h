@@ -670,6 +670,7 @@ private:
                          std::uint32_t phoneticSize);
     void EnsureIndex();
     void Rehash(std::size_t slots);
+    void Insert(std::uint64_t hash, std::uint32_t entry);
     std::uint32_t FindSlot(std::uint64_t hash, std::uint8_t options, std::string_view chars) const;
 
     std::vector<TEntry> entries_;
