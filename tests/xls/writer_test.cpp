@@ -583,21 +583,45 @@ TEST(Writer, OnlyExcel97IsWritten) {
     EXPECT_EQ(ErrorOf([&] { book.Write(); }), "Can only write Excel 97 files");
 }
 
+// The file holds exactly the composed stream, also when a large one goes to the file while it
+// is composed (the sheet positions are then patched in the file); a write that fails half-way
+// leaves the old file as it was and no temporary file behind.
 TEST(Writer, WritesTheWorkbookStreamOfACompoundFile) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("tw-writer-" + std::to_string(::getpid()) + ".xls");
-    TXlsWorkbook book;
-    book.Filename = path.string();
-    book.Sheets[0].SetCellText(0, 0, "공종");
-    book.Sheets[0].SetCellNumber(1, 0, 42);
-    book.Write();
-    TXlsStream in;
-    EXPECT_EQ(in.OpenRead(path.string()), xvExcel97);
-    const auto contents = in.Contents();
-    const std::string stored(reinterpret_cast<const char*>(contents.data()), contents.size());
-    in.Close();
-    std::filesystem::remove(path);
-    EXPECT_EQ(stored, ComposeBiff8Stream(book));
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("tw-writer-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto path = dir / "book.xls";
+    for (int rows : {1, 40000}) {
+        TXlsWorkbook book;
+        book.Filename = path.string();
+        book.Sheets.Add().SetName("둘째");
+        for (int sheet = 0; sheet < 2; ++sheet)
+            for (int r = 0; r < rows; ++r) {
+                book.Sheets[sheet].SetCellText(0, r, "공종 " + std::to_string(r % 700));
+                book.Sheets[sheet].SetCellNumber(1, r, r + 0.5);
+                book.Sheets[sheet].SetCellNumber(2, r, r * 1.1);
+            }
+        book.Write();
+        TXlsStream in;
+        EXPECT_EQ(in.OpenRead(path.string()), xvExcel97);
+        const auto contents = in.Contents();
+        const std::string stored(reinterpret_cast<const char*>(contents.data()), contents.size());
+        in.Close();
+        EXPECT_EQ(stored, ComposeBiff8Stream(book)) << rows;
+        if (rows > 1) {
+            EXPECT_GT(stored.size(), std::size_t{1} << 20);
+        }
+
+        const auto before = std::filesystem::file_size(path);
+        book.Sheets[1].MergedCells.Add(300, 0, 301, 1); // refused when the last sheet is written
+        EXPECT_NE(ErrorOf([&] { book.Write(); }), "");
+        EXPECT_EQ(std::filesystem::file_size(path), before);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir),
+                                std::filesystem::directory_iterator()),
+                  1);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Writer, WrittenWorkbookReadsBackIntoTheModel) {
