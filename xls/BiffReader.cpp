@@ -1375,7 +1375,13 @@ void TXlsReader::Run(std::span<const std::uint8_t> stream, TExcelVersion detecte
 void TXlsReader::Run() {
     TXlsStream stream(&book_.PreservedItems, book_.PreserveMacros);
     TExcelVersion detected = stream.OpenRead(book_.Filename);
-    Run(stream.Contents(), detected);
+    try {
+        Run(stream.Contents(), detected);
+    } catch (...) {
+        if (stream.Changed()) stream.ThrowChanged();
+        throw;
+    }
+    if (stream.Changed()) stream.ThrowChanged();
     stream.Close();
 }
 

@@ -1,6 +1,7 @@
 #include "xls/XlsStream.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,12 +43,80 @@ private:
 
 } // namespace
 
+namespace {
+
+// A mapped file that another program truncates while we read it would raise SIGBUS on the next
+// access. Mapped ranges are registered here; the handler puts zero pages in place of the lost
+// part of a registered range and marks it changed, so the read ends with a clear error instead.
+struct TGuardSlot {
+    std::atomic<std::uintptr_t> Begin{0};
+    std::atomic<std::uintptr_t> End{0};
+    std::atomic<bool> Changed{false};
+};
+constexpr int kGuardSlots = 16;
+TGuardSlot g_guards[kGuardSlots];
+struct sigaction g_previousBus;
+std::uintptr_t g_pageSize = 4096;
+
+void OnBusError(int sig, siginfo_t* info, void* context) {
+    const auto at = reinterpret_cast<std::uintptr_t>(info->si_addr);
+    for (TGuardSlot& slot : g_guards) {
+        const std::uintptr_t begin = slot.Begin.load(), end = slot.End.load();
+        if (begin == 0 || at < begin || at >= end) continue;
+        const std::uintptr_t page = at & ~(g_pageSize - 1);
+        void* zeros = ::mmap(reinterpret_cast<void*>(page), end - page, PROT_READ,
+                             MAP_FIXED | MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (zeros != MAP_FAILED) {
+            slot.Changed.store(true);
+            return;
+        }
+    }
+    // Not ours: what was there before decides.
+    if ((g_previousBus.sa_flags & SA_SIGINFO) && g_previousBus.sa_sigaction) {
+        g_previousBus.sa_sigaction(sig, info, context);
+    } else if (g_previousBus.sa_handler != SIG_DFL && g_previousBus.sa_handler != SIG_IGN) {
+        g_previousBus.sa_handler(sig);
+    } else {
+        ::signal(SIGBUS, SIG_DFL); // the access is repeated and ends the program as usual
+    }
+}
+
+// Returns the slot guarding [begin, end), or -1 when the range cannot be guarded.
+int GuardRange(const void* begin, std::size_t size) {
+    static const bool installed = [] {
+        g_pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        struct sigaction action {};
+        action.sa_sigaction = OnBusError;
+        action.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&action.sa_mask);
+        return ::sigaction(SIGBUS, &action, &g_previousBus) == 0;
+    }();
+    if (!installed) return -1;
+    for (int i = 0; i < kGuardSlots; ++i) {
+        std::uintptr_t expected = 0;
+        const auto b = reinterpret_cast<std::uintptr_t>(begin);
+        if (!g_guards[i].Begin.compare_exchange_strong(expected, b)) continue;
+        g_guards[i].Changed.store(false);
+        g_guards[i].End.store(b + size);
+        return i;
+    }
+    return -1;
+}
+
+void ReleaseGuard(int slot) {
+    g_guards[slot].End.store(0);
+    g_guards[slot].Begin.store(0);
+}
+
+} // namespace
+
 // The bytes of a file opened for reading. Large files are mapped rather than copied: copying
 // costs a fresh anonymous page for every 4 KiB, mapping shares the page cache.
 struct TXlsStream::FileImage {
     std::span<const std::uint8_t> Bytes;
     void* Map = nullptr;
     std::size_t MapSize = 0;
+    int Guard = -1;
     std::vector<std::uint8_t> Copy;
 
     FileImage() = default;
@@ -54,7 +124,9 @@ struct TXlsStream::FileImage {
     FileImage& operator=(const FileImage&) = delete;
     ~FileImage() {
         if (Map) ::munmap(Map, MapSize);
+        if (Guard >= 0) ReleaseGuard(Guard);
     }
+    bool Changed() const { return Guard >= 0 && g_guards[Guard].Changed.load(); }
 };
 
 namespace {
@@ -95,11 +167,16 @@ std::unique_ptr<TXlsStream::FileImage> TXlsStream::LoadFile(const std::string& f
     if (size >= kMapThreshold) {
         void* map = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, f.Get(), 0);
         if (map != MAP_FAILED) {
-            ::madvise(map, size, MADV_SEQUENTIAL);
             image->Map = map;
             image->MapSize = size;
-            image->Bytes = std::span<const std::uint8_t>(static_cast<std::uint8_t*>(map), size);
-            return image;
+            image->Guard = GuardRange(map, size);
+            if (image->Guard >= 0) {
+                ::madvise(map, size, MADV_SEQUENTIAL);
+                image->Bytes = std::span<const std::uint8_t>(static_cast<std::uint8_t*>(map), size);
+                return image;
+            }
+            ::munmap(map, size);
+            image->Map = nullptr;
         }
     }
     image->Copy = ReadAllBytes(f.Get(), size, fileName);
@@ -168,11 +245,36 @@ void TXlsStream::Reset() {
     pending_.reset();
 }
 
+[[noreturn]] void TXlsStream::ThrowChanged() const {
+    throw EXlsStreamError("The file was changed while it was being read: " + fileName_);
+}
+
+bool TXlsStream::Changed() const {
+    return image_ && image_->Changed();
+}
+
 TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
     Close();
-    std::unique_ptr<FileImage> file = LoadFile(fileName);
-    const std::span<const std::uint8_t> image = file->Bytes;
+    image_ = LoadFile(fileName);
     fileName_ = fileName;
+    try {
+        OpenImage();
+    } catch (...) {
+        const bool changed = Changed();
+        Reset();
+        if (changed) ThrowChanged();
+        throw;
+    }
+    if (Changed()) {
+        Reset();
+        ThrowChanged();
+    }
+    mode_ = Mode::Reading;
+    return version_;
+}
+
+void TXlsStream::OpenImage() {
+    const std::span<const std::uint8_t> image = image_->Bytes;
     if (preserved_) preserved_->clear();
 
     if (!cfb::IsCompoundFile(image)) {
@@ -189,11 +291,9 @@ TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
                     version_ = xvExcel40;
             }
         }
-        image_ = std::move(file);
         view_ = image;
         streamSize_ = image.size();
-        mode_ = Mode::Reading;
-        return version_;
+        return;
     }
 
     cfb::CompoundFileReader reader(image);
@@ -226,16 +326,13 @@ TExcelVersion TXlsStream::OpenRead(const std::string& fileName) {
     }
     // A stream whose sectors follow each other is read in place, without a copy.
     if (const auto offset = reader.ContiguousOffset(stream.Id)) {
-        image_ = std::move(file);
         view_ = image.subspan(*offset, stream.Size);
     } else {
         data_ = reader.ReadStream(stream.Id);
         view_ = data_;
     }
     if (preserved_) *preserved_ = std::move(kept);
-    mode_ = Mode::Reading;
     compound_ = true;
-    return version_;
 }
 
 void TXlsStream::OpenWrite(const std::string& fileName, TExcelVersion version) {

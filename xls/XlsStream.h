@@ -99,6 +99,10 @@ public:
     // Byte size of the workbook stream found by OpenRead (progress reports).
     std::uint64_t WorkbookStreamSize() const { return streamSize_; }
     bool IsOpen() const { return mode_ != Mode::Closed; }
+    // True when another program truncated the file while it was read: the bytes lost read as
+    // zeros. The reader then reports "The file was changed while it was being read: NAME".
+    bool Changed() const;
+    [[noreturn]] void ThrowChanged() const;
     bool IsCompound() const { return compound_; }
     // The whole workbook stream while reading (no copy); while writing, until the stream has
     // grown large enough to be passed on to the file (then empty).
@@ -137,6 +141,7 @@ private:
     std::unique_ptr<PendingFile> pending_;
 
     static std::unique_ptr<FileImage> LoadFile(const std::string& fileName);
+    void OpenImage();
     void Reset();
     void PutBytes(const std::uint8_t* bytes, std::size_t count);
     void WriteAt(std::size_t pos, const std::uint8_t* bytes, std::size_t count);

@@ -374,3 +374,36 @@ TEST_F(XlsStreamTest, LargeStreamsAreWrittenAsTheyGrow) {
         EXPECT_EQ(Listing(), std::vector<std::string>{"big.xls"});
     }
 }
+
+// Another program truncates a large file while it is read: the lost bytes read as zeros and the
+// stream says so, instead of the program dying of SIGBUS.
+TEST_F(XlsStreamTest, AFileTruncatedWhileReadIsReportedNotFatal) {
+    Bytes big(600000, 0x41);
+    big[0] = 0x09;
+    big[1] = 0x04;
+    const std::string file = Path("shrinking.xls");
+    Save(file, big);
+    TXlsStream r;
+    ASSERT_EQ(r.OpenRead(file), xvExcel40);
+    EXPECT_FALSE(r.Changed());
+    fs::resize_file(file, 1000);
+    const auto bytes = r.Contents();
+    ASSERT_EQ(bytes.size(), big.size());
+    EXPECT_EQ(bytes[10], 0x41);  // still within the file
+    EXPECT_EQ(bytes[500000], 0); // lost
+    EXPECT_EQ(bytes[bytes.size() - 1], 0);
+    EXPECT_TRUE(r.Changed());
+    try {
+        r.ThrowChanged();
+        FAIL();
+    } catch (const EXlsStreamError& e) {
+        EXPECT_EQ(std::string(e.what()), "The file was changed while it was being read: " + file);
+    }
+    r.Close();
+    // A later mapping of the same place is not taken for the lost one.
+    Save(file, big);
+    TXlsStream again;
+    again.OpenRead(file);
+    EXPECT_EQ(again.Contents()[500000], 0x41);
+    EXPECT_FALSE(again.Changed());
+}
