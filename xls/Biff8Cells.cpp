@@ -103,7 +103,7 @@ void WriteFormula(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, const TC
         b.U32(0xFFFF0000u);
         break;
     default:
-        b.F64(cell.Number);
+        b.F64(formula.Number);
         break;
     }
     b.U16(recalc ? 0x0002 : 0);
@@ -182,7 +182,7 @@ void WriteCells(TBiffBuffer& b, const TSheet& sheet, const TXlsWorkbook& book) {
             WriteBlank(b, row, col, xf);
             break;
         case ckFloat: {
-            const auto rk = EncodeRK(cell.Number);
+            const auto rk = EncodeRK(cell.Number());
             if (rk && (group.Count == 0 || group.FirstCol + group.Count == col)) {
                 if (group.Count == 256) throw EXlsError("RK Cache overflow");
                 if (group.Count == 0) {
@@ -194,13 +194,13 @@ void WriteCells(TBiffBuffer& b, const TSheet& sheet, const TXlsWorkbook& book) {
                 ++group.Count;
             } else {
                 group.Flush(b);
-                WriteNumber(b, row, col, xf, cell.Number);
+                WriteNumber(b, row, col, xf, cell.Number());
             }
             break;
         }
         case ckString:
-            if (cell.Index >= sstCount) book.Sheets.SST().Entry(cell.Index); // raises
-            WriteLabelSST(b, row, col, xf, cell.Index);
+            if (cell.Index() >= sstCount) book.Sheets.SST().Entry(cell.Index()); // raises
+            WriteLabelSST(b, row, col, xf, cell.Index());
             break;
         case ckBoolean:
             WriteBoolErr(b, row, col, xf, cell.Value, false);

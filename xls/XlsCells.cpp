@@ -539,12 +539,12 @@ void TSheet::SetCellText(int col, int row, std::string_view text, std::int32_t f
     TSST2& sst = owner_->SST();
     const std::uint64_t hash = sst.PrepareText(text);
     TCell& cell = Store(col, row, ckBlank, formatIndex);
-    cell.Index = sst.AddText(text, hash);
+    cell.SetIndex(sst.AddText(text, hash));
     cell.Kind = ckString;
 }
 
 void TSheet::SetCellNumber(int col, int row, double value, std::int32_t formatIndex) {
-    Store(col, row, ckFloat, formatIndex).Number = value;
+    Store(col, row, ckFloat, formatIndex).SetNumber(value);
 }
 
 void TSheet::SetCellBlank(int col, int row, std::int32_t formatIndex) {
@@ -561,7 +561,7 @@ void TSheet::SetCellError(int col, int row, int errorNumber, std::int32_t format
 }
 
 void TSheet::SetCellSSTIndex(int col, int row, std::uint32_t sstIndex, std::int32_t formatIndex) {
-    Store(col, row, ckString, formatIndex).Index = sstIndex;
+    Store(col, row, ckString, formatIndex).SetIndex(sstIndex);
 }
 
 void TSheet::SetCellFormula(int col, int row, TCellKind kind, TFormulaData formula, double number,
@@ -570,17 +570,17 @@ void TSheet::SetCellFormula(int col, int row, TCellKind kind, TFormulaData formu
         throw EXlsError("Invalid formula cell kind " + std::to_string(kind));
     CheckCell(col, row);
     std::uint32_t index;
+    formula.Number = number;
     const TCell* old = cells_.Find(KeyOf(col, row));
     if (old && old->IsFormula()) {
-        index = old->Index;
+        index = old->Index();
         formulas_[index] = std::move(formula);
     } else {
         index = static_cast<std::uint32_t>(formulas_.size());
         formulas_.push_back(std::move(formula));
     }
     TCell& cell = Store(col, row, kind, formatIndex);
-    cell.Index = index;
-    cell.Number = number;
+    cell.SetIndex(index);
     cell.Value = value;
 }
 
@@ -590,15 +590,16 @@ const TCell* TSheet::FindCell(int col, int row) const {
 }
 
 const TFormulaData& TSheet::Formula(const TCell& cell) const {
-    if (!cell.IsFormula() || cell.Index >= formulas_.size())
+    if (!cell.IsFormula() || cell.Index() >= formulas_.size())
         throw EXlsError("Cell is not a formula cell");
-    return formulas_[cell.Index];
+    return formulas_[cell.Index()];
 }
 
 double TSheet::GetCellNumber(int col, int row) const {
     const TCell* cell = FindCell(col, row);
     if (!cell) return 0;
-    return cell->Kind == ckFloat || cell->Kind == ckNumberFormula ? cell->Number : 0;
+    if (cell->Kind == ckFloat) return cell->Number();
+    return cell->Kind == ckNumberFormula ? Formula(*cell).Number : 0;
 }
 
 std::string TSheet::GetCellText(int col, int row) const {
@@ -611,11 +612,12 @@ std::string TSheet::GetCellText(int col, int row) const {
     }
     switch (cell->Kind) {
     case ckFloat:
+        return FormatGeneralNumber(cell->Number());
     case ckNumberFormula:
     case ckArrayFormula:
-        return FormatGeneralNumber(cell->Number);
+        return FormatGeneralNumber(Formula(*cell).Number);
     case ckString:
-        return owner_->SST().TextUtf8(cell->Index, book.Codepage());
+        return owner_->SST().TextUtf8(cell->Index(), book.Codepage());
     case ckStringFormula:
         return Formula(*cell).Text;
     case ckBoolean:
@@ -632,8 +634,8 @@ std::string TSheet::GetCellText(int col, int row) const {
 std::u16string TSheet::GetCellWideText(int col, int row) const {
     const TCell* cell = FindCell(col, row);
     if (cell && cell->Kind == ckString) {
-        const TSSTEntryView e = owner_->SST().Entry(cell->Index);
-        if (e.Options & 1) return owner_->SST().WideText(cell->Index);
+        const TSSTEntryView e = owner_->SST().Entry(cell->Index());
+        if (e.Options & 1) return owner_->SST().WideText(cell->Index());
     }
     // 8-bit entries go through the workbook's code page, so Korean text stays Korean.
     return codepage::Utf8ToUtf16(GetCellText(col, row));

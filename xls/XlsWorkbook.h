@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -707,24 +708,39 @@ private:
     std::uint16_t raw_ = kDefault;
 };
 
-// One cell; its row and column are where the table holds it. Kept to 16 bytes: a large sheet
-// is mostly cells.
+// One cell; its row and column are where the table holds it. Kept to 12 bytes, a large sheet
+// being mostly cells: a cell holds either its float value (numbers) or an index, the
+// string-table index (texts) or the formula index (formula kinds; the cached number of a formula
+// is kept with the formula).
 struct TCell {
     TCellFormatIndex FormatIndex;
     TCellKind Kind = ckNone;
-    std::uint8_t Value = 0;  // boolean 0/1 or error number 1..7 (also cached for formulas)
-    std::uint32_t Index = 0; // string-table index (text) or formula index (formula kinds)
-    double Number = 0;       // float value or cached number of a formula
+    std::uint8_t Value = 0; // boolean 0/1 or error number 1..7 (also cached for formulas)
 
     bool IsFormula() const { return Kind >= ckNumberFormula; }
+    double Number() const {
+        double v;
+        std::memcpy(&v, data_, sizeof v);
+        return v;
+    }
+    void SetNumber(double v) { std::memcpy(data_, &v, sizeof v); }
+    std::uint32_t Index() const { return data_[0]; }
+    void SetIndex(std::uint32_t index) {
+        data_[0] = index;
+        data_[1] = 0;
+    }
+
+private:
+    std::uint32_t data_[2] = {0, 0};
 };
-static_assert(sizeof(TCell) == 16);
+static_assert(sizeof(TCell) == 12);
 
 // Parsed formula of a formula cell: raw BIFF token bytes and the cached result.
 struct TFormulaData {
     std::string Tokens;
     std::string ArrayTokens; // array formulas only: the ARRAY record's bytes
     std::string Text;        // cached text of a text formula (UTF-8)
+    double Number = 0;       // cached number of a number or array formula
 };
 
 // Sparse four-level table: row high byte, row low byte, column high nibble, column low nibble.

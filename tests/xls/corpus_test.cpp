@@ -109,7 +109,8 @@ CellMap OurCells(const TXlsWorkbook& book, const std::vector<std::string>& known
             case ckFloat:
             case ckNumberFormula:
             case ckArrayFormula:
-                v = {"number", Digits15(cell.Number)};
+                v = {"number",
+                     Digits15(cell.Kind == ckFloat ? cell.Number() : sheet.Formula(cell).Number)};
                 break;
             case ckString:
             case ckStringFormula:

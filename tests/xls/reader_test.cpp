@@ -309,8 +309,8 @@ TEST(BiffReader, SheetsCellsAndFonts) {
     EXPECT_EQ(one.GetCellText(0, 5), "ABC");
     EXPECT_EQ(one.GetCellText(1, 5), "한글");
     const TSST2& sst = book.Sheets.SST();
-    EXPECT_EQ(sst.Entry(one.FindCell(0, 5)->Index).Options, 0);
-    EXPECT_EQ(sst.Entry(one.FindCell(1, 5)->Index).Options, 1);
+    EXPECT_EQ(sst.Entry(one.FindCell(0, 5)->Index()).Options, 0);
+    EXPECT_EQ(sst.Entry(one.FindCell(1, 5)->Index()).Options, 1);
     EXPECT_EQ(book.Sheets[1].GetCellNumber(0, 0), 2);
     EXPECT_EQ(book.Sheets[2].GetCellNumber(0, 0), 3);
     // The fifth FONT record becomes font 5; font 4 is the placeholder.
@@ -395,7 +395,7 @@ TEST(BiffReader, Formulas) {
     EXPECT_EQ(sh.GetCellText(1, 2), "x");
     EXPECT_EQ(sh.Formula(*sh.FindCell(1, 2)).Tokens, std::string("\x24\x01\x00\x00\xC0", 5));
     EXPECT_EQ(sh.FindCell(0, 3)->Kind, ckArrayFormula);
-    EXPECT_EQ(sh.FindCell(0, 3)->Number, 9);
+    EXPECT_EQ(sh.Formula(*sh.FindCell(0, 3)).Number, 9);
 }
 
 TEST(BiffReader, CodePages) {

@@ -228,7 +228,7 @@ TEST(Cells, RowsGrowFromOneColumnGroupToMany) {
     std::vector<std::pair<int, int>> seen;
     sheet.Cells().ForEach([&](const TCell& cell, int col, int row) {
         seen.emplace_back(col, row);
-        EXPECT_EQ(cell.Number,
+        EXPECT_EQ(cell.Number(),
                   (row == 1 || row == 8 || row == 65534) && col == 1 ? 1 : row * 1000.0 + col);
     });
     const std::vector<std::pair<int, int>> expected = {
@@ -283,7 +283,7 @@ TEST(StringTable, EqualTextsShareOneEntry) {
     const TSST2& sst = book.Sheets.SST();
     EXPECT_EQ(sst.Count(), 2u);
     EXPECT_EQ(sst.TotalCount(), 3u);
-    EXPECT_EQ(sheet.FindCell(0, 0)->Index, sheet.FindCell(0, 1)->Index);
+    EXPECT_EQ(sheet.FindCell(0, 0)->Index(), sheet.FindCell(0, 1)->Index());
     const TSSTEntryView abc = sst.Entry(1);
     EXPECT_EQ(abc.Options, 1); // program texts are held as UTF-16
     EXPECT_EQ(abc.CharCount, 3u);

@@ -587,8 +587,8 @@ TEST(Writer, OnlyExcel97IsWritten) {
 // is composed (the sheet positions are then patched in the file); a write that fails half-way
 // leaves the old file as it was and no temporary file behind.
 TEST(Writer, WritesTheWorkbookStreamOfACompoundFile) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("tw-writer-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("tw-writer-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const auto path = dir / "book.xls";
