@@ -1,8 +1,9 @@
 #include "app/JobTable.h"
 
-#include "app/SettingsJobs.h"
+#include "job/LaunchJobs.h"
 #include "cost/CostJobs.h"
 #include "export/StatementJobs.h"
+#include "job/LaunchJobs.h"
 #include "import/StatementImport.h"
 #include "reports/detail/BidDetailJobs.h"
 
@@ -29,13 +30,13 @@ std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
 
 std::vector<JobRow> MakeTable() {
     return {
-        {{1}, {}, K::Export, "itemized statement of the bid part", Job1ExportStatement},
+        {{1}, {}, K::Export, "itemized statement of the bid part", RunStatementExportJob},
         {{2}, {}, K::Import, "itemized statement workbook into the bid part",
-         Job2ImportStatement},
+         imports::RunStatementImportJob},
         {{3}, {}, K::Export, "unit-price breakdown data", nullptr},
         {{4}, {}, K::Import, "unit-price breakdown of the selected reason paper", nullptr},
         {{5}, {}, K::Report, "summary sheets", nullptr},
-        {{6}, {}, K::Report, "bid detail statement", Job6BidDetail},
+        {{6}, {}, K::Report, "bid detail statement", reports::detail::RunBidDetail},
         {{7}, {}, K::Report, "cover sheet with the total in figures and in words", nullptr},
         {{8}, {10}, K::Report, "general summary (organisation 10)", nullptr},
         {{8}, {11}, K::Report, "general summary (organisation 11)", nullptr},
@@ -62,11 +63,11 @@ std::vector<JobRow> MakeTable() {
         {{37, 38, 39, 41, 42, 48}, {}, K::Report, "proof documents of a named database", nullptr},
         {{40}, {}, K::Report, "proof documents", nullptr},
         {{43}, {}, K::Report, "separate or added work statement", nullptr},
-        {{44}, {}, K::Report, "bid detail statement (further layouts)", Job44BidDetail},
+        {{44}, {}, K::Report, "bid detail statement (further layouts)", reports::detail::RunBidDetail},
         {{45}, {}, K::Report, "reason change statement", nullptr},
         {{46}, {}, K::Report, "reason change statement (second layout)", nullptr},
-        {{50}, {}, K::Import, "itemized statement (variant of job 2)", Job50ImportStatement},
-        {{51}, {}, K::Export, "itemized statement (variant of job 1)", Job51ExportStatement},
+        {{50}, {}, K::Import, "itemized statement (variant of job 2)", imports::RunStatementImportJob},
+        {{51}, {}, K::Export, "itemized statement (variant of job 1)", RunStatementExportJob},
         {{52}, {}, K::Export, "quantity violations", nullptr},
         {{53}, {}, K::Report, "statement of increased quantities", nullptr},
         {{61, 62}, {}, K::Report, "proof list", nullptr},
@@ -74,17 +75,17 @@ std::vector<JobRow> MakeTable() {
         {{71}, {}, K::Export, "reason papers", nullptr},
         {{72}, {}, K::Export, "added or separate work", nullptr},
         {{73}, {}, K::Export, "quantity change reasons", nullptr},
-        {{75}, {}, K::Report, "bid detail statement (variant)", Job75BidDetail},
+        {{75}, {}, K::Report, "bid detail statement (variant)", reports::detail::RunBidDetail},
         {{76}, {}, K::Report, "construction cost statement",
          Job76ConstructionCostStatement},
         {{84}, {}, K::Export, "proof lists", nullptr},
         {{85}, {}, K::Import, "memo texts of the proof lists", nullptr},
         {{86}, {}, K::Export, "review trades", nullptr},
-        {{87}, {}, K::Report, "bid detail statement (variant)", Job87BidDetail},
+        {{87}, {}, K::Report, "bid detail statement (variant)", reports::detail::RunBidDetail},
         {{88}, {}, K::Export, "main materials (variant)", nullptr},
         {{89}, {}, K::Import, "sub-contract trade statement",
-         Job89ImportSubcontractStatement},
-        {{90}, {}, K::Export, "sub-contract trade statement", Job90ExportSubcontractStatement},
+         imports::RunStatementImportJob},
+        {{90}, {}, K::Export, "sub-contract trade statement", RunStatementExportJob},
         {{91}, {}, K::Report, "summary sheets (second layout)", nullptr},
         {{92}, {1}, K::Report, "cover sheet (organisation 1)", nullptr},
         {{92}, {}, K::Report, "cover sheet (variant)", nullptr},
@@ -118,7 +119,7 @@ std::vector<JobRow> MakeTable() {
         {{120}, {}, K::Import, "subcontract statement (variant)", nullptr},
         {{121}, {}, K::Export, "quantity change reasons (variant)", nullptr},
         {{122}, {}, K::Report, "detail change statement (further layouts)", nullptr},
-        {{123}, {}, K::Report, "bid detail statement (variant)", Job123BidDetail},
+        {{123}, {}, K::Report, "bid detail statement (variant)", reports::detail::RunBidDetail},
         {{124}, {1}, K::Report, "quantity calculation with changed prices and quantities", nullptr},
         {{124}, {}, K::Report, "reason change statement", nullptr},
         {{125}, {1}, K::Export, "subcontract plan review trades and contract statements", nullptr},
@@ -143,11 +144,11 @@ std::vector<JobRow> MakeTable() {
         {{138}, {}, K::Export, "subcontract contract cost statement (variant)", nullptr},
         {{139}, {}, K::Export, "sub-contract trade statement for the contract", nullptr},
         {{140}, {}, K::Import, "sub-contract trade statement (variant)", nullptr},
-        {{141}, {}, K::Report, "bid detail statement (variant)", Job141BidDetail},
+        {{141}, {}, K::Report, "bid detail statement (variant)", reports::detail::RunBidDetail},
         {{142}, {}, K::Settings, "company registration number", Job142StoreCompanyReg},
         {{144}, {}, K::Export, "itemized statement (variant)", nullptr},
         {{145}, {}, K::Import, "itemized statement (variant)", nullptr},
-        {{146}, {}, K::Report, "bid detail statement with change remarks", Job146BidDetail},
+        {{146}, {}, K::Report, "bid detail statement with change remarks", reports::detail::RunBidDetail},
         {{147}, {}, K::Report, "reason change statement (second layout)", nullptr},
         {{148}, {}, K::Export, "quantity change reasons (variant)", nullptr},
         {{149}, {}, K::Export, "trades with permitted quantities (variant)", nullptr},
@@ -193,7 +194,7 @@ const JobRow* FindJob(int code, int orgNo) {
     return any;
 }
 
-void RunJob(const JobRow& row, int code, Tfrm_Excel& form) {
+void RunJob(const JobRow& row, int code, TJobContext& job) {
     if (!row.handler) {
         char text[160];
         std::snprintf(text, sizeof text,
@@ -202,7 +203,7 @@ void RunJob(const JobRow& row, int code, Tfrm_Excel& form) {
                       code, code);
         throw std::runtime_error(text);
     }
-    row.handler(form);
+    row.handler(job, code);
 }
 
 } // namespace tw

@@ -1,15 +1,11 @@
 // The job table: which handler a job code runs, split by organisation where the jobs differ.
 #pragma once
 
-#include <initializer_list>
-#include <string>
+#include "job/JobContext.h"
+
 #include <vector>
 
 namespace tw {
-
-class Tfrm_Excel;
-
-using JobHandler = void (*)(Tfrm_Excel&);
 
 enum class JobKind { Export, Import, Report, Print, CostStatement, FileExport, Notice, Settings, None };
 
@@ -27,6 +23,6 @@ const std::vector<JobRow>& JobTable();
 const JobRow* FindJob(int code, int orgNo);
 
 // Runs the row's handler; a row whose handler is not built raises a clear error.
-void RunJob(const JobRow& row, int code, Tfrm_Excel& form);
+void RunJob(const JobRow& row, int code, TJobContext& job);
 
 } // namespace tw

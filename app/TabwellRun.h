@@ -1,23 +1,17 @@
-// The main form: the run-time fields of one job, the dialogs the jobs share, and the
-// dispatcher that turns the host's command line into one job and an exit code.
+// The main form: the dispatcher that turns the host's command line into one job and an exit
+// code. What the job itself has lives in its context, which the main form is.
 #pragma once
 
-#include "app/u_Global.h"
-#include "platform/ui.h"
-#include "xls/XlsWorkbook.h"
+#include "job/JobContext.h"
 
 #include <string>
 #include <vector>
 
 namespace tw {
 
-namespace db {
-class Tdm_main;
-}
-
-class Tfrm_Excel {
+class Tfrm_Excel : public TJobContext {
 public:
-    Tfrm_Excel(db::Tdm_main& dm, TGlobal& global);
+    Tfrm_Excel(bid::Tdm_main& dm, TGlobal& global, ui::Ui& ui = ui::Current());
 
     // The dispatcher: parses the command line (arguments after the program name), opens the
     // databases, loads the settings and runs the one job. Exceptions leave it unhandled.
@@ -28,26 +22,6 @@ public:
 
     // The exit code the dispatcher set: iJobResult once a job has run.
     int ExitCode() const { return exitCode_; }
-
-    db::Tdm_main& dm;
-    TGlobal& global;
-
-    std::string sOrgCode;
-    std::string sParam1, sParam2, sParam3, sParam4, sParam5, sParam6;
-    int iJobResult = 0;
-
-    // Dialogs shared by the export and import jobs.
-    ui::FileDialog sdlg_Bid;
-    ui::FileDialog sdlg_Bid_Bu;
-    ui::FileDialog sdlg_hadodata;
-    ui::FileDialog odlg_Bid;
-    ui::FileDialog odlg_Bid_Bu;
-    ui::FileDialog odlg_BidSub;
-    ui::FileDialog Odlgsuncontmsg;
-    ui::FileDialog OpenDialog1;
-
-    // The workbook of every export and import: Excel 97, one sheet "Sheet 1", code page 1200.
-    xls::TXlsWorkbook xls_InciBid;
 
     // The folder the program was started in: relative database paths are taken from here
     // even though the current folder becomes the data folder.

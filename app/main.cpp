@@ -1,6 +1,6 @@
 // Program entry: one process runs one job for the host and returns its result as the exit code.
 #include "app/TabwellRun.h"
-#include "db/u_dm_main.h"
+#include "bid/u_dm_main.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui.h"
 
@@ -32,7 +32,7 @@ int Run(int argc, char** argv) {
         return kAnotherInstance;
     }
 
-    tw::db::Tdm_main dm;
+    tw::bid::Tdm_main dm;
     tw::TGlobal global;
     tw::Tfrm_Excel form(dm, global);
     form.startFolder = startFolder;

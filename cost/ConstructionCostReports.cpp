@@ -1,6 +1,6 @@
 #include "cost/ConstructionCostReports.h"
 
-#include "app/u_SysLib.h"
+#include "base/u_SysLib.h"
 
 namespace tw::cost {
 

@@ -3,7 +3,7 @@
 // position code, and the print handler that picks one of them.
 #pragma once
 
-#include "app/u_Global.h"
+#include "job/u_Global.h"
 #include "cost/TCostStatementGrid.h"
 #include "reports/engine/Report.h"
 

@@ -1,10 +1,9 @@
 #include "cost/CostJobs.h"
 
-#include "app/TabwellRun.h"
 #include "cost/ConstructionCostReports.h"
 #include "cost/CostAccountReports.h"
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
-#include "db/u_dm_main.h"
+#include "bid/u_dm_main.h"
 #include "platform/ui.h"
 #include "reports/Preview.h"
 
@@ -14,13 +13,13 @@ namespace tw {
 
 namespace {
 
-std::string NoDataText(const Tfrm_Excel& f) {
+std::string NoDataText(const TJobContext& f) {
     return "해당데이타가 없습니다.(sParam1=" + f.sParam1 + ",sParam2=" + f.sParam2 + ")";
 }
 
 // Prints the construction cost rows of the part with the form of the organisation; false when
 // there are none.
-bool PrintConstructionCostRows(Tfrm_Excel& f, db::TCostRowsMember member, bool shp) {
+bool PrintConstructionCostRows(TJobContext& f, bid::TCostRowsMember member, bool shp) {
     const auto rows = f.dm.QueryConstructionCostRows(f.sParam2, member);
     if (rows->RowTotal() == 0) return false;
     if (shp) {
@@ -35,15 +34,15 @@ bool PrintConstructionCostRows(Tfrm_Excel& f, db::TCostRowsMember member, bool s
 
 } // namespace
 
-void Job19CostStatement(Tfrm_Excel& f) {
+void Job19CostStatement(TJobContext& f, int) {
     if (f.sParam2.empty()) {
-        ui::ShowMessage("두번째 파라미터를 확인하세요!!!\rsParam2=" + f.sParam2);
+        f.ShowMessage("두번째 파라미터를 확인하세요!!!\rsParam2=" + f.sParam2);
         return;
     }
     const int org = f.global.iOrgNo;
     if (org == 3) {
-        if (!PrintConstructionCostRows(f, db::TCostRowsMember::A, false))
-            ui::ShowMessage(NoDataText(f));
+        if (!PrintConstructionCostRows(f, bid::TCostRowsMember::A, false))
+            f.ShowMessage(NoDataText(f));
         return;
     }
     cost::TCostStatementArgs args{f.sParam2, "", f.sParam4, f.sOrgCode};
@@ -51,26 +50,26 @@ void Job19CostStatement(Tfrm_Excel& f) {
 
     const auto info = f.dm.QueryBidInfo();
     if (info->RowTotal() == 0) {
-        ui::ShowMessage(NoDataText(f));
+        f.ShowMessage(NoDataText(f));
         return;
     }
     // A period that is not a number stops the job before anything is built.
     cost::StrToFloat(info->TextByName("BI_CONDAY"));
 
     cost::Tfrm_CostAccount_Est_Ver6 form(f.dm, f.global, args);
-    form.Show(ui::Current());
+    form.Show(f.ui);
     if (org == 13 && f.sParam4 == "ExcelExport")
         throw std::runtime_error("원가계산서 내보내기는 이 빌드에서 사용할 수 없습니다. (the cost "
                                  "statement export is not available in this build)");
     cost::sbtn_PrintClick(form, f.global);
 }
 
-void Job76ConstructionCostStatement(Tfrm_Excel& f) {
+void Job76ConstructionCostStatement(TJobContext& f, int) {
     const int org = f.global.iOrgNo;
-    const auto member = org == 4   ? db::TCostRowsMember::D
-                        : org == 3 ? db::TCostRowsMember::B
-                                   : db::TCostRowsMember::C;
-    if (!PrintConstructionCostRows(f, member, org == 4)) ui::ShowMessage(NoDataText(f));
+    const auto member = org == 4   ? bid::TCostRowsMember::D
+                        : org == 3 ? bid::TCostRowsMember::B
+                                   : bid::TCostRowsMember::C;
+    if (!PrintConstructionCostRows(f, member, org == 4)) f.ShowMessage(NoDataText(f));
 }
 
 } // namespace tw

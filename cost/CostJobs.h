@@ -1,12 +1,12 @@
-// The jobs that print cost statements: job 19 (the cost statement of a part) and job 76 (the
-// construction cost statement).
+// The jobs that print cost statements: the cost statement of a part and the construction cost
+// statement.
 #pragma once
+
+#include "job/JobContext.h"
 
 namespace tw {
 
-class Tfrm_Excel;
-
-void Job19CostStatement(Tfrm_Excel& form);
-void Job76ConstructionCostStatement(Tfrm_Excel& form);
+void Job19CostStatement(TJobContext& job, int code);
+void Job76ConstructionCostStatement(TJobContext& job, int code);
 
 } // namespace tw

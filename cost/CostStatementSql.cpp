@@ -3,7 +3,7 @@
 // STCOST and a tie-breaking ORD, in statement order.
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
 
-#include "db/dm_CostSql.h"
+#include "bid/dm_CostSql.h"
 
 #include <initializer_list>
 #include <string>
@@ -13,7 +13,7 @@ namespace tw::cost {
 
 namespace {
 
-using db::CutAmount;
+using bid::CutAmount;
 
 std::string Kinds(std::initializer_list<int> kinds) {
     std::string list = "(";

@@ -2,7 +2,7 @@
 // holds the headings), columns addressed by name. Reports and the workbook export read it.
 #pragma once
 
-#include "app/TColumnGrid.h"
+#include "base/TColumnGrid.h"
 
 #include <string>
 #include <string_view>

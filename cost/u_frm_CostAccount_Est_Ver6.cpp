@@ -1,6 +1,6 @@
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
 
-#include "app/u_SysLib.h"
+#include "base/u_SysLib.h"
 #include "platform/ui.h"
 
 #include <cerrno>
@@ -42,7 +42,7 @@ std::string AmountText(double value) {
 
 } // namespace
 
-Tfrm_CostAccount_Est_Ver6::Tfrm_CostAccount_Est_Ver6(db::Tdm_main& dm, const TGlobal& global,
+Tfrm_CostAccount_Est_Ver6::Tfrm_CostAccount_Est_Ver6(bid::Tdm_main& dm, const TGlobal& global,
                                                      TCostStatementArgs args)
     : dm_(dm), global_(global), args_(std::move(args)) {}
 

@@ -3,9 +3,9 @@
 // the VAT line was rounded differently. The user never sees it; reports read its grid.
 #pragma once
 
-#include "app/u_Global.h"
+#include "job/u_Global.h"
 #include "cost/TCostStatementGrid.h"
-#include "db/u_dm_main.h"
+#include "bid/u_dm_main.h"
 
 #include <string>
 
@@ -29,7 +29,7 @@ enum class TCostLayout { Standard, JudgeWayType1, Org13 };
 
 class Tfrm_CostAccount_Est_Ver6 {
 public:
-    Tfrm_CostAccount_Est_Ver6(db::Tdm_main& dm, const TGlobal& global, TCostStatementArgs args);
+    Tfrm_CostAccount_Est_Ver6(bid::Tdm_main& dm, const TGlobal& global, TCostStatementArgs args);
 
     // Creation and activation as the window would raise them; an error in either is shown in
     // an error box and leaves the statement as far as it was filled.
@@ -66,7 +66,7 @@ private:
     double ReadVatAmount(bool withReviewTrade);
     db::TSqlDatabase& Db();
 
-    db::Tdm_main& dm_;
+    bid::Tdm_main& dm_;
     const TGlobal& global_;
     TCostStatementArgs args_;
 };

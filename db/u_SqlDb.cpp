@@ -1,6 +1,6 @@
 #include "db/u_SqlDb.h"
 
-#include "db/FloatText.h"
+#include "base/FloatText.h"
 
 #include <sqlite3.h>
 

@@ -1,14 +1,14 @@
 #include "export/StatementJobs.h"
 
-#include "app/TabwellRun.h"
 #include "db/u_SqlDb.h"
-#include "db/u_dm_main.h"
+#include "bid/u_dm_main.h"
 #include "xls/XlsWorkbook.h"
 
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 
 namespace tw {
 namespace exports {
@@ -191,14 +191,29 @@ int ToInt(const std::string& text) {
     return value;
 }
 
-// Which remark list, item-kind list and row filter a job uses.
-struct TStatementVariant {
-    int job;
-    ui::FileDialog Tfrm_Excel::*dialog;
-    bool subcontractOnly; // items a sub-contractor may price, and every heading
-    bool checkEmpty;      // "데이타가 없습니다." for a part without rows
-    bool partCodeInName;  // default file name with BP_PartCd instead of BP_Name
-    int itemKindCodes;    // detail categories named: codes "1" .. this
+// Where the remark lists of the statement exports differ.
+struct TRemarkList {
+    bool org101KindsForAll = false;     // ordering organisation 101's kinds for every organisation
+    bool permitPriceQty105 = true;      // ordering organisation 105 gets the price-and-quantity text
+    bool permitUnderJudgeWay7 = false;  // judge way 7 permits changes too
+};
+
+// How a statement export picks its layout kind from the bid; false when none fits.
+using TLayoutChoice = bool (*)(const TGlobal& g, TStatementLayoutKind& kind);
+
+// One itemised statement export: what sets it apart from the others.
+struct TStatementExportSpec {
+    int code = 0;
+    ui::FileDialog TJobContext::*dialog = nullptr;
+    const char* bidWord = nullptr;   // replaces the bid-kind word for a bid (not a contract)
+    const char* progressWord = nullptr; // replaces the word in the progress texts
+    bool subcontractOnly = false; // items a sub-contractor may price, and every heading
+    bool checkEmpty = false;      // "데이타가 없습니다." for a part without rows
+    bool partCodeInName = false;  // default file name with BP_PartCd instead of BP_Name
+    bool orgColumns = true;       // organisations 1 and 4 add their columns
+    int itemKindCodes = 7;        // detail categories named: codes "1" .. this
+    TLayoutChoice layout = nullptr;
+    TRemarkList remarks{};
 };
 
 // What the remark rules look at in one row.
@@ -209,7 +224,7 @@ struct TMemoRow {
 };
 
 struct TMemoContext {
-    int job;
+    TRemarkList list;
     int orgNo;
     int orderOrgId;
     int judgeWay;
@@ -269,16 +284,16 @@ std::string Memo1(const TMemoRow& r, const TMemoContext& c) {
     const bool item = r.cls == "S";
     for (const TKindText& k : kKindTexts)
         if (r.kind == k.kind && (item || !k.itemsOnly)) return k.text;
-    // Job 90 names the further kinds for every organisation.
-    if ((c.orgNo == 1 || c.job == 90) && c.orderOrgId == 101 && item)
+    if ((c.orgNo == 1 || c.list.org101KindsForAll) && c.orderOrgId == 101 && item)
         for (const TKindText& k : kOrg101KindTexts)
             if (r.kind == k.kind) return k.text;
     const bool permitted = item && !r.acode.empty() && r.npermitZero;
     if (permitted &&
-        (c.orderOrgId == 101 || c.orderOrgId == 102 || (c.orderOrgId == 105 && c.job != 90)))
+        (c.orderOrgId == 101 || c.orderOrgId == 102 ||
+         (c.orderOrgId == 105 && c.list.permitPriceQty105)))
         return kPermitPriceQty;
     if (permitted && c.orderOrgId == 103) return kPermitQty;
-    if (PermitsChange(r, c, c.job == 90)) return kPermit;
+    if (PermitsChange(r, c, c.list.permitUnderJudgeWay7)) return kPermit;
     if (r.cls == "G") return kHeading;
     return {};
 }
@@ -449,10 +464,10 @@ std::string FileNamePart(std::string text) {
     return text;
 }
 
-void RunStatementJob(Tfrm_Excel& form, const TStatementVariant& v) {
+void RunStatementSpec(TJobContext& form, const TStatementExportSpec& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
-    ui::Ui& ui = ui::Current();
+    ui::Ui& ui = form.ui;
 
     db.AddTextParam(":BP_CD", form.sParam2);
     auto part = db.OpenResult("SELECT BP_PartCd, BP_Name FROM Bid_Part WHERE BP_Cd = :BP_CD");
@@ -460,7 +475,7 @@ void RunStatementJob(Tfrm_Excel& form, const TStatementVariant& v) {
     const std::string partName = part->TextByName("BP_Name");
 
     std::string word = BidKindWord(g.sBidKind);
-    if (v.job == 90 && !g.IsContract()) word = "부계약공종";
+    if (v.bidWord && !g.IsContract()) word = v.bidWord;
     TFileChoice choice;
     choice.prefix = word + "내역_";
     choice.defaultName = choice.prefix + FileNamePart(g.sBidName) + "_" +
@@ -475,24 +490,14 @@ void RunStatementJob(Tfrm_Excel& form, const TStatementVariant& v) {
     db.AddTextParam(":BP_CD", form.sParam2);
     auto rows = db.OpenResult(sql);
     if (v.checkEmpty && rows->RowTotal() == 0) {
-        ui::ShowMessage(kNoData);
+        form.ShowMessage(kNoData);
         return;
     }
 
-    // Job 1's sheet is the one job 2 reads back: the design-quantity columns under judge ways
-    // 3 and 4, the quantity columns otherwise. Job 90 is read back by job 89 the same way.
     TStatementLayoutKind kind{};
-    bool hasLayout = true;
-    if (v.job == 51)
-        hasLayout = ChooseBidStatementLayout(g.sBidKind, g.iJudgeWay, kind);
-    else if (g.iJudgeWay == 3 || g.iJudgeWay == 4)
-        kind = TStatementLayoutKind::DesignQuantity;
-    else if (v.job == 1 || g.iJudgeWay == 1 || g.iJudgeWay == 2)
-        kind = TStatementLayoutKind::Quantity;
-    else
-        hasLayout = false;
+    const bool hasLayout = v.layout(g, kind);
     const std::vector<TStatementColumn> columns =
-        hasLayout ? StatementLayout(kind, g.iOrgNo, g.bStdMarketPrice != 0, v.job != 1)
+        hasLayout ? StatementLayout(kind, g.iOrgNo, g.bStdMarketPrice != 0, v.orgColumns)
                   : std::vector<TStatementColumn>();
     TSheetLayout layout;
     for (const TStatementColumn& c : columns) layout.push_back(c.sheet);
@@ -500,14 +505,14 @@ void RunStatementJob(Tfrm_Excel& form, const TStatementVariant& v) {
     const std::map<std::string, double> added = AddedQuantities(db, form.sParam2);
     std::map<std::string, std::string> kindNames;
     if (g.iOrgNo == 4) kindNames = KindNames(db);
-    TDeriveContext ctx{{v.job, g.iOrgNo, ToInt(g.sOrderOrgId), g.iJudgeWay, &kindNames},
+    TDeriveContext ctx{{v.remarks, g.iOrgNo, ToInt(g.sOrderOrgId), g.iJudgeWay, &kindNames},
                        g.sRefPriceName,
                        v.itemKindCodes,
                        &added};
 
     TStatementExport job;
     job.word = word;
-    const std::string w = v.job == 90 ? "부계약공종" : word;
+    const std::string w = v.progressWord ? v.progressWord : word;
     job.caption = w + "내역 데이타 엑셀 내보내기.";
     job.message = w + "내역 데이타를 정리중입니다.";
     job.gridMessage = kBidGridMessage;
@@ -526,19 +531,57 @@ void RunStatementJob(Tfrm_Excel& form, const TStatementVariant& v) {
     RunStatementExport(ui, form.xls_InciBid, *fileName, job);
 }
 
+// The bid statement's own choice: the simple layout for bid kinds "0" and "A0".
+bool BidStatementLayout(const TGlobal& g, TStatementLayoutKind& kind) {
+    return ChooseBidStatementLayout(g.sBidKind, g.iJudgeWay, kind);
+}
+
+// The layout the import reads back: design quantities under judge ways 3 and 4, quantities
+// otherwise.
+bool ReadBackLayout(const TGlobal& g, TStatementLayoutKind& kind) {
+    kind = g.iJudgeWay == 3 || g.iJudgeWay == 4 ? TStatementLayoutKind::DesignQuantity
+                                                : TStatementLayoutKind::Quantity;
+    return true;
+}
+
+// As ReadBackLayout, for judge ways 1 to 4 only.
+bool QuantityJudgeWayLayout(const TGlobal& g, TStatementLayoutKind& kind) {
+    if (g.iJudgeWay < 1 || g.iJudgeWay > 4) return false;
+    return ReadBackLayout(g, kind);
+}
+
+const TStatementExportSpec kStatementExports[] = {
+    // The older form, read back by the itemised import: no organisation columns.
+    {.code = 1,
+     .dialog = &TJobContext::sdlg_Bid,
+     .partCodeInName = true,
+     .orgColumns = false,
+     .itemKindCodes = 3,
+     .layout = ReadBackLayout},
+    {.code = 51,
+     .dialog = &TJobContext::sdlg_Bid,
+     .checkEmpty = true,
+     .layout = BidStatementLayout},
+    // The items a sub-contractor may price.
+    {.code = 90,
+     .dialog = &TJobContext::sdlg_Bid_Bu,
+     .bidWord = "부계약공종",
+     .progressWord = "부계약공종",
+     .subcontractOnly = true,
+     .checkEmpty = true,
+     .layout = QuantityJudgeWayLayout,
+     .remarks = {.org101KindsForAll = true,
+                 .permitPriceQty105 = false,
+                 .permitUnderJudgeWay7 = true}},
+};
+
 } // namespace
 } // namespace exports
 
-void Job1ExportStatement(Tfrm_Excel& form) {
-    exports::RunStatementJob(form, {1, &Tfrm_Excel::sdlg_Bid, false, false, true, 3});
-}
-
-void Job51ExportStatement(Tfrm_Excel& form) {
-    exports::RunStatementJob(form, {51, &Tfrm_Excel::sdlg_Bid, false, true, false, 7});
-}
-
-void Job90ExportSubcontractStatement(Tfrm_Excel& form) {
-    exports::RunStatementJob(form, {90, &Tfrm_Excel::sdlg_Bid_Bu, true, true, false, 7});
+void RunStatementExportJob(TJobContext& job, int code) {
+    for (const exports::TStatementExportSpec& spec : exports::kStatementExports)
+        if (spec.code == code) return exports::RunStatementSpec(job, spec);
+    throw std::logic_error("job " + std::to_string(code) + " exports no itemised statement");
 }
 
 } // namespace tw

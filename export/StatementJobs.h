@@ -2,18 +2,17 @@
 // fills in (job 51), its older form (job 1) and the items a sub-contractor may price (job 90).
 #pragma once
 
-#include "export/ExportPipeline.h"
+#include "job/ExportPipeline.h"
+#include "job/JobContext.h"
 
 #include <string>
 #include <vector>
 
 namespace tw {
 
-class Tfrm_Excel;
-
-void Job1ExportStatement(Tfrm_Excel& form);
-void Job51ExportStatement(Tfrm_Excel& form);
-void Job90ExportSubcontractStatement(Tfrm_Excel& form);
+// The handler of the itemised statement exports; the code picks the dialog, the layout, the
+// rows and the remark list.
+void RunStatementExportJob(TJobContext& job, int code);
 
 namespace exports {
 

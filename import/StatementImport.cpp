@@ -1,15 +1,15 @@
 #include "import/StatementImport.h"
 
-#include "app/TabwellRun.h"
-#include "app/u_SysLib.h"
+#include "base/u_SysLib.h"
 #include "db/u_SqlDb.h"
-#include "db/u_dm_main.h"
-#include "import/ImportPipeline.h"
+#include "bid/u_dm_main.h"
+#include "job/ImportPipeline.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <vector>
 
 namespace tw {
@@ -232,31 +232,40 @@ constexpr struct {
     {gcNum, "ED_NUM", false},
 };
 
-struct TStatementVariant {
-    int job;
-    ui::FileDialog Tfrm_Excel::*dialog;
-    const char* word; // begins the progress texts
-    const char* filePrefix;
-    bool joinEstimate;    // job 2 reads the permitted-quantity flags of the review trades
-    bool subcontractOnly; // job 89: the items a sub-contractor prices, with their headings
-    TKinds quantityKinds;
-    bool quantityNeedsJudgeWay;
+// What sets the itemised statement imports apart.
+struct TStatementImportSpec {
+    int code = 0;
+    ui::FileDialog TJobContext::*dialog = nullptr;
+    const char* word = "";       // begins the progress texts
+    const char* filePrefix = "";
+    bool joinEstimate = false;    // the permitted-quantity flags of the review trades are read
+    bool subcontractOnly = false; // the items a sub-contractor prices, with their headings
+    TKinds quantityKinds{};       // bid kinds whose quantities are written back
+    bool quantityNeedsJudgeWay = false;
 };
 
-const TStatementVariant kJob2 = {2,     &Tfrm_Excel::odlg_Bid,       "입찰내역", "입찰내역_", true,
-                                 false, {"1", "A1", "2", "3", "A3"}, true};
-const TStatementVariant kJob50 = {50,    &Tfrm_Excel::odlg_Bid, "입찰내역", "입찰내역_", false,
-                                  false, {"1", "A1", "2", "3"}, false};
-const TStatementVariant kJob89 = {89,
-                                  &Tfrm_Excel::odlg_Bid_Bu,
-                                  "부계약공종내역",
-                                  "부계약공종내역_",
-                                  false,
-                                  true,
-                                  {"1", "A1", "2"},
-                                  false};
+const TStatementImportSpec kStatementImports[] = {
+    {.code = 2,
+     .dialog = &TJobContext::odlg_Bid,
+     .word = "입찰내역",
+     .filePrefix = "입찰내역_",
+     .joinEstimate = true,
+     .quantityKinds = {"1", "A1", "2", "3", "A3"},
+     .quantityNeedsJudgeWay = true},
+    {.code = 50,
+     .dialog = &TJobContext::odlg_Bid,
+     .word = "입찰내역",
+     .filePrefix = "입찰내역_",
+     .quantityKinds = {"1", "A1", "2", "3"}},
+    {.code = 89,
+     .dialog = &TJobContext::odlg_Bid_Bu,
+     .word = "부계약공종내역",
+     .filePrefix = "부계약공종내역_",
+     .subcontractOnly = true,
+     .quantityKinds = {"1", "A1", "2"}},
+};
 
-std::string StatementSql(const TStatementVariant& v, int orgNo) {
+std::string StatementSql(const TStatementImportSpec& v, int orgNo) {
     std::string sql = std::string("SELECT ") + kBaseColumns;
     if (v.joinEstimate) {
         sql += ", b.BE_EstimateGJ, b.BE_PermitQty FROM Bid_Detail LEFT OUTER JOIN "
@@ -289,7 +298,7 @@ void StageRow(const db::TSqlTable& rs, const std::vector<int>& columns, TColumnG
     }
 }
 
-void RunStatementImport(Tfrm_Excel& form, const TStatementVariant& v) {
+void RunStatementImport(TJobContext& form, const TStatementImportSpec& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
     const TStatementSettings settings{g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
@@ -333,7 +342,7 @@ void RunStatementImport(Tfrm_Excel& form, const TStatementVariant& v) {
             (!v.quantityNeedsJudgeWay || judgeWayTakesQuantity))
             WriteStatementQuantity(db, grid, row, g.iOrgNo);
     };
-    RunValidatedImport(ui::Current(), db, form.xls_InciBid, job, form.iJobResult);
+    RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
 }
 
 } // namespace
@@ -411,16 +420,11 @@ void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int r
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
 }
 
+void RunStatementImportJob(TJobContext& job, int code) {
+    for (const TStatementImportSpec& spec : kStatementImports)
+        if (spec.code == code) return RunStatementImport(job, spec);
+    throw std::logic_error("job " + std::to_string(code) + " imports no itemised statement");
+}
+
 } // namespace imports
-
-void Job2ImportStatement(Tfrm_Excel& form) {
-    imports::RunStatementImport(form, imports::kJob2);
-}
-void Job50ImportStatement(Tfrm_Excel& form) {
-    imports::RunStatementImport(form, imports::kJob50);
-}
-void Job89ImportSubcontractStatement(Tfrm_Excel& form) {
-    imports::RunStatementImport(form, imports::kJob89);
-}
-
 } // namespace tw

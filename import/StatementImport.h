@@ -3,19 +3,14 @@
 // (job 2, its variant job 50, and job 89 for the items a sub-contractor prices).
 #pragma once
 
-#include "app/TColumnGrid.h"
+#include "base/TColumnGrid.h"
+#include "job/JobContext.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
 namespace tw {
-
-class Tfrm_Excel;
-
-void Job2ImportStatement(Tfrm_Excel& form);
-void Job50ImportStatement(Tfrm_Excel& form);
-void Job89ImportSubcontractStatement(Tfrm_Excel& form);
 
 namespace db {
 class TSqlDatabase;
@@ -25,6 +20,10 @@ class TSheet;
 }
 
 namespace imports {
+
+// The handler of the itemised statement imports; the code picks the dialog, the rows and which
+// values are written back.
+void RunStatementImportJob(TJobContext& job, int code);
 
 // Settings the statement rules read.
 struct TStatementSettings {

@@ -1,6 +1,6 @@
 #include "reports/detail/BidDetailForms.h"
 
-#include "app/u_SysLib.h"
+#include "base/u_SysLib.h"
 #include "reports/engine/Fonts.h"
 
 #include <algorithm>

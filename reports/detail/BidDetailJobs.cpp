@@ -1,7 +1,6 @@
 #include "reports/detail/BidDetailJobs.h"
 
-#include "app/TabwellRun.h"
-#include "db/u_dm_main.h"
+#include "bid/u_dm_main.h"
 #include "platform/ui.h"
 #include "reports/Preview.h"
 
@@ -76,7 +75,7 @@ TBidDetailChoice ChooseBidDetail(int job, const TBidDetailSettings& s) {
     throw std::logic_error("job " + std::to_string(job) + " prints no bid detail statement");
 }
 
-void RunBidDetail(Tfrm_Excel& form, int job) {
+void RunBidDetail(TJobContext& form, int job) {
     const TGlobal& g = form.global;
     const TBidDetailChoice choice =
         ChooseBidDetail(job, {g.iJudgeWay, g.iJudgeWayType, g.iOrgNo, g.sBidKind, g.sOrderOrgId,
@@ -94,7 +93,7 @@ void RunBidDetail(Tfrm_Excel& form, int job) {
     TBidDetailHeader header;
     header.partName = QueryPartName(db, partCd);
     if (isChange ? change.empty() : current.empty()) {
-        ui::ShowMessage("데이타가 없습니다.");
+        form.ShowMessage("데이타가 없습니다.");
         return;
     }
     header.bidName = g.sBidName;
@@ -110,27 +109,4 @@ void RunBidDetail(Tfrm_Excel& form, int job) {
 }
 
 } // namespace reports::detail
-
-void Job6BidDetail(Tfrm_Excel& form) {
-    reports::detail::RunBidDetail(form, 6);
-}
-void Job44BidDetail(Tfrm_Excel& form) {
-    reports::detail::RunBidDetail(form, 44);
-}
-void Job75BidDetail(Tfrm_Excel& form) {
-    reports::detail::RunBidDetail(form, 75);
-}
-void Job87BidDetail(Tfrm_Excel& form) {
-    reports::detail::RunBidDetail(form, 87);
-}
-void Job123BidDetail(Tfrm_Excel& form) {
-    reports::detail::RunBidDetail(form, 123);
-}
-void Job141BidDetail(Tfrm_Excel& form) {
-    reports::detail::RunBidDetail(form, 141);
-}
-void Job146BidDetail(Tfrm_Excel& form) {
-    reports::detail::RunBidDetail(form, 146);
-}
-
 } // namespace tw

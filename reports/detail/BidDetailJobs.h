@@ -2,22 +2,12 @@
 // the current or the change statement and one of the forms from the bid's settings.
 #pragma once
 
+#include "job/JobContext.h"
 #include "reports/detail/BidDetailForms.h"
 
 #include <string>
 
 namespace tw {
-
-class Tfrm_Excel;
-
-void Job6BidDetail(Tfrm_Excel& form);
-void Job44BidDetail(Tfrm_Excel& form);
-void Job75BidDetail(Tfrm_Excel& form);
-void Job87BidDetail(Tfrm_Excel& form);
-void Job123BidDetail(Tfrm_Excel& form);
-void Job141BidDetail(Tfrm_Excel& form);
-void Job146BidDetail(Tfrm_Excel& form);
-
 namespace reports::detail {
 
 // The settings the choice depends on.
@@ -38,9 +28,9 @@ struct TBidDetailChoice {
 // The form a job prints with; throws for a job that is not one of these reports.
 TBidDetailChoice ChooseBidDetail(int job, const TBidDetailSettings& settings);
 
-// Runs the report of a job on the main form's data: "데이타가 없습니다." when the part has no
-// rows, otherwise the preview.
-void RunBidDetail(Tfrm_Excel& form, int job);
+// The handler of every bid detail statement job: the form chosen for the job code,
+// "데이타가 없습니다." when the part has no rows, otherwise the preview.
+void RunBidDetail(TJobContext& job, int code);
 
 } // namespace reports::detail
 } // namespace tw

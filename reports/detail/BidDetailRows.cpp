@@ -1,6 +1,6 @@
 #include "reports/detail/BidDetailRows.h"
 
-#include "app/u_SysLib.h"
+#include "base/u_SysLib.h"
 
 #include <algorithm>
 #include <cmath>

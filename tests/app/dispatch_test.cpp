@@ -1,7 +1,7 @@
-#include "app/IntegerText.h"
+#include "base/IntegerText.h"
 #include "app/JobTable.h"
 #include "app/TabwellRun.h"
-#include "db/u_dm_main.h"
+#include "bid/u_dm_main.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +58,7 @@ protected:
     }
 
     fs::path dir;
-    db::Tdm_main dm;
+    bid::Tdm_main dm;
     TGlobal global;
     Tfrm_Excel form{dm, global};
 };

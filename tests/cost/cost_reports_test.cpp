@@ -2,7 +2,7 @@
 #include "cost/CostAccountReports.h"
 #include "reports/engine/Fonts.h"
 #include "reports/engine/Painter.h"
-#include "tests/db/dm_TestDb.h"
+#include "tests/bid/dm_TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +256,7 @@ TEST(CostAccountReport, PreparingAgainDrawsTheStatementOnce) {
 // The construction cost statement prints its rows as they come, with the rules by name and
 // the separating lines by position.
 TEST(ConstructionCostReport, RowsRulesAndSeparators) {
-    db::testing::TTestDm t;
+    bid::testing::TTestDm t;
     auto& db = *t.dm.dbMain;
     // Column names as the construction cost rows give them.
     const auto named = db.OpenResult(R"(
@@ -311,7 +311,7 @@ TEST(ConstructionCostReport, RowsRulesAndSeparators) {
 }
 
 TEST(ConstructionCostReport, OrganisationFourClosesWithTheTotalConstructionCost) {
-    db::testing::TTestDm t;
+    bid::testing::TTestDm t;
     const auto rows = t.dm.dbMain->OpenResult(R"(
         SELECT column1 AS MJ_POS, column2 AS MJ_WONNAME, column3 AS MJ_TCOST,
                '' AS MJ_RATIO, '' AS MJ_TARGETID FROM (VALUES

@@ -1,6 +1,6 @@
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
 #include "platform/ui.h"
-#include "tests/db/dm_TestDb.h"
+#include "tests/bid/dm_TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 namespace tw::cost {
 namespace {
 
-using db::testing::TTestDm;
+using bid::testing::TTestDm;
 
 struct Line {
     std::string name, amount, pos, cls, formula, rate;

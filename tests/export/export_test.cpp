@@ -1,8 +1,8 @@
 // Pieces of the export pipeline: the staging grid, the file-name and overwrite rules, the
 // statement formats and layouts, the sheet writer's failures, and the direct export path.
-#include "app/TColumnGrid.h"
+#include "base/TColumnGrid.h"
 #include "db/u_SqlDb.h"
-#include "export/ExportPipeline.h"
+#include "job/ExportPipeline.h"
 #include "export/StatementJobs.h"
 #include "xls/XlsWorkbook.h"
 

@@ -1,5 +1,5 @@
 #include "db/u_SqlDb.h"
-#include "import/ImportPipeline.h"
+#include "job/ImportPipeline.h"
 #include "import/StatementImport.h"
 #include "xls/XlsWorkbook.h"
 

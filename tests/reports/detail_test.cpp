@@ -4,7 +4,7 @@
 
 #include "reports/engine/Fonts.h"
 #include "reports/engine/Painter.h"
-#include "tests/db/dm_TestDb.h"
+#include "tests/bid/dm_TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 namespace tw::reports::detail {
 namespace {
 
-using db::testing::TTestDm;
+using bid::testing::TTestDm;
 
 // Part 1 holds a trade group, a reduced and an increased quantity, an unchanged item, a renamed
 // item, an overhead line, a deleted item and one newly registered item; part 2 one item.

@@ -1,6 +1,6 @@
-#include "import/ImportPipeline.h"
+#include "job/ImportPipeline.h"
 
-#include "app/u_SysLib.h"
+#include "base/u_SysLib.h"
 #include "db/u_SqlDb.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
@@ -14,7 +14,7 @@ namespace tw::imports {
 // ---- Values -----------------------------------------------------------------------------------
 
 std::string NumberText(double value) {
-    return db::FloatToStrGeneral(value);
+    return FloatToStrGeneral(value);
 }
 
 std::string RowNumberText(int sheetRow) {

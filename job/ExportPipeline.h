@@ -4,7 +4,7 @@
 // export that writes query rows straight into cells. Knows nothing of particular jobs.
 #pragma once
 
-#include "app/TColumnGrid.h"
+#include "base/TColumnGrid.h"
 #include "platform/ui.h"
 
 #include <filesystem>

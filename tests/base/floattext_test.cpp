@@ -1,10 +1,10 @@
-#include "db/FloatText.h"
+#include "base/FloatText.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-using tw::db::FloatToStrGeneral;
+using tw::FloatToStrGeneral;
 
 TEST(FloatToStrGeneral, Cases) {
     struct Case {

@@ -1,11 +1,13 @@
 // The construction cost rows: the priced statement arranged as the printed cost layout, in one
 // statement whose row groups differ slightly between the four members.
-#include "db/dm_CostSql.h"
-#include "db/u_dm_main.h"
+#include "bid/dm_CostSql.h"
+#include "bid/u_dm_main.h"
 
 #include <string>
 
-namespace tw::db {
+namespace tw::bid {
+
+using namespace db;
 
 namespace {
 
@@ -262,4 +264,4 @@ std::unique_ptr<TSqlTable> Tdm_main::QueryConstructionCostRows(const std::string
     return db.OpenResult(sql);
 }
 
-} // namespace tw::db
+} // namespace tw::bid

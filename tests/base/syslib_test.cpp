@@ -1,4 +1,4 @@
-#include "app/u_SysLib.h"
+#include "base/u_SysLib.h"
 
 #include <gtest/gtest.h>
 

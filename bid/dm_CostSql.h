@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace tw::db {
+namespace tw::bid {
 
 // A product cut to a whole number the way the host computes it: SQLite's text form of the
 // value, its first 16 characters, read as an integer (so exponent forms keep their leading
@@ -12,4 +12,4 @@ inline std::string CutAmount(const std::string& product) {
     return "CAST(SUBSTR(CAST(" + product + " AS TEXT), 1, 16) AS INTEGER)";
 }
 
-} // namespace tw::db
+} // namespace tw::bid

@@ -1,7 +1,9 @@
 // The data module's single queries over the code list and the record tables.
-#include "db/u_dm_main.h"
+#include "bid/u_dm_main.h"
 
-namespace tw::db {
+namespace tw::bid {
+
+using namespace db;
 
 TSqlDatabase& Tdm_main::Main() {
     if (!dbMain) throw ESqlException("Database is not open");
@@ -159,4 +161,4 @@ std::unique_ptr<TSqlTable> Tdm_main::LookupNationality(const std::string& nation
                          "WHERE BC_CODEGUBUN = 'NATIONTYPE' AND BC_NAME1 = :Nation");
 }
 
-} // namespace tw::db
+} // namespace tw::bid

@@ -3,14 +3,14 @@
 // workbooks, and two text helpers. Texts are UTF-8; the decimal separator is ".".
 #pragma once
 
-#include "db/FloatText.h"
+#include "base/FloatText.h"
 
 #include <string>
 #include <string_view>
 
 namespace tw {
 
-using db::FloatToStrGeneral;
+
 
 // The text without its "," characters as a number; 0 when it is empty, blank or not a number.
 // Blanks around the number, a sign, a decimal point and an exponent are accepted.

@@ -1,8 +1,10 @@
-#include "db/u_dm_main.h"
+#include "bid/u_dm_main.h"
 
 #include <system_error>
 
-namespace tw::db {
+namespace tw::bid {
+
+using namespace db;
 
 void Tdm_main::OpenDatabases(const std::string& orgCode, const std::filesystem::path& dataFolder) {
     // The data folder stays the current folder for the rest of the process; a failure to
@@ -18,4 +20,4 @@ void Tdm_main::OpenDatabases(const std::string& orgCode, const std::filesystem::
     dbSecond = std::make_unique<TSqlDatabase>(sSecondDbPath);
 }
 
-} // namespace tw::db
+} // namespace tw::bid

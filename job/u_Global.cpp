@@ -1,4 +1,4 @@
-#include "app/u_Global.h"
+#include "job/u_Global.h"
 
 #include <stdexcept>
 

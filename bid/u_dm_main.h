@@ -9,10 +9,14 @@
 #include <memory>
 #include <string>
 
-namespace tw::db {
+namespace tw::bid {
 
-// The four forms of the construction cost rows: A for job 19 of organisation 3, B for job 76 of
-// organisation 3, C for job 76 of the other organisations, D for job 76 of organisation 4.
+using db::TSqlDatabase;
+using db::TSqlTable;
+
+// The four forms of the construction cost rows; which report reads which form is the report's
+// choice. A: the cost statement of organisation 3; B: the construction cost statement of
+// organisation 3; C: the same of the other organisations; D: the same of organisation 4.
 enum class TCostRowsMember { A, B, C, D };
 
 // What the subcontract cost rows depend on besides the part and the industry: the bid's
@@ -78,4 +82,4 @@ private:
     TSqlDatabase& Main();
 };
 
-} // namespace tw::db
+} // namespace tw::bid

@@ -6,7 +6,7 @@
 // jobs: those are tables of columns and small rule functions on top of this.
 #pragma once
 
-#include "app/TColumnGrid.h"
+#include "base/TColumnGrid.h"
 #include "platform/ui.h"
 
 #include <functional>

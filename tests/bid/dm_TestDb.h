@@ -1,7 +1,7 @@
 // A data module on a private database made from the schema, for the query builder tests.
 #pragma once
 
-#include "db/u_dm_main.h"
+#include "bid/u_dm_main.h"
 
 #include <sqlite3.h>
 
@@ -12,7 +12,9 @@
 #include <stdexcept>
 #include <string>
 
-namespace tw::db::testing {
+namespace tw::bid::testing {
+
+using db::TSqlDatabase;
 
 inline void Exec(TSqlDatabase& db, const std::string& sql) {
     char* error = nullptr;
@@ -42,4 +44,4 @@ struct TTestDm {
     void Sql(const std::string& sql) { Exec(*dm.dbMain, sql); }
 };
 
-} // namespace tw::db::testing
+} // namespace tw::bid::testing

@@ -1,6 +1,6 @@
-#include "export/ExportPipeline.h"
+#include "job/ExportPipeline.h"
 
-#include "app/u_SysLib.h"
+#include "base/u_SysLib.h"
 #include "db/u_SqlDb.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"

@@ -1,12 +1,14 @@
-#include "db/u_dm_main.h"
-#include "tests/db/dm_TestDb.h"
+#include "bid/u_dm_main.h"
+#include "tests/bid/dm_TestDb.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace tw::db {
+namespace tw::bid {
+
+using namespace db;
 namespace {
 
 using testing::TTestDm;
@@ -136,4 +138,4 @@ TEST(DataModuleQueries, UnitPricesAndMaxCode) {
 }
 
 } // namespace
-} // namespace tw::db
+} // namespace tw::bid

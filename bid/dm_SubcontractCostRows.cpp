@@ -1,12 +1,14 @@
 // The subcontract cost rows: for one industry, the cost layout with the bid, subcontract and
 // surveyed amounts of each row. One statement put together from a head, the target label column
 // and a body; the bodies differ by organisation and by the job that asks.
-#include "db/dm_CostSql.h"
-#include "db/u_dm_main.h"
+#include "bid/dm_CostSql.h"
+#include "bid/u_dm_main.h"
 
 #include <string>
 
-namespace tw::db {
+namespace tw::bid {
+
+using namespace db;
 
 namespace {
 
@@ -378,4 +380,4 @@ std::unique_ptr<TSqlTable> Tdm_main::QuerySubcontractCostRows153(const std::stri
     return Run(Main(), Statement(TBody::Job153, iOrgNo == 3 ? 3 : 1), partCd, industryCd);
 }
 
-} // namespace tw::db
+} // namespace tw::bid

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace tw::db {
+namespace tw {
 
 inline std::string FloatToStrGeneral(long double value, int precision = 15) {
     if (std::isnan(value)) return "NAN";
@@ -50,4 +50,4 @@ inline std::string FloatToStrGeneral(long double value, int precision = 15) {
     return text;
 }
 
-} // namespace tw::db
+} // namespace tw

@@ -1,0 +1,60 @@
+// What a running job has: its code and parameters, its result, the data module, the settings,
+// the user interface it talks through, the shared workbook and the file dialogs by name. The
+// dispatcher fills it and hands it to one handler; nothing in it knows which job runs.
+#pragma once
+
+#include "job/u_Global.h"
+#include "platform/ui.h"
+#include "xls/XlsWorkbook.h"
+
+#include <string>
+
+namespace tw {
+
+namespace bid {
+class Tdm_main;
+}
+namespace db {
+class TSqlDatabase;
+}
+
+class TJobContext {
+public:
+    TJobContext(bid::Tdm_main& dm, TGlobal& global, ui::Ui& ui);
+    TJobContext(const TJobContext&) = delete;
+    TJobContext& operator=(const TJobContext&) = delete;
+    virtual ~TJobContext() = default;
+
+    bid::Tdm_main& dm;
+    TGlobal& global;
+    ui::Ui& ui;
+
+    std::string sOrgCode;
+    std::string sParam1, sParam2, sParam3, sParam4, sParam5, sParam6;
+    int iJobResult = 0;
+
+    // Dialogs shared by the export and import jobs, with the texts the host's users know.
+    ui::FileDialog sdlg_Bid;
+    ui::FileDialog sdlg_Bid_Bu;
+    ui::FileDialog sdlg_hadodata;
+    ui::FileDialog odlg_Bid;
+    ui::FileDialog odlg_Bid_Bu;
+    ui::FileDialog odlg_BidSub;
+    ui::FileDialog Odlgsuncontmsg;
+    ui::FileDialog OpenDialog1;
+
+    // The workbook of every export and import: Excel 97, one sheet "Sheet 1", code page 1200.
+    xls::TXlsWorkbook xls_InciBid;
+
+    // The main connection of the data module.
+    db::TSqlDatabase& Db() const;
+
+    // A plain message box with an OK button, caption "Tabwell" and no icon.
+    void ShowMessage(const std::string& text) const;
+};
+
+// A job handler: the context and the job code it was started with, so that one handler can
+// serve several codes.
+using JobHandler = void (*)(TJobContext& job, int code);
+
+} // namespace tw
