@@ -2,6 +2,7 @@
 
 #include "job/LaunchJobs.h"
 #include "cost/CostJobs.h"
+#include "export/DirectExports.h"
 #include "export/StatementJobs.h"
 #include "job/LaunchJobs.h"
 #include "import/StatementImport.h"
@@ -54,9 +55,9 @@ std::vector<JobRow> MakeTable() {
         {{26}, {}, K::Report, "detail change statement", nullptr},
         {{27}, {}, K::Report, "reason change statement", nullptr},
         {{28}, {}, K::Export, "unit prices or amounts of the survey or the design", nullptr},
-        {{29}, {}, K::Export, "main materials", nullptr},
+        {{29}, {}, K::Export, "main materials", exports::RunDirectExportJob},
         {{30}, {}, K::Export, "violations of record construction costs", nullptr},
-        {{31}, {}, K::Export, "record unit prices", nullptr},
+        {{31}, {}, K::Export, "record unit prices", exports::RunDirectExportJob},
         {{33}, {}, K::Notice, "notice fetch", nullptr},
         {{35}, {}, K::Export, "unit-price violations", nullptr},
         {{36}, {}, K::Export, "review reason papers", nullptr},
@@ -82,7 +83,7 @@ std::vector<JobRow> MakeTable() {
         {{85}, {}, K::Import, "memo texts of the proof lists", nullptr},
         {{86}, {}, K::Export, "review trades", nullptr},
         {{87}, {}, K::Report, "bid detail statement (variant)", reports::detail::RunBidDetail},
-        {{88}, {}, K::Export, "main materials (variant)", nullptr},
+        {{88}, {}, K::Export, "main materials (variant)", exports::RunDirectExportJob},
         {{89}, {}, K::Import, "sub-contract trade statement",
          imports::RunStatementImportJob},
         {{90}, {}, K::Export, "sub-contract trade statement", RunStatementExportJob},
@@ -105,7 +106,7 @@ std::vector<JobRow> MakeTable() {
         {{106}, {}, K::Export, "sales of the industry", nullptr},
         {{107}, {}, K::Import, "sales of the industry", nullptr},
         {{108}, {}, K::Export, "standard market price violations", nullptr},
-        {{109}, {}, K::Export, "standard market unit prices", nullptr},
+        {{109}, {}, K::Export, "standard market unit prices", exports::RunDirectExportJob},
         {{110}, {}, K::Export, "standard market price violations (second layout)", nullptr},
         {{111}, {}, K::Import, "subcontract statement with unit prices", nullptr},
         {{112}, {}, K::Export, "subcontract statement", nullptr},

@@ -457,13 +457,6 @@ std::map<std::string, std::string> KindNames(db::TSqlDatabase& db) {
     return names;
 }
 
-// A name from the database as part of a proposed file name: a "/" would make it a folder.
-std::string FileNamePart(std::string text) {
-    for (char& c : text)
-        if (c == '/' || c == '\0') c = '_';
-    return text;
-}
-
 void RunStatementSpec(TJobContext& form, const TStatementExportSpec& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
@@ -478,8 +471,8 @@ void RunStatementSpec(TJobContext& form, const TStatementExportSpec& v) {
     if (v.bidWord && !g.IsContract()) word = v.bidWord;
     TFileChoice choice;
     choice.prefix = word + "내역_";
-    choice.defaultName = choice.prefix + FileNamePart(g.sBidName) + "_" +
-                         FileNamePart(v.partCodeInName ? partCd : partName) + ".xls";
+    choice.defaultName = choice.prefix + ProposedNamePart(g.sBidName) + "_" +
+                         ProposedNamePart(v.partCodeInName ? partCd : partName) + ".xls";
     const std::optional<std::string> fileName = ChooseExportFile(ui, form.*(v.dialog), choice);
     if (!fileName) return;
     form.xls_InciBid.Filename = *fileName;

@@ -35,6 +35,12 @@ std::string PrefixErrorText(const std::string& prefix) {
            " 파일 이름을 다시 넣어주십시요.";
 }
 
+std::string ProposedNamePart(std::string text) {
+    for (char& c : text)
+        if (c == '/' || c == '\0') c = '_';
+    return text;
+}
+
 fs::path LockFileOf(const fs::path& target) {
     return target.parent_path() / (".~lock." + target.filename().string() + "#");
 }
@@ -112,15 +118,8 @@ std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
 
 namespace {
 
-constexpr const char* kTextFormat = "General;-General,\"\";@";
-
-struct TFormatRow {
-    bool bold;
-    TExcelColor fill; // xcAutomatic: none
-    TCellHorizAlignment horiz;
-    TCellVertAlignment vert;
-    const char* numberFormat; // null: general
-};
+constexpr const char* kTextFormat = kTextNumberFormat;
+using TFormatRow = TCellStyle;
 
 // Indexes 1..13 of the statement format set.
 constexpr TFormatRow kStatementFormats[] = {
@@ -139,7 +138,9 @@ constexpr TFormatRow kStatementFormats[] = {
     {false, xcAutomatic, chaGeneral, cvaCenter, kTextFormat},                             // 13
 };
 
-void AddFormat(TXlsWorkbook& book, const TFormatRow& row) {
+} // namespace
+
+void AddFormat(TXlsWorkbook& book, const TCellStyle& row) {
     TCellFormat& f = book.Formats.Add();
     const int font = book.Fonts.AddFont();
     book.Fonts[font].Size = 9;
@@ -154,8 +155,6 @@ void AddFormat(TXlsWorkbook& book, const TFormatRow& row) {
     f.SetBorderBottomStyle(cbsThin);
     if (row.numberFormat) f.SetNumberFormat(row.numberFormat);
 }
-
-} // namespace
 
 int AddStatementFormats(TXlsWorkbook& book, bool extended) {
     const int first = book.Formats.Count();
@@ -282,7 +281,7 @@ void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, TXlsWorkbook& book,
     progress->Show();
 
     std::unique_ptr<db::TSqlTable> rows = job.query();
-    if (rows->RowTotal() == 0) {
+    if (job.checkEmpty && rows->RowTotal() == 0) {
         progress->Close();
         ui.Message(kAppTitle, kNoDataToExport, ui::Icon::None, ui::Buttons::Ok);
         return;
@@ -294,8 +293,10 @@ void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, TXlsWorkbook& book,
     for (const TDirectColumn& c : job.columns) layout.push_back(c.sheet);
     WriteLayoutHeader(book, layout);
 
+    // An empty result names no fields: a sheet without rows has only its headers.
     std::vector<int> fields;
-    for (const TDirectColumn& c : job.columns) fields.push_back(rows->ColumnIndexOf(c.field));
+    if (rows->RowTotal() > 0)
+        for (const TDirectColumn& c : job.columns) fields.push_back(rows->ColumnIndexOf(c.field));
     int row = 1;
     for (rows->Rewind(); !rows->AtEnd(); rows->StepForward(), ++row) {
         for (std::size_t i = 0; i < job.columns.size(); ++i) {

@@ -18,9 +18,7 @@
 namespace tw::db {
 class TSqlTable;
 }
-namespace tw::xls {
-class TXlsWorkbook;
-}
+#include "xls/XlsWorkbook.h"
 
 namespace tw::exports {
 
@@ -51,6 +49,9 @@ std::filesystem::path LockFileOf(const std::filesystem::path& target);
 // Nothing is changed on disk.
 bool CanReplace(const std::filesystem::path& target);
 
+// A name from the database as part of a proposed file name: a "/" would make it a folder.
+std::string ProposedNamePart(std::string text);
+
 struct TFileChoice {
     std::string defaultName;     // proposed name; empty leaves the name box empty
     std::string prefix;          // required beginning of the name; empty: none
@@ -66,6 +67,21 @@ std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
 // ---- Formats and layouts ---------------------------------------------------------------------
 
 enum class TCellKind { Text, Number };
+
+// The number format of the text cells: a comma, not a semicolon, before the empty quotes.
+inline constexpr const char* kTextNumberFormat = "General;-General,\"\";@";
+
+// One cell format of a format set, each with a 9-point font of its own and thin borders.
+struct TCellStyle {
+    bool bold = false;
+    xls::TExcelColor fill = xls::xcAutomatic; // none
+    xls::TCellHorizAlignment horiz = xls::chaGeneral;
+    xls::TCellVertAlignment vert = xls::cvaCenter;
+    const char* numberFormat = nullptr; // null: general
+};
+
+// Adds one format to the workbook.
+void AddFormat(xls::TXlsWorkbook& book, const TCellStyle& style);
 
 // One column of a sheet layout.
 struct TSheetColumn {
@@ -128,6 +144,7 @@ struct TDirectExport {
     std::string word;   // progress texts
     TFileChoice choice; // restartOnPrefix is ignored: a direct export ends on a bad name
     bool clearFirst = false;
+    bool checkEmpty = true; // false: a query without rows gives a sheet of headers only
     std::function<std::unique_ptr<db::TSqlTable>()> query;
     std::function<void(xls::TXlsWorkbook&)> addFormats; // first format: the header format
     std::vector<TDirectColumn> columns;
