@@ -4,6 +4,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/ui.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -43,6 +44,16 @@ int Run(int argc, char** argv) {
     return form.ExitCode();
 }
 
+// Shows an error that ended the job; when no window can be had either (a broken installation
+// without its GUI module), stderr still says what went wrong.
+void ReportFatal(const std::string& message) {
+    try {
+        tw::ui::Current().ReportError(message);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "Tabwell: %s\nTabwell: %s\n", message.c_str(), e.what());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -51,9 +62,9 @@ int main(int argc, char** argv) {
     try {
         return Run(argc, argv);
     } catch (const std::exception& e) {
-        tw::ui::Current().ReportError(e.what());
+        ReportFatal(e.what());
     } catch (...) {
-        tw::ui::Current().ReportError("Unknown error");
+        ReportFatal("Unknown error");
     }
     return kFailed;
 }

@@ -1,5 +1,6 @@
 #include "base/u_SysLib.h"
 
+#include "base/Text.h"
 #include "platform/codepage.h"
 
 #include <algorithm>
@@ -14,17 +15,6 @@
 namespace tw {
 
 namespace {
-
-// Blanks as the platform's trimming sees them: every control character and the space.
-bool IsBlank(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-    return text;
-}
 
 std::string WithoutCommas(std::string_view text) {
     std::string result;
@@ -42,7 +32,7 @@ bool IsDigit(char c) {
 // one decimal point (at least one digit), an optional exponent. Nothing else; no hex, no
 // "inf" or "nan", and no value beyond the extended range.
 std::optional<long double> ParseNumber(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimmedView(text);
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -180,7 +170,7 @@ std::size_t SequenceLength(unsigned char lead) {
 } // namespace
 
 double TextToAmount(std::string_view text) {
-    if (Trimmed(text).empty()) return 0.0;
+    if (TrimmedView(text).empty()) return 0.0;
     return TextToAmountRaw(text);
 }
 
@@ -268,7 +258,7 @@ std::string CutTextBytes(std::string_view text, int limit) {
 }
 
 std::string MemoText(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimmedView(text);
     std::string result;
     result.reserve(text.size());
     for (char c : text) {

@@ -1,5 +1,6 @@
 // The construction cost rows: the priced statement arranged as the printed cost layout, in one
 // statement whose row groups differ slightly between the four members.
+#include "bid/CodeTexts.h"
 #include "bid/dm_CostSql.h"
 #include "bid/u_dm_main.h"
 
@@ -75,40 +76,18 @@ std::string ExtendedSum(M m, const std::string& lineCondition, char column) {
     return sql;
 }
 
-// The label of the target code; the name case of code 4 asks for a rate except in member C.
-std::string TargetLabel(M m) {
-    std::string code4 = m == M::C   ? "'재료비+직접노무비+산출경비의 '"
-                        : m == M::D ? "'직접공사비의'"
-                                    : "'직접공사비합계액의'";
-    std::string nameCase =
-        m == M::C ? "N2 = '매입부가가치세'" : "(N2 = '매입부가가치세' AND IFNULL(RATE, '') <> '')";
-    std::string sql = "CASE WHEN TGT = 4 OR " + nameCase + " THEN " + code4 +
-                      " WHEN TGT = 1 THEN '노무비의' WHEN TGT = 2 THEN '직접노무비의'"
-                      " WHEN TGT = 3 THEN '산업안전보건관리비 계상' WHEN TGT = 5 THEN '총합계의'"
-                      " WHEN TGT = 6 THEN '재료비의' WHEN TGT = 7 THEN '고정금액'"
-                      " WHEN TGT = 8 THEN '재료비 + 노무비의' WHEN TGT = 9 THEN '순공사원가의'"
-                      " WHEN TGT = 10 THEN '공사이행보증서발급수수료 계상'";
+const TTargetLabels& TargetLabels(M m) {
     switch (m) {
     case M::A:
-        sql += " WHEN TGT = 11 THEN '물량내역서금액 이상'"
-               " WHEN TGT = 12 THEN '공사이행보증서발급수수료 계상'";
-        break;
+        return kConstructionTargetsA;
     case M::B:
-        sql += " WHEN TGT = 11 THEN '물량내역서 금액 이상'"
-               " WHEN TGT = 12 THEN '공사이행보증서발급수수료 계상'";
-        break;
+        return kConstructionTargetsB;
     case M::C:
-        sql += " WHEN TGT = 11 THEN '공사이행보증서발급수수료 계상'"
-               " WHEN TGT = 12 THEN '산업안전보건관리비 계상'";
-        break;
+        return kConstructionTargetsC;
     case M::D:
-        sql += " WHEN TGT = 11 THEN '정기안전점검비 계상'"
-               " WHEN TGT = 15 THEN '공사이행보증서발급수수료 계상'"
-               " WHEN TGT = 16 THEN '[직접노무비*1.4]의' WHEN TGT = 17 THEN '[직접노무비*20%]의'"
-               " WHEN TGT = 18 THEN '[직접노무비*10%]의'";
         break;
     }
-    return sql + " ELSE '' END";
+    return kConstructionTargetsD;
 }
 
 // The rate and second rate of a statement line, each empty when 0.
@@ -255,7 +234,7 @@ std::unique_ptr<TSqlTable> Tdm_main::QueryConstructionCostRows(const std::string
     const std::string sql =
         "SELECT 'a' || DCD AS MJ_DETAILCD, 'a' || POS AS MJ_POS, N1 || N2 AS MJ_WONNAME, "
         "CAST(TCOST AS TEXT) AS MJ_TCOST, 'a' || CLS AS MJ_CLASS, " +
-        ratio + " AS MJ_RATIO, " + TargetLabel(member) +
+        ratio + " AS MJ_RATIO, " + TargetLabelSql(TargetLabels(member), "TGT") +
         " AS MJ_TARGETID, CAST(DRATE AS TEXT) AS MJ_DRATE, MEMO AS MJ_MEMO, KIND AS MJ_KIND, "
         "CAST(HRATE AS TEXT) AS MJ_HRATE, CAST(ADDCOST AS TEXT) AS MJ_COST FROM (" +
         InnerRows(member) + ") WHERE TCOST IS NOT NULL ORDER BY MJ_POS, MJ_CLASS, MJ_DETAILCD";

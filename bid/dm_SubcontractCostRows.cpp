@@ -1,6 +1,7 @@
 // The subcontract cost rows: for one industry, the cost layout with the bid, subcontract and
 // surveyed amounts of each row. One statement put together from a head, the target label column
 // and a body; the bodies differ by organisation and by the job that asks.
+#include "bid/CodeTexts.h"
 #include "bid/dm_CostSql.h"
 #include "bid/u_dm_main.h"
 
@@ -67,25 +68,17 @@ std::string AddMaybe(const std::string& a, const std::string& b) {
 
 // The labels of the target codes: set 1 for most organisations, 2 for organisation 2, 3 for
 // organisation 3, 4 for organisation 7.
-std::string TargetLabel(int set) {
-    const char* code4 = set == 1   ? "'직접공사비의'"
-                        : set == 3 ? "'직접공사비합계액의'"
-                                   : "'재료비+직접노무비+산출경비의'";
-    std::string sql = std::string("CASE WHEN TGT = 4 THEN ") + code4;
-    if (set <= 2) sql += " WHEN NAME = '매입부가가치세' THEN '직접공사비의'";
-    sql += " WHEN TGT = 1 THEN '노무비의' WHEN TGT = 2 THEN '직접노무비의'";
-    sql += set == 3 ? " WHEN TGT = 3 THEN 'ⓐ와 ⓑ*1.2를 비교후 적은금액 적용'"
-                    : " WHEN TGT = 3 THEN '산업안전보건관리비 계상'";
-    sql += " WHEN TGT = 5 THEN '총합계의' WHEN TGT = 6 THEN '재료비의' WHEN TGT = 7 THEN '고정금액'"
-           " WHEN TGT = 8 THEN '재료비 + 노무비의' WHEN TGT = 9 THEN '순공사원가의'"
-           " WHEN TGT = 10 THEN '공사이행보증서발급수수료 계상'";
-    sql += set == 3 ? " WHEN TGT = 11 THEN '물량내역서 금액 이상'"
-                    : " WHEN TGT = 11 THEN '공사이행보증서발급수수료 계상'";
-    if (set == 2)
-        sql += " WHEN TGT = 12 THEN '(순공사원가+관급자재비/1.1)*요율'"
-               " WHEN TGT = 13 THEN '공사손해보험료 계상'";
-    if (set == 3) sql += " WHEN TGT = 12 THEN '공사이행보증서발급수수료 계상'";
-    return sql + " ELSE '' END";
+const TTargetLabels& TargetLabels(int set) {
+    switch (set) {
+    case 2:
+        return kSubcontractTargets2;
+    case 3:
+        return kSubcontractTargets3;
+    case 4:
+        return kSubcontractTargets4;
+    default:
+        return kSubcontractTargets1;
+    }
 }
 
 std::string CommonTables(const TShape& s) {
@@ -318,7 +311,7 @@ std::string Statement(TBody body, int labelSet) {
     head += "CASE WHEN " + p + " = 3 AND DCD = 's' AND " + c +
             " = 4 THEN '[계]' ELSE '' END AS BC_TITLEGAE, CASE WHEN " + p +
             " >= 4 THEN NAME ELSE '' END AS BC_TITLEILBAL, NAME AS BC_ITEMNAME, " + c +
-            " AS BC_CLASS, " + TargetLabel(labelSet) + " AS BC_TARGETID, ";
+            " AS BC_CLASS, " + TargetLabelSql(TargetLabels(labelSet), "TGT") + " AS BC_TARGETID, ";
     if (!s.noKind) head += "CAST(KIND AS TEXT) AS BC_KIND, ";
     head += "CASE WHEN RATE IS NULL OR RATE = '' OR RATE = 0 THEN '' ELSE CAST(RATE AS TEXT) END "
             "AS BC_RATIO, CASE WHEN DRATE IS NULL OR DRATE = '' OR DRATE = 0 THEN '' ELSE "

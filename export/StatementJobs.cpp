@@ -1,5 +1,6 @@
 #include "export/StatementJobs.h"
 
+#include "base/Text.h"
 #include "db/u_SqlDb.h"
 #include "bid/u_dm_main.h"
 #include "xls/XlsWorkbook.h"
@@ -175,14 +176,6 @@ std::string ReviewCategoryText(const std::string& code) {
 }
 
 namespace {
-
-// Leading and trailing blanks and control characters off.
-std::string Trimmed(const std::string& text) {
-    std::size_t first = 0, last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
-}
 
 int ToInt(const std::string& text) {
     int value = 0;

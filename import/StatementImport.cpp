@@ -1,5 +1,6 @@
 #include "import/StatementImport.h"
 
+#include "base/Text.h"
 #include "base/u_SysLib.h"
 #include "db/u_SqlDb.h"
 #include "bid/u_dm_main.h"
@@ -28,13 +29,6 @@ bool OneOf(std::string_view value, const TKinds& set) {
 }
 bool OneOf(int value, const TOrgs& set) {
     return std::find(set.begin(), set.end(), value) != set.end();
-}
-
-std::string Trimmed(std::string_view text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= ' ') --e;
-    return std::string(text.substr(b, e - b));
 }
 
 bool IsJudgeWayWithDesignQuantity(int judgeWay) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/TColumnGrid.h"
+#include "bid/CodeTexts.h"
 #include "platform/ui.h"
 
 #include <filesystem>
@@ -26,8 +27,8 @@ namespace tw::exports {
 
 // Caption of the boxes that have no caption of their own.
 inline constexpr const char* kAppTitle = "Tabwell";
-inline constexpr const char* kNoData = "데이타가 없습니다.";
-inline constexpr const char* kNoDataToExport = "엑셀 내보내기 할 데이타가 없습니다.";
+using bid::kNoData;
+using bid::kNoDataToExport;
 inline constexpr const char* kConverting = "Excel포맷으로 변환하는 중.";
 inline constexpr const char* kSaveFailed = " Excel 저장중 문제가 발생하였습니다.(E-SL02)";
 inline constexpr const char* kBidGridMessage = "입찰내역을 나타내는 그리드에 문제가 있습니다.";

@@ -396,3 +396,7 @@ void QtUi::ReportError(const std::string& message) {
 }
 
 } // namespace tw::ui
+
+extern "C" void tabwell_make_qt_ui(std::unique_ptr<tw::ui::Ui>& ui) {
+    ui = std::make_unique<tw::ui::QtUi>();
+}

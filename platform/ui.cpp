@@ -1,14 +1,27 @@
 #include "platform/ui.h"
 
-#include "platform/QtUi.h"
+#include "platform/Module.h"
 #include "platform/ScriptUi.h"
 
 #include <cstdlib>
 #include <string_view>
 
+// Defined where the Qt backend is linked in (the GUI module, or a test); the program itself
+// finds it in the module.
+extern "C" void tabwell_make_qt_ui(std::unique_ptr<tw::ui::Ui>& ui) __attribute__((weak));
+
 namespace tw::ui {
 
 namespace {
+
+std::unique_ptr<Ui> MakeQtUi() {
+    using TMakeUi = void (*)(std::unique_ptr<Ui>&);
+    TMakeUi make = &tabwell_make_qt_ui;
+    if (!make) make = reinterpret_cast<TMakeUi>(platform::ModuleSymbol(kGuiModule, "tabwell_make_qt_ui"));
+    std::unique_ptr<Ui> ui;
+    make(ui);
+    return ui;
+}
 
 bool EnvSet(const char* name) {
     const char* value = std::getenv(name);
@@ -20,7 +33,7 @@ std::unique_ptr<Ui> MakeBackend() {
     const std::string_view ui = choice ? choice : "";
     if (ui == "script") return ScriptUi::FromEnvironment();
     if (ui == "qt" || (ui.empty() && (EnvSet("DISPLAY") || EnvSet("WAYLAND_DISPLAY"))))
-        return std::make_unique<QtUi>();
+        return MakeQtUi();
     return ScriptUi::FromEnvironment();
 }
 

@@ -56,6 +56,9 @@ public:
     virtual void ReportError(const std::string& message) = 0;
 };
 
+// The module that holds the Qt Widgets backend and the report layer.
+inline constexpr const char* kGuiModule = "tabwell-gui";
+
 // Plain message dialog with an OK button (ShowMessage): caption "Tabwell", no icon.
 void ShowMessage(const std::string& text);
 

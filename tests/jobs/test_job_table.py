@@ -36,3 +36,23 @@ class EveryBuiltJob(JobTestCase):
         for code in (1, 2, 6, 19, 29, 31, 44, 50, 51, 75, 76, 87, 88, 89, 90, 109, 123, 141, 142,
                      146, 180):
             self.assertIn(code, built)
+
+
+class LoadsOnlyWhatTheJobNeeds(JobTestCase):
+    """The GUI libraries are loaded for the jobs that print, not at start-up."""
+
+    def loaded(self, db, job, *params, answers=()):
+        r = self.tabwell("105" + db, job, *params, answers=answers, env={"LD_DEBUG": "files"})
+        self.assertIn(r.code, (0, 1), r.stderr[-2000:])
+        return r.stderr
+
+    def test_gui_libraries_only_for_reports(self):
+        db = self.make_bid("bid.db", "--items", "5", "--parts", "1")
+        for job, params, answers in (("180", (), ()), ("051", ("1",), ("save " + self.work + "/",))):
+            with self.subTest(job=job):
+                log = self.loaded(db, job, *params, answers=answers)
+                self.assertNotIn("libQt6Widgets", log)
+                self.assertNotIn("libQt6Gui", log)
+                self.assertNotIn("libtabwell-gui", log)
+        log = self.loaded(db, "075", "1")
+        self.assertIn("libtabwell-gui", log)

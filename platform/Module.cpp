@@ -1,0 +1,40 @@
+#include "platform/Module.h"
+
+#include "platform/Paths.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+
+namespace tw::platform {
+
+std::string ModulePath(const std::string& name) {
+    const std::filesystem::path bin(ProgramFolder());
+    return (bin.parent_path() / "lib" / "tabwell" / ("lib" + name + ".so")).string();
+}
+
+void* ModuleSymbol(const std::string& name, const char* symbol) {
+    // Handles are kept for the life of the process: objects made by a module may outlive any
+    // scope here, so a module is never unloaded.
+    static std::map<std::string, void*> loaded;
+    void*& handle = loaded[name];
+    if (!handle) {
+        const std::string path = ModulePath(name);
+        handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            throw std::runtime_error("Cannot load the program module " + path + ": " +
+                                     (why ? why : "unknown error"));
+        }
+    }
+    ::dlerror();
+    void* address = ::dlsym(handle, symbol);
+    if (!address)
+        throw std::runtime_error(std::string("The program module ") + ModulePath(name) +
+                                 " has no entry " + symbol);
+    return address;
+}
+
+} // namespace tw::platform
