@@ -77,31 +77,19 @@ const std::vector<TDirectColumn> kPriceTableColumns = {
 
 const std::vector<TDirectExportSpec> kDirectExports = {
     {.code = 29,
-     .orgs = {3, 5},
-     .word = "주요자재",
-     .prefix = "주요자재_",
-     .sql = kMainMaterialsSql,
-     .formats = kMaterialsWholePrices,
-     .columns = kMainMaterialColumns},
-    {.code = 29,
      .word = "주요자재",
      .prefix = "주요자재_",
      .sql = kMainMaterialsSql,
      .formats = kMaterialsPrices,
+     .orgFormats = {.orgs = {3, 5}, .formats = kMaterialsWholePrices},
      .columns = kMainMaterialColumns},
     // Only the items a sub-contractor prices.
     {.code = 88,
-     .orgs = {3, 5},
-     .word = "주요자재",
-     .prefix = "주요자재_",
-     .sql = kSubcontractMainMaterialsSql,
-     .formats = kMaterialsWholePrices,
-     .columns = kMainMaterialColumns},
-    {.code = 88,
      .word = "주요자재",
      .prefix = "주요자재_",
      .sql = kSubcontractMainMaterialsSql,
      .formats = kMaterialsPrices,
+     .orgFormats = {.orgs = {3, 5}, .formats = kMaterialsWholePrices},
      .columns = kMainMaterialColumns},
     {.code = 31,
      .word = "실적단가",
@@ -119,6 +107,10 @@ const std::vector<TDirectExportSpec> kDirectExports = {
      .columns = kPriceTableColumns},
 };
 
+bool Names(const std::vector<int>& orgs, int orgNo) {
+    return std::find(orgs.begin(), orgs.end(), orgNo) != orgs.end();
+}
+
 } // namespace
 
 const TDirectExportSpec* FindDirectExport(int code, int orgNo) {
@@ -127,7 +119,7 @@ const TDirectExportSpec* FindDirectExport(int code, int orgNo) {
         if (spec.code != code) continue;
         if (spec.orgs.empty()) {
             if (!any) any = &spec;
-        } else if (std::find(spec.orgs.begin(), spec.orgs.end(), orgNo) != spec.orgs.end()) {
+        } else if (Names(spec.orgs, orgNo)) {
             return &spec;
         }
     }
@@ -151,8 +143,11 @@ void RunDirectExportJob(TJobContext& job, int code) {
         if (spec->bind) spec->bind(job, db);
         return db.OpenResult(spec->sql);
     };
+    const std::vector<TCellStyle>& formats = Names(spec->orgFormats.orgs, job.global.iOrgNo)
+                                                 ? spec->orgFormats.formats
+                                                 : spec->formats;
     run.addFormats = [&](xls::TXlsWorkbook& book) {
-        for (const TCellStyle& style : spec->formats) AddFormat(book, style);
+        for (const TCellStyle& style : formats) AddFormat(book, style);
     };
     run.columns = spec->columns;
     RunDirectExport(job.ui, job.sdlg_Bid, job.xls_InciBid, run);

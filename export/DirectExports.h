@@ -17,6 +17,12 @@ namespace tw::exports {
 // Binds what a job's query takes from the job's parameters or settings.
 using TBindParams = void (*)(const TJobContext& job, db::TSqlDatabase& db);
 
+// A format set of its own for some organisations.
+struct TOrgFormats {
+    std::vector<int> orgs{};
+    std::vector<TCellStyle> formats{};
+};
+
 struct TDirectExportSpec {
     int code = 0;
     std::vector<int> orgs{}; // empty: every organisation no other row of the code names
@@ -29,6 +35,7 @@ struct TDirectExportSpec {
     const char* sql = "";
     TBindParams bind = nullptr;
     std::vector<TCellStyle> formats{}; // format 1 first: the header format
+    TOrgFormats orgFormats{};
     std::vector<TDirectColumn> columns{};
 };
 

@@ -6,6 +6,7 @@
 #include "xls/XlsWorkbook.h"
 
 #include <array>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -38,27 +39,6 @@ const std::vector<TStatementColumn> kSimple = {
     {{13, "경비", 2560, K::Number, 6}, F::ECost},
     {{14, "합 계", 2560, K::Number, 6}, F::TCost},
     {{15, "비고", 5120, K::Text, 3}, F::Remark},
-};
-
-const std::vector<TStatementColumn> kSimpleOrg1 = {
-    {{0, "공종코드", 2048, K::Text, 3}, F::Underscore},
-    {{1, "순번", 2048, K::Text, 3}, F::DetailCd},
-    {{2, "번호", 2048, K::Text, 3}, F::Num},
-    {{3, "공종명", 7168, K::Text, 3}, F::Name},
-    {{4, "규격", 5120, K::Text, 3}, F::Size},
-    {{5, "단위", 1536, K::Text, 3}, F::Unit},
-    {{6, "수량", 3072, K::Number, 12}, F::Qty},
-    {{7, "재료비단가", 3584, K::Number, 11}, F::MPrice},
-    {{8, "노무비단가", 3584, K::Number, 11}, F::LPrice},
-    {{9, "경비단가", 3584, K::Number, 11}, F::EPrice},
-    {{10, "합계단가", 3584, K::Number, 12}, F::TPrice},
-    {{11, "재료비", 3584, K::Number, 6}, F::MCost},
-    {{12, "노무비", 3584, K::Number, 6}, F::LCost},
-    {{13, "경비", 3584, K::Number, 6}, F::ECost},
-    {{14, "합 계", 3584, K::Number, 6}, F::TCost},
-    {{15, "비  고", 6400, K::Text, 2}, F::Remark},
-    {{16, "매입세대상여부", 6300, K::Text, 2}, F::BuyTax},
-    {{17, "공사손해보험료대상물량", 6300, K::Text, 3}, F::InsuranceQty},
 };
 
 // Columns 0..5 of the quantity and design-quantity layouts.
@@ -104,15 +84,34 @@ const std::vector<TStatementColumn> kOrg1Columns = {
     {{0, "평가", 4608, K::Text, 3}, F::Empty},
 };
 
+// Organisation 1's simple layout ends after the remark with columns of its own widths.
+const std::vector<TStatementColumn> kSimpleOrg1Columns = {
+    {{0, "매입세대상여부", 6300, K::Text, 2}, F::BuyTax},
+    {{0, "공사손해보험료대상물량", 6300, K::Text, 3}, F::InsuranceQty},
+};
+
 const std::vector<TStatementColumn> kOrg4Columns = {
     {{0, "평가", 4608, K::Text, 2}, F::Empty},
 };
 
-void Append(std::vector<TStatementColumn>& layout, const std::vector<TStatementColumn>& part) {
-    for (TStatementColumn c : part) {
+// Appends the first `count` columns of a part (all by default), numbering them on.
+void Append(std::vector<TStatementColumn>& layout, const std::vector<TStatementColumn>& part,
+            std::size_t count = SIZE_MAX) {
+    for (std::size_t i = 0; i < part.size() && i < count; ++i) {
+        TStatementColumn c = part[i];
         c.sheet.col = static_cast<int>(layout.size());
         layout.push_back(c);
     }
+}
+
+// The item, quantity and price columns up to the remark, then organisation 1's two columns.
+std::vector<TStatementColumn> SimpleOrg1Layout() {
+    std::vector<TStatementColumn> layout;
+    Append(layout, kItemColumns);
+    Append(layout, kQuantityOnly);
+    Append(layout, kPriceColumns, 9);
+    Append(layout, kSimpleOrg1Columns);
+    return layout;
 }
 
 } // namespace
@@ -120,7 +119,7 @@ void Append(std::vector<TStatementColumn>& layout, const std::vector<TStatementC
 std::vector<TStatementColumn> StatementLayout(TStatementLayoutKind kind, int orgNo,
                                               bool stdMarketPrice, bool withOrgColumns) {
     if (kind == TStatementLayoutKind::Simple)
-        return withOrgColumns && orgNo == 1 ? kSimpleOrg1 : kSimple;
+        return withOrgColumns && orgNo == 1 ? SimpleOrg1Layout() : kSimple;
 
     std::vector<TStatementColumn> layout;
     Append(layout, kItemColumns);
