@@ -1,9 +1,12 @@
 // Pieces of the export pipeline: the staging grid, the file-name and overwrite rules, the
 // statement formats and layouts, the sheet writer's failures, and the direct export path.
 #include "base/TColumnGrid.h"
+#include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
-#include "job/ExportPipeline.h"
+#include "export/DirectExports.h"
 #include "export/StatementJobs.h"
+#include "job/ExportPipeline.h"
+#include "job/JobContext.h"
 #include "xls/XlsWorkbook.h"
 
 #include <gtest/gtest.h>
@@ -438,6 +441,37 @@ TEST(DirectExport, RowsBecomeCellsAndAnEmptyResultSaysSo) {
         EXPECT_EQ(ui.boxes[0].text.rfind("저장도중 오류가 발생하였습니다.", 0), 0u);
         EXPECT_GT(ui.boxes[0].text.size(), std::string("저장도중 오류가 발생하였습니다.").size());
     }
+}
+
+// A job handler runs on a context whose user interface is a fake: no process, no backend.
+TEST(DirectExport, AHandlerRunsAgainstAFakeUserInterface) {
+    TempDir dir;
+    bid::Tdm_main dm;
+    dm.dbMain = std::make_unique<db::TSqlDatabase>("");
+    dm.dbMain->RunStatement("CREATE TABLE ACODE (A_NO INTEGER, A_PART TEXT, A_CODE TEXT, A_DES "
+                            "TEXT, A_SIZE TEXT, A_UNIT TEXT, A_MEMO TEXT, A_MCOST NUMERIC, "
+                            "A_LCOST NUMERIC, A_ECOST NUMERIC, A_TCOST NUMERIC)");
+    dm.dbMain->RunStatement("INSERT INTO ACODE VALUES (2, '토공사', 'B', '터파기', '', 'm3', '', "
+                            "10, 20, 30, 60), (1, 'A1X', 'A', '되메우기', '', 'm3', '기계', "
+                            "1.5, 0, 0, 1.5)");
+    TGlobal global;
+    global.sBidName = "시험/공사";
+    FakeUi ui;
+    ui.saves = {(dir / "실적단가_x.xls").string()};
+    TJobContext job(dm, global, ui);
+
+    RunDirectExportJob(job, 31);
+
+    EXPECT_EQ(ui.proposed, std::vector<std::string>{"실적단가_시험_공사.xls"});
+    EXPECT_TRUE(ui.boxes.empty());
+    ASSERT_TRUE(fs::exists(dir / "실적단가_x.xls"));
+    const xls::TSheet& sheet = job.xls_InciBid.Sheets[0];
+    EXPECT_EQ(sheet.GetCellText(0, 1), "A1"); // two characters of the trade, by A_NO
+    EXPECT_EQ(sheet.GetCellText(2, 1), "되메우기");
+    EXPECT_EQ(sheet.GetCellNumber(5, 1), 1.5);
+    EXPECT_EQ(sheet.GetCellText(9, 1), "기계");
+    EXPECT_EQ(sheet.GetCellText(0, 2), "토공");
+    EXPECT_EQ(sheet.GetCellNumber(8, 2), 60);
 }
 
 } // namespace
