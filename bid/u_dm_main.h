@@ -27,19 +27,26 @@ struct TSubcontractChoice {
     std::string sConstCd;
 };
 
+// Opens a database file that must exist; raises a message naming the file when it does not.
+std::unique_ptr<TSqlDatabase> OpenExistingDatabase(const std::string& path);
+
 class Tdm_main {
 public:
     std::string sMainDbPath;   // the bid database, or the basic bid database for "101"
     std::string sSecondDbPath; // zorvbiddata.db in the data folder
 
     std::unique_ptr<TSqlDatabase> dbMain;   // every job's queries and statements
-    std::unique_ptr<TSqlDatabase> dbSecond; // opened at start; no job uses it
+    std::unique_ptr<TSqlDatabase> dbSecond; // opened by Second() when a job needs it
     // Connections that single jobs open on a database file named by a job parameter.
     std::unique_ptr<TSqlDatabase> dbJob1, dbJob2, dbJob3, dbJob4, dbJob5, dbJob6;
 
     // Makes the data folder the current folder and opens dbMain on sMainDbPath (replaced by
-    // the basic bid database when orgCode is "101") and dbSecond.
+    // the basic bid database when orgCode is "101"); sets the path of the second database.
+    // A database file that does not exist raises and is not created.
     void OpenDatabases(const std::string& orgCode, const std::filesystem::path& dataFolder);
+
+    // The second database of the data folder, opened on first use (never created).
+    TSqlDatabase& Second();
 
     // Shared single queries on dbMain (dm_Queries.cpp). The result sets belong to the caller.
     std::unique_ptr<TSqlTable> QueryUnitPriceBreakdown(const std::string& reasonPaperNo);

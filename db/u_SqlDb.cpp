@@ -303,10 +303,11 @@ void TSqlDatabase::Finalizer::operator()(sqlite3_stmt* stmt) const noexcept {
     sqlite3_finalize(stmt);
 }
 
-TSqlDatabase::TSqlDatabase(const std::string& path) : fPath(path) {
+TSqlDatabase::TSqlDatabase(const std::string& path, TOpenMode mode) : fPath(path) {
     sqlite3* handle = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags =
+        SQLITE_OPEN_READWRITE | (mode == CreateIfMissing || path.empty() ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     fDb.reset(handle);
     if (rc != SQLITE_OK) {
         const std::string reason = handle ? sqlite3_errmsg(handle) : "unknown error";

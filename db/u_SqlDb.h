@@ -93,9 +93,13 @@ private:
 // One open connection. No busy timeout: a lock held elsewhere fails the statement at once.
 class TSqlDatabase {
 public:
-    // Opens (creating when missing) the database file; an empty path opens a private temporary
+    // Whether opening may create a missing file.
+    enum TOpenMode { CreateIfMissing, ExistingOnly };
+
+    // Opens the database file, creating it when missing unless the mode says ExistingOnly (then
+    // a missing file raises and nothing is created); an empty path opens a private temporary
     // database.
-    explicit TSqlDatabase(const std::string& path);
+    explicit TSqlDatabase(const std::string& path, TOpenMode mode = CreateIfMissing);
     ~TSqlDatabase();
     TSqlDatabase(TSqlDatabase&&) noexcept;
     TSqlDatabase& operator=(TSqlDatabase&&) noexcept;

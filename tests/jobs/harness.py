@@ -54,7 +54,8 @@ class JobTestCase(unittest.TestCase):
         subprocess.run([MAKE_SAMPLE, *options, db], check=True)
         return db
 
-    def tabwell(self, arg1, job=None, *params, answers=(), env=None, cwd=None, timeout=120):
+    def tabwell(self, arg1, job=None, *params, answers=(), env=None, cwd=None, timeout=120,
+                program=None):
         script = self.path("answers.txt")
         with open(script, "w", encoding="utf-8") as f:
             f.write("\n".join(answers) + "\n")
@@ -73,7 +74,7 @@ class JobTestCase(unittest.TestCase):
             "TMPDIR": self.path("tmp"),
         })
         e.update(env or {})
-        args = [TABWELL, arg1] + ([job] if job is not None else []) + list(params)
+        args = [program or TABWELL, arg1] + ([job] if job is not None else []) + list(params)
         proc = subprocess.run(args, env=e, cwd=cwd or self.work, capture_output=True,
                               timeout=timeout, stdin=subprocess.DEVNULL)
         events = []

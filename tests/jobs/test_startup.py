@@ -76,7 +76,7 @@ class HeaderFailures(JobTestCase):
     def test_three_character_argument_has_no_database(self):
         r = self.tabwell("105", "180")
         self.assertEqual(r.code, 2)
-        self.assertIn("no such table: Bid_Info", r.errors()[0])
+        self.assertEqual(r.errors(), ["데이터베이스 파일이 지정되지 않았습니다."])
 
 
 class BadInput(JobTestCase):
@@ -88,7 +88,7 @@ class BadInput(JobTestCase):
         with open(garbage, "wb") as f:
             f.write(b"this is not an SQLite database" * 100)
         cases = [
-            ("directory", "105" + self.work, "180", "unable to open database file"),
+            ("directory", "105" + self.work, "180", "데이터베이스 파일을 찾을 수 없습니다: "),
             ("not a database", "105" + garbage, "180", "file is not a database"),
             ("job code", "105" + good, "abc", "'abc' is not a valid integer value"),
             ("organisation", "1x5" + good, "180", "'x5' is not a valid integer value"),
