@@ -33,9 +33,10 @@ struct PrintAnswer {
 
 class ScriptUi final : public Ui {
 public:
-    // Empty paths: no answers, no transcript. Messages and errors are also written to `errors`
-    // (one line each) so that a person watching an unattended run sees them.
-    ScriptUi(const std::string& answersPath, const std::string& logPath, std::ostream& errors);
+    // Empty paths: no answers, no transcript; relative paths (here and in the answers) are
+    // taken from the start folder. Messages and errors are also written to `errors` (one line
+    // each) so that a person watching an unattended run sees them.
+    ScriptUi(const std::string& answersFile, const std::string& logFile, std::ostream& errors);
     ~ScriptUi() override;
     ScriptUi(const ScriptUi&) = delete;
     ScriptUi& operator=(const ScriptUi&) = delete;

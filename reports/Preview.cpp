@@ -1,5 +1,6 @@
 #include "reports/Preview.h"
 
+#include "platform/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptUi.h"
 #include "platform/ui.h"
@@ -128,13 +129,16 @@ void PreviewAny(report::Printable& report, bool standard) {
 } // namespace
 
 std::string ReportDir() {
+    // Relative folders mean the folder the program was started in, not the data folder that
+    // is current by now.
     std::filesystem::path dir;
     const char* env = std::getenv("TABWELL_REPORT_DIR");
     if (env && *env) {
-        dir = env;
+        dir = platform::FromStartFolder(env);
     } else {
         const char* tmp = std::getenv("TMPDIR");
-        dir = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "tabwell-reports";
+        dir = std::filesystem::path(platform::FromStartFolder(tmp && *tmp ? tmp : "/tmp")) /
+              "tabwell-reports";
     }
     std::error_code error;
     std::filesystem::create_directories(dir, error);

@@ -1,3 +1,4 @@
+#include "platform/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptUi.h"
 
@@ -237,6 +238,40 @@ TEST_F(ScriptUiTest, FaultyAnswersFailWhenAnAnswerIsNeeded) {
 
     ScriptUi missing((dir_ / "none.txt").string(), "", errors_);
     EXPECT_THROW(missing.OpenFile(BidOpen()), std::runtime_error);
+}
+
+// Start-up makes the data folder the current folder before the backend starts; the user's
+// relative paths still mean the folder the program was started in.
+TEST_F(ScriptUiTest, RelativePathsAreTakenFromTheStartFolder) {
+    const fs::path start = dir_ / "start";
+    const fs::path data = dir_ / "data";
+    fs::create_directories(start);
+    fs::create_directories(data);
+    std::ofstream(start / "ans") << "save out/\nopen in.xls\n";
+    struct Restore {
+        fs::path folder = fs::current_path();
+        ~Restore() {
+            fs::current_path(folder);
+            tw::platform::SetStartFolder(folder.string());
+        }
+    } restore;
+    tw::platform::SetStartFolder(start.string());
+    fs::current_path(data);
+    {
+        ScriptUi ui("ans", "log.jsonl", errors_);
+        EXPECT_EQ(ui.SaveFile(BidSave()), (start / "out/입찰내역_.xls").string());
+        EXPECT_EQ(ui.OpenFile(BidOpen()), (start / "in.xls").string());
+        ScriptUi missing("none", "", errors_);
+        try {
+            missing.OpenFile(BidOpen());
+            FAIL() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot read the answers file " + (start / "none").string());
+        }
+    }
+    EXPECT_TRUE(fs::exists(start / "log.jsonl"));
+    EXPECT_TRUE(fs::is_empty(data));
 }
 
 TEST_F(ScriptUiTest, WithoutFilesEverythingTakesTheDefault) {

@@ -116,6 +116,28 @@ TEST_F(SystemTest, DataFolderIsBesideTheProgramFolder) {
     EXPECT_EQ(DataFolderFor("/opt/tabwell/bin/"), "/opt/tabwell/data");
 }
 
+TEST_F(SystemTest, UserPathsAreTakenFromTheStartFolder) {
+    struct Restore {
+        fs::path folder = fs::current_path();
+        ~Restore() { SetStartFolder(folder.string()); }
+    } restore;
+    SetStartFolder("/home/u/work");
+    EXPECT_EQ(StartFolder(), "/home/u/work");
+    const std::pair<const char*, const char*> cases[] = {
+        {"ans", "/home/u/work/ans"},
+        {"./out/", "/home/u/work/out/"},
+        {"../bids/bid.db", "/home/u/bids/bid.db"},
+        {"/abs/./x", "/abs/x"},
+        {"", ""},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(FromStartFolder(given), expected) << given;
+    // A start folder that could not be read leaves relative paths as they are, rather than
+    // taking them from whatever folder is current later.
+    SetStartFolder("");
+    EXPECT_EQ(FromStartFolder("a/b"), "a/b");
+}
+
 namespace {
 
 // A one-shot HTTP server on the loopback interface that answers one request with `response`.
