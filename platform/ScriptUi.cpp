@@ -49,7 +49,8 @@ std::optional<int> ParseCount(std::string_view text) {
     return value;
 }
 
-// "from=N to=N copies=N", each part optional.
+// "from=N to=N copies=N", each part optional. Any whole numbers are taken: the rules of the
+// print options correct them as they correct what is typed into the dialog.
 std::optional<PrintAnswer> ParsePrint(std::string_view rest) {
     PrintAnswer answer;
     std::size_t pos = 0;
@@ -73,8 +74,6 @@ std::optional<PrintAnswer> ParsePrint(std::string_view rest) {
         else
             return std::nullopt;
     }
-    if (answer.from < 1 || answer.copies < 1 || (answer.to != 0 && answer.to < answer.from))
-        return std::nullopt;
     return answer;
 }
 

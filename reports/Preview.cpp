@@ -6,6 +6,7 @@
 #include "platform/ui.h"
 #include "reports/ReportPrinter.h"
 #include "reports/Tfrm_Preview.h"
+#include "reports/Tfrm_PrintOption.h"
 #include "reports/engine/Fonts.h"
 #include "reports/engine/Painter.h"
 
@@ -79,7 +80,7 @@ json::Object Event(const char* name, const report::Printable& report, const repo
     return event;
 }
 
-// The print event: the range as the user gave it, the pages within it rendered.
+// The print event: the range and copies the printer is given, the pages within it rendered.
 void WritePrint(ui::ScriptUi& ui, const report::Printable& report, const report::Document& doc,
                 const std::string& stem, int from, int to, int copies) {
     const Rendered printed = Render(doc, stem + "-print", from, to);
@@ -153,9 +154,15 @@ void PreviewScript(report::Printable& report, ui::ScriptUi& ui) {
     const std::string stem = FileStem(report.ClassName());
     const int pages = doc.PageCount();
     ui.WriteEvent(Event("preview", report, doc, Render(doc, stem, 1, pages)));
-    if (auto answer = ui.TakePrint())
-        WritePrint(ui, report, doc, stem, answer->from, answer->to > 0 ? answer->to : pages,
-                   answer->copies);
+    if (auto answer = ui.TakePrint()) {
+        // As if typed into the print options: the edits start at 1 and the page count.
+        const PrintChoice choice =
+            PrintOptionRules({answer->from || answer->to, answer->from.value_or(1),
+                              answer->to.value_or(pages), answer->copies},
+                             pages);
+        WritePrint(ui, report, doc, stem, choice.firstPage > 0 ? choice.firstPage : 1,
+                   choice.lastPage > 0 ? choice.lastPage : pages, choice.copies);
+    }
 }
 
 void PrintScript(report::Printable& report, ui::ScriptUi& ui) {

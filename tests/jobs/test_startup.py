@@ -75,6 +75,17 @@ class RelativePaths(JobTestCase):
         self.assertEqual(r.of("print")[0]["copies"], 2)
 
 
+class PrintAnswers(JobTestCase):
+    def test_print_answer_follows_the_print_options_rules(self):
+        # The one-page statement: a reversed range beyond the last page is limited to it,
+        # copies to what the dialog holds.
+        db = self.make_bid()
+        r = self.tabwell("102" + db, "019", "1", answers=["print from=3 to=2 copies=100"])
+        self.assertEqual(r.code, 0, r.stderr)
+        [p] = r.of("print")
+        self.assertEqual((p["from"], p["to"], p["copies"], p["pages"]), (1, 1, 99, 1))
+
+
 class HeaderFailures(JobTestCase):
     def test_empty_bid_info_names_the_first_column(self):
         db = self.make_bid("empty.db", "--empty-header")

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -97,8 +98,8 @@ TEST_F(ScriptUiTest, AnswersAreTakenInOrderByKindThenDefaultsApply) {
     EXPECT_EQ(print->copies, 2);
     const auto plain = ui->TakePrint();
     ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->from, 1);
-    EXPECT_EQ(plain->to, 0);
+    EXPECT_EQ(plain->from, std::nullopt);
+    EXPECT_EQ(plain->to, std::nullopt);
     EXPECT_EQ(plain->copies, 1);
     EXPECT_FALSE(ui->TakePrint());
 }
@@ -222,11 +223,18 @@ TEST_F(ScriptUiTest, FaultyAnswersFailWhenAnAnswerIsNeeded) {
                   std::string::npos)
             << e.what();
     }
-    for (const char* text : {"save", "open", "print from=x", "print to=1 from=2", "print copies=0",
+    for (const char* text : {"save", "open", "print from=x", "print from=-1", "print copies",
                              "print pages=3", "buttons yes"}) {
         auto ui = Make(text);
         EXPECT_THROW(ui->TakePrint(), std::runtime_error) << text;
     }
+    // Numbers the print options would correct are answers; the report layer applies the rules.
+    auto odd = Make("print to=1 from=2 copies=0\nprint copies=100\n");
+    const auto reversed = odd->TakePrint();
+    ASSERT_TRUE(reversed);
+    EXPECT_EQ(std::tuple(reversed->from, reversed->to, reversed->copies),
+              std::tuple(std::optional(2), std::optional(1), 0));
+    EXPECT_EQ(odd->TakePrint()->copies, 100);
 
     auto mismatch = Make("button ok\n");
     EXPECT_THROW(mismatch->Message("c", "t", Icon::Question, Buttons::YesNo), std::runtime_error);
