@@ -11,11 +11,13 @@
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -246,6 +248,7 @@ QtUi::~QtUi() {
 
 void QtUi::EndApplication() {
     mainForm_.reset();
+    translator_.reset();
     app_.reset();
     if (applicationOwner == this) applicationOwner = nullptr;
 }
@@ -268,10 +271,29 @@ void QtUi::EnsureApplication() {
         QApplication::setQuitOnLastWindowClosed(false);
         RegisterFontSubstitutions();
     }
+    LoadTranslations();
     if (!mainForm_) {
         mainForm_ = std::make_unique<QWidget>();
         mainForm_->setObjectName(QStringLiteral("frm_Excel"));
     }
+}
+
+// Our windows speak Korean; Qt's own dialogs (the file dialogs above all) should too, whatever
+// the system's language.
+void QtUi::LoadTranslations() {
+    if (translator_) return;
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qtbase_ko"), folder) ||
+        !QCoreApplication::installTranslator(translator.get())) {
+        static bool told = false;
+        if (!told)
+            std::cerr << "Tabwell: Qt's Korean texts (qtbase_ko.qm) are missing in "
+                      << folder.toStdString() << "; Qt's own dialogs speak English\n";
+        told = true;
+        return;
+    }
+    translator_ = std::move(translator);
 }
 
 QWidget& QtUi::MainForm() {

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QApplication;
+class QTranslator;
 class QWidget;
 
 namespace tw::ui {
@@ -43,9 +44,11 @@ public:
 
 private:
     void EnsureApplication();
+    void LoadTranslations();
     std::optional<std::string> RunFileDialog(const FileDialog& dialog, bool save);
 
     std::unique_ptr<QApplication> app_; // only when this backend created it
+    std::unique_ptr<QTranslator> translator_;
     std::unique_ptr<QWidget> mainForm_;
 };
 

@@ -3,7 +3,9 @@
 #include "platform/QtUi.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -147,6 +149,24 @@ TEST_F(QtUiTest, FileDialogsTakeFilterDefaultExtensionAndProposedName) {
     });
     EXPECT_EQ(ui_->OpenFile(open), (dir / "입찰내역_1.xls").string());
     fs::remove_all(dir);
+}
+
+// Qt's own file dialog speaks Korean as our windows do.
+TEST_F(QtUiTest, FileDialogSpeaksKorean) {
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    QStringList texts;
+    auto timer = WhenShown<QFileDialog>([&](QFileDialog& box) {
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            if (auto* label = box.findChild<QLabel*>(QLatin1String(name))) texts << label->text();
+        if (auto* buttons = box.findChild<QDialogButtonBox*>())
+            for (QAbstractButton* b : buttons->buttons()) texts << b->text();
+        box.reject();
+    });
+    ui_->SaveFile({"sdlg_Bid", "입찰내역 Excel 파일|입찰내역_*.xls", "xls", "입찰내역_", "/", ""});
+    // Qt's Korean catalogue for "Look in:", "File &name:", "Files of type:", "&Save", "Cancel".
+    EXPECT_EQ(texts,
+              QStringList({"다음에서 찾기:", "파일 이름(&N):", "파일 형식:", "저장(&S)", "취소"}))
+        << texts.join(QLatin1String(" | ")).toStdString();
 }
 
 TEST_F(QtUiTest, ProgressWindowDisablesItsOwnerUntilClosed) {
