@@ -1,6 +1,7 @@
 // Program entry: one process runs one job for the host and returns its result as the exit code.
 #include "app/TabwellRun.h"
 #include "bid/u_dm_main.h"
+#include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui.h"
 
@@ -21,10 +22,6 @@ constexpr int kAnotherInstance = 99999;
 constexpr int kFailed = 2;
 
 int Run(int argc, char** argv) {
-    // The host's relative paths mean this folder; remember it before anything changes it.
-    std::error_code ec;
-    const std::string startFolder = std::filesystem::current_path(ec).string();
-
     tw::platform::SingleInstance instance;
     if (instance.AnotherInstance()) {
         tw::ui::Current().Message("인쇄 및 엑셀기능 에러",
@@ -36,7 +33,7 @@ int Run(int argc, char** argv) {
     tw::bid::Tdm_main dm;
     tw::TGlobal global;
     tw::Tfrm_Excel form(dm, global);
-    form.startFolder = startFolder;
+    form.startFolder = tw::platform::StartFolder();
     // Arguments after the seventh are ignored.
     std::vector<std::string> args;
     for (int i = 1; i < argc && i <= 7; ++i) args.emplace_back(argv[i]);
@@ -57,6 +54,12 @@ void ReportFatal(const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Relative paths from the host and the environment mean this folder; record it before
+    // anything changes the current folder.
+    {
+        std::error_code ec;
+        tw::platform::SetStartFolder(std::filesystem::current_path(ec).string());
+    }
     UiShutdown uiShutdown;
     // Whatever escapes start-up or the job is shown to the user and ends the process.
     try {

@@ -11,11 +11,13 @@
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -44,14 +46,38 @@ std::string OneLine(std::string text) {
     return text;
 }
 
-// A Qt-compatible wildcard from one Windows filter pattern.
+// Qt's file dialog takes a filter's patterns only when every character is one of these; a
+// single other one (Hangul above all) makes it read the whole filter text as patterns, which
+// hides every file and blanks the file type shown.
+bool QtPatternChar(QChar c) {
+    if (c.unicode() < 128 && c.isLetterOrNumber()) return true;
+    return QStringLiteral("_.,*?+#-[]@{}/!<>$%&=^~:").contains(c);
+}
+
+// A wildcard Qt can hold: each run of other characters becomes '*', so that the pattern still
+// takes every file the Windows pattern takes ("입찰내역_*.xls" gives "*_*.xls").
+QString QtPattern(const QString& pattern) {
+    QString out;
+    for (const QChar c : pattern) {
+        if (c != QLatin1Char('*') && QtPatternChar(c))
+            out += c;
+        else if (!out.endsWith(QLatin1Char('*')))
+            out += QLatin1Char('*');
+    }
+    return out;
+}
+
+// Qt-compatible wildcards from one Windows filter pattern.
 QStringList CleanPatterns(QString pattern) {
     pattern = pattern.trimmed();
     if (pattern.endsWith(QLatin1Char(')'))) {
         const auto open = pattern.lastIndexOf(QLatin1Char('('));
         if (open >= 0) pattern = pattern.mid(open + 1, pattern.size() - open - 2).trimmed();
     }
-    return pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList patterns;
+    for (const QString& p : pattern.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        patterns += QtPattern(p);
+    return patterns;
 }
 
 // The progress form: a gauge panel over a message panel. The user cannot close it; the job
@@ -213,6 +239,7 @@ QStringList QtNameFilters(const std::string& filter) {
         QStringList patterns;
         for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
             patterns += CleanPatterns(p);
+        patterns.removeDuplicates();
         if (patterns.isEmpty()) continue;
         filters += parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
                    QLatin1Char(')');
@@ -246,6 +273,7 @@ QtUi::~QtUi() {
 
 void QtUi::EndApplication() {
     mainForm_.reset();
+    translator_.reset();
     app_.reset();
     if (applicationOwner == this) applicationOwner = nullptr;
 }
@@ -268,10 +296,29 @@ void QtUi::EnsureApplication() {
         QApplication::setQuitOnLastWindowClosed(false);
         RegisterFontSubstitutions();
     }
+    LoadTranslations();
     if (!mainForm_) {
         mainForm_ = std::make_unique<QWidget>();
         mainForm_->setObjectName(QStringLiteral("frm_Excel"));
     }
+}
+
+// Our windows speak Korean; Qt's own dialogs (the file dialogs above all) should too, whatever
+// the system's language.
+void QtUi::LoadTranslations() {
+    if (translator_) return;
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qtbase_ko"), folder) ||
+        !QCoreApplication::installTranslator(translator.get())) {
+        static bool told = false;
+        if (!told)
+            std::cerr << "Tabwell: Qt's Korean texts (qtbase_ko.qm) are missing in "
+                      << folder.toStdString() << "; Qt's own dialogs speak English\n";
+        told = true;
+        return;
+    }
+    translator_ = std::move(translator);
 }
 
 QWidget& QtUi::MainForm() {

@@ -8,13 +8,15 @@
 #include <memory>
 
 class QApplication;
+class QTranslator;
 class QWidget;
 
 namespace tw::ui {
 
 // "desc|pattern|desc|pattern" (patterns separated by ';') as Qt name filters "desc (p1 p2)".
 // A description without a pattern is dropped; a pattern Qt cannot hold (blanks, brackets) is
-// reduced to the wildcard inside its brackets, e.g. "Excel 파일(*.xls)" to "*.xls".
+// reduced to the wildcard inside its brackets, e.g. "Excel 파일(*.xls)" to "*.xls", and
+// characters Qt's patterns cannot hold (Hangul) to '*': "입찰내역_*.xls" to "*_*.xls".
 QStringList QtNameFilters(const std::string& filter);
 
 // The report fonts of the Windows system mapped to installed fonts with Hangul.
@@ -43,9 +45,11 @@ public:
 
 private:
     void EnsureApplication();
+    void LoadTranslations();
     std::optional<std::string> RunFileDialog(const FileDialog& dialog, bool save);
 
     std::unique_ptr<QApplication> app_; // only when this backend created it
+    std::unique_ptr<QTranslator> translator_;
     std::unique_ptr<QWidget> mainForm_;
 };
 

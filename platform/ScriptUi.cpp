@@ -1,5 +1,7 @@
 #include "platform/ScriptUi.h"
 
+#include "platform/Paths.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -31,11 +33,11 @@ std::string OneLine(std::string_view text) {
     return out;
 }
 
-// An absolute path for an answer; a trailing '/' (folder answer) is kept.
+// An absolute path for an answer (relative ones from the start folder); a trailing '/' (folder
+// answer) is kept.
 std::string AbsoluteAnswerPath(const std::string& path) {
-    namespace fs = std::filesystem;
     const bool folder = path.ends_with('/');
-    std::string abs = fs::absolute(fs::path(path)).lexically_normal().string();
+    std::string abs = platform::FromStartFolder(path);
     if (folder && !abs.ends_with('/')) abs += '/';
     return abs;
 }
@@ -47,7 +49,8 @@ std::optional<int> ParseCount(std::string_view text) {
     return value;
 }
 
-// "from=N to=N copies=N", each part optional.
+// "from=N to=N copies=N", each part optional. Any whole numbers are taken: the rules of the
+// print options correct them as they correct what is typed into the dialog.
 std::optional<PrintAnswer> ParsePrint(std::string_view rest) {
     PrintAnswer answer;
     std::size_t pos = 0;
@@ -71,8 +74,6 @@ std::optional<PrintAnswer> ParsePrint(std::string_view rest) {
         else
             return std::nullopt;
     }
-    if (answer.from < 1 || answer.copies < 1 || (answer.to != 0 && answer.to < answer.from))
-        return std::nullopt;
     return answer;
 }
 
@@ -181,8 +182,12 @@ std::string WithDefaultExt(const std::string& path, const std::string& ext) {
     return path + "." + (ext.starts_with('.') ? ext.substr(1) : ext);
 }
 
-ScriptUi::ScriptUi(const std::string& answersPath, const std::string& logPath, std::ostream& errors)
+ScriptUi::ScriptUi(const std::string& answersFile, const std::string& logFile, std::ostream& errors)
     : errors_(errors) {
+    // The backend starts after the current folder has become the data folder; the user's
+    // relative paths mean the folder the program was started in.
+    const std::string answersPath = platform::FromStartFolder(answersFile);
+    const std::string logPath = platform::FromStartFolder(logFile);
     if (!answersPath.empty()) LoadAnswers(answersPath);
     if (!logPath.empty()) {
         log_ = platform::UniqueFd(

@@ -6,7 +6,8 @@
 //   save PATH | save cancel      next save dialog; PATH ending in '/' keeps the proposed name
 //   open PATH | open cancel      next open dialog
 //   button yes|no|ok|cancel      next message box that offers a choice
-//   print from=N to=N copies=N   next preview (kept for the report layer: TakePrint)
+//   print from=N to=N copies=N   next preview (kept for the report layer: TakePrint); each part
+//                                optional, numbers as the dialog would take them
 // With no answer left a file dialog is cancelled, Yes/No answers No, OK/Cancel answers Cancel.
 //
 // Transcript (TABWELL_UI_LOG): one JSON object per line, appended and flushed per event.
@@ -20,22 +21,26 @@
 
 #include <deque>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 namespace tw::ui {
 
-// What the user chooses in the print options of a preview.
+// What the user enters in the print options of a preview, as given; the report layer applies
+// the dialog's rules to it. Without from and to all pages are printed; with one of them the
+// other keeps what the dialog proposes (1, the page count).
 struct PrintAnswer {
-    int from = 1; // first page
-    int to = 0;   // last page; 0: up to the last page
+    std::optional<int> from; // first page
+    std::optional<int> to;   // last page
     int copies = 1;
 };
 
 class ScriptUi final : public Ui {
 public:
-    // Empty paths: no answers, no transcript. Messages and errors are also written to `errors`
-    // (one line each) so that a person watching an unattended run sees them.
-    ScriptUi(const std::string& answersPath, const std::string& logPath, std::ostream& errors);
+    // Empty paths: no answers, no transcript; relative paths (here and in the answers) are
+    // taken from the start folder. Messages and errors are also written to `errors` (one line
+    // each) so that a person watching an unattended run sees them.
+    ScriptUi(const std::string& answersFile, const std::string& logFile, std::ostream& errors);
     ~ScriptUi() override;
     ScriptUi(const ScriptUi&) = delete;
     ScriptUi& operator=(const ScriptUi&) = delete;

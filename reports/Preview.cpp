@@ -1,10 +1,12 @@
 #include "reports/Preview.h"
 
+#include "platform/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptUi.h"
 #include "platform/ui.h"
 #include "reports/ReportPrinter.h"
 #include "reports/Tfrm_Preview.h"
+#include "reports/Tfrm_PrintOption.h"
 #include "reports/engine/Fonts.h"
 #include "reports/engine/Painter.h"
 
@@ -78,7 +80,7 @@ json::Object Event(const char* name, const report::Printable& report, const repo
     return event;
 }
 
-// The print event: the range as the user gave it, the pages within it rendered.
+// The print event: the range and copies the printer is given, the pages within it rendered.
 void WritePrint(ui::ScriptUi& ui, const report::Printable& report, const report::Document& doc,
                 const std::string& stem, int from, int to, int copies) {
     const Rendered printed = Render(doc, stem + "-print", from, to);
@@ -128,13 +130,16 @@ void PreviewAny(report::Printable& report, bool standard) {
 } // namespace
 
 std::string ReportDir() {
+    // Relative folders mean the folder the program was started in, not the data folder that
+    // is current by now.
     std::filesystem::path dir;
     const char* env = std::getenv("TABWELL_REPORT_DIR");
     if (env && *env) {
-        dir = env;
+        dir = platform::FromStartFolder(env);
     } else {
         const char* tmp = std::getenv("TMPDIR");
-        dir = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") / "tabwell-reports";
+        dir = std::filesystem::path(platform::FromStartFolder(tmp && *tmp ? tmp : "/tmp")) /
+              "tabwell-reports";
     }
     std::error_code error;
     std::filesystem::create_directories(dir, error);
@@ -149,9 +154,15 @@ void PreviewScript(report::Printable& report, ui::ScriptUi& ui) {
     const std::string stem = FileStem(report.ClassName());
     const int pages = doc.PageCount();
     ui.WriteEvent(Event("preview", report, doc, Render(doc, stem, 1, pages)));
-    if (auto answer = ui.TakePrint())
-        WritePrint(ui, report, doc, stem, answer->from, answer->to > 0 ? answer->to : pages,
-                   answer->copies);
+    if (auto answer = ui.TakePrint()) {
+        // As if typed into the print options: the edits start at 1 and the page count.
+        const PrintChoice choice =
+            PrintOptionRules({answer->from || answer->to, answer->from.value_or(1),
+                              answer->to.value_or(pages), answer->copies},
+                             pages);
+        WritePrint(ui, report, doc, stem, choice.firstPage > 0 ? choice.firstPage : 1,
+                   choice.lastPage > 0 ? choice.lastPage : pages, choice.copies);
+    }
 }
 
 void PrintScript(report::Printable& report, ui::ScriptUi& ui) {

@@ -28,7 +28,7 @@ void PreviewScript(report::Printable& report, ui::ScriptUi& ui);
 void PrintScript(report::Printable& report, ui::ScriptUi& ui);
 
 // Where rendered reports go: TABWELL_REPORT_DIR, else $TMPDIR/tabwell-reports (TMPDIR: /tmp
-// when unset). Created when missing.
+// when unset); a relative folder is taken from the start folder. Absolute; created when missing.
 std::string ReportDir();
 
 } // namespace tw::reports

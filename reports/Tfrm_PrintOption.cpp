@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace tw::reports {
 
@@ -28,14 +29,25 @@ bool AllDigits(const QString& text) {
     return true;
 }
 
-// The number in a page edit; 1 when it is empty or not a number.
-int PageNumberOr1(const QLineEdit* edit) {
+// The number in a page edit; nullopt when it is empty or not a number.
+std::optional<int> PageNumber(const QLineEdit* edit) {
     bool ok = false;
     const int n = edit->text().toInt(&ok);
-    return ok ? n : 1;
+    return ok ? std::optional<int>(n) : std::nullopt;
 }
 
 } // namespace
+
+PrintChoice PrintOptionRules(const PrintOptionEntry& entry, int pageCount) {
+    PrintChoice choice;
+    choice.copies = std::clamp(entry.copies, kMinCopies, kMaxCopies);
+    if (!entry.range) return choice;
+    const int last = std::max(pageCount, 1);
+    auto limit = [last](int page, int open) { return page < 1 ? open : std::min(page, last); };
+    choice.firstPage = limit(entry.from.value_or(1), 1);
+    choice.lastPage = limit(entry.to.value_or(1), last);
+    return choice;
+}
 
 Tfrm_PrintOption::Tfrm_PrintOption(ReportPrinter& printer, QWidget* owner, PrinterSource source)
     : QDialog(owner), printer_(printer), source_(std::move(source)) {
@@ -58,7 +70,7 @@ Tfrm_PrintOption::Tfrm_PrintOption(ReportPrinter& printer, QWidget* owner, Print
     AllPagesRb->setChecked(true);
     FromEdt->setEnabled(false);
     ToEdt->setEnabled(false);
-    CopiesSe->setRange(1, 99);
+    CopiesSe->setRange(kMinCopies, kMaxCopies);
     CopiesSe->setValue(1);
     BitBtn1->setDefault(true);
 
@@ -165,15 +177,13 @@ void Tfrm_PrintOption::ResetPrinter() {
 
 void Tfrm_PrintOption::Accept() {
     auto& s = printer_.settings;
-    if (RangeRb->isChecked()) {
-        s.firstPage = PageNumberOr1(FromEdt);
-        s.lastPage = PageNumberOr1(ToEdt);
-    } else {
-        s.firstPage = 0;
-        s.lastPage = 0;
-    }
+    const PrintChoice choice = PrintOptionRules(
+        {RangeRb->isChecked(), PageNumber(FromEdt), PageNumber(ToEdt), CopiesSe->value()},
+        printer_.PageCount());
+    s.firstPage = choice.firstPage;
+    s.lastPage = choice.lastPage;
     s.printerIndex = cbPrinters->currentIndex();
-    s.copies = CopiesSe->value();
+    s.copies = choice.copies;
     s.toPdf = PdfCb->isChecked();
     accept();
 }

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -15,6 +16,31 @@ class QRadioButton;
 class QSpinBox;
 
 namespace tw::reports {
+
+// The copies the spin edit holds.
+constexpr int kMinCopies = 1;
+constexpr int kMaxCopies = 99;
+
+// What the user set in the print options, before the dialog's rules apply.
+struct PrintOptionEntry {
+    bool range = false;      // "Pages" rather than all pages
+    std::optional<int> from; // the page edits; nullopt when empty or not a number
+    std::optional<int> to;
+    int copies = 1;
+};
+
+// The first and last page (0, 0: all pages) and the copies the printer is given.
+struct PrintChoice {
+    int firstPage = 0;
+    int lastPage = 0;
+    int copies = 1;
+};
+
+// The rules of the print options, for the dialog and for answers given without it. An empty or
+// invalid page number is page 1; the range is then limited to the pages (a number beyond the
+// last page is the last page; 0 leaves that end open: from the first, to the last page) and its
+// order kept: 3 to 2 stays 3 to 2 and prints nothing. Copies are kept within 1 to 99.
+PrintChoice PrintOptionRules(const PrintOptionEntry& entry, int pageCount);
 
 class Tfrm_PrintOption : public QDialog {
 public:

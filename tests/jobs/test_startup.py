@@ -54,6 +54,38 @@ class Dispatch(JobTestCase):
         self.assertFalse(os.path.exists(os.path.join(os.path.dirname(self.work), "rel.db")))
 
 
+class RelativePaths(JobTestCase):
+    """The script backend's files named relative to the folder the host starts us in, while
+    start-up makes the data folder the current folder."""
+
+    def test_answers_transcript_and_reports_are_taken_from_the_starting_folder(self):
+        self.make_bid("bid.db")
+        r = self.tabwell("102bid.db", "019", "1", answers=["print copies=2"], cwd=self.work,
+                         env={"TABWELL_UI_SCRIPT": "../answers.txt",
+                              "TABWELL_UI_LOG": "../transcript.jsonl",
+                              "TABWELL_REPORT_DIR": "../reports"})
+        self.assertEqual(r.code, 0, r.stderr)
+        self.assertEqual([e["event"] for e in r.events], ["preview", "print"])
+        reports = self.path("reports")
+        for event in r.events:
+            for field in ("pdf", "text"):
+                with self.subTest(event=event["event"], field=field):
+                    self.assertEqual(os.path.dirname(event[field]), reports)
+                    self.assertTrue(os.path.isfile(event[field]))
+        self.assertEqual(r.of("print")[0]["copies"], 2)
+
+
+class PrintAnswers(JobTestCase):
+    def test_print_answer_follows_the_print_options_rules(self):
+        # The one-page statement: a reversed range beyond the last page is limited to it,
+        # copies to what the dialog holds.
+        db = self.make_bid()
+        r = self.tabwell("102" + db, "019", "1", answers=["print from=3 to=2 copies=100"])
+        self.assertEqual(r.code, 0, r.stderr)
+        [p] = r.of("print")
+        self.assertEqual((p["from"], p["to"], p["copies"], p["pages"]), (1, 1, 99, 1))
+
+
 class HeaderFailures(JobTestCase):
     def test_empty_bid_info_names_the_first_column(self):
         db = self.make_bid("empty.db", "--empty-header")

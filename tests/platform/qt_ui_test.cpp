@@ -3,7 +3,12 @@
 #include "platform/QtUi.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -53,6 +58,22 @@ protected:
         return nullptr;
     }
 
+    // The names the file dialog lists in `dir` once it has read the folder.
+    static QStringList ListedFiles(QFileDialog& box, const fs::path& dir) {
+        auto* model = box.findChild<QFileSystemModel*>();
+        if (!model) return {QStringLiteral("no file model")};
+        QStringList names;
+        QDeadlineTimer deadline(10000);
+        while (names.isEmpty() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            const QModelIndex root = model->index(QString::fromStdString(dir.string()));
+            for (int row = 0; row < model->rowCount(root); ++row)
+                names << model->index(row, 0, root).data().toString();
+        }
+        names.sort();
+        return names;
+    }
+
     static std::unique_ptr<QtUi> ui_;
 };
 
@@ -66,11 +87,13 @@ TEST(QtNameFilters, WindowsFiltersBecomeQtFilters) {
         QStringList expected;
     };
     const Case cases[] = {
+        // Qt reads no pattern with Hangul in it: those letters widen to '*'.
         {"입찰내역 Excel 파일|입찰내역_*.xls|입찰내역 Excelx 파일|입찰내역_*.xlsx",
-         {"입찰내역 Excel 파일 (입찰내역_*.xls)", "입찰내역 Excelx 파일 (입찰내역_*.xlsx)"}},
+         {"입찰내역 Excel 파일 (*_*.xls)", "입찰내역 Excelx 파일 (*_*.xlsx)"}},
         // A trailing description without its pattern is dropped.
         {"하도급내역 Excel 파일|하도급내역_*.xls|하도급내역 Excelx 파일",
-         {"하도급내역 Excel 파일 (하도급내역_*.xls)"}},
+         {"하도급내역 Excel 파일 (*_*.xls)"}},
+        {"사진|사진*.jpg;*.JPG;그림*.jpg", {"사진 (*.jpg *.JPG)"}},
         {"Images|*.jpg;*.gif", {"Images (*.jpg *.gif)"}},
         {"모든 Microsoft Office Excel 파일|모든 Microsoft Office Excel 파일(*.xls)",
          {"모든 Microsoft Office Excel 파일 (*.xls)"}},
@@ -138,15 +161,42 @@ TEST_F(QtUiTest, FileDialogsTakeFilterDefaultExtensionAndProposedName) {
     EXPECT_EQ(ui_->SaveFile(save), std::nullopt);
 
     std::ofstream(dir / "입찰내역_1.xls") << "x";
+    std::ofstream(dir / "입찰내역_1.txt") << "x";
     const FileDialog open{"odlg_Bid", "입찰내역 Excel 파일|입찰내역_*.xls", "", "", dir.string(),
                           ""};
     timer = WhenShown<QFileDialog>([&](QFileDialog& box) {
         EXPECT_EQ(box.fileMode(), QFileDialog::ExistingFile);
-        box.selectFile(QString::fromStdString((dir / "입찰내역_1.xls").string()));
+        // The user sees the filter's description and the files it takes.
+        if (auto* type = box.findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            EXPECT_EQ(type->currentText(), QStringLiteral("입찰내역 Excel 파일"));
+        else
+            ADD_FAILURE() << "no file type box";
+        EXPECT_EQ(ListedFiles(box, dir), QStringList{QStringLiteral("입찰내역_1.xls")});
+        // The name box has the focus by now: type the name as the user would.
+        if (auto* name = box.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(QStringLiteral("입찰내역_1.xls"));
         static_cast<QDialog&>(box).accept();
     });
     EXPECT_EQ(ui_->OpenFile(open), (dir / "입찰내역_1.xls").string());
     fs::remove_all(dir);
+}
+
+// Qt's own file dialog speaks Korean as our windows do.
+TEST_F(QtUiTest, FileDialogSpeaksKorean) {
+    EXPECT_NE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
+    QStringList texts;
+    auto timer = WhenShown<QFileDialog>([&](QFileDialog& box) {
+        for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+            if (auto* label = box.findChild<QLabel*>(QLatin1String(name))) texts << label->text();
+        if (auto* buttons = box.findChild<QDialogButtonBox*>())
+            for (QAbstractButton* b : buttons->buttons()) texts << b->text();
+        box.reject();
+    });
+    ui_->SaveFile({"sdlg_Bid", "입찰내역 Excel 파일|입찰내역_*.xls", "xls", "입찰내역_", "/", ""});
+    // Qt's Korean catalogue for "Look in:", "File &name:", "Files of type:", "&Save", "Cancel".
+    EXPECT_EQ(texts,
+              QStringList({"다음에서 찾기:", "파일 이름(&N):", "파일 형식:", "저장(&S)", "취소"}))
+        << texts.join(QLatin1String(" | ")).toStdString();
 }
 
 TEST_F(QtUiTest, ProgressWindowDisablesItsOwnerUntilClosed) {

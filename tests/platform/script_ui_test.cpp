@@ -1,3 +1,4 @@
+#include "platform/Paths.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptUi.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -96,8 +98,8 @@ TEST_F(ScriptUiTest, AnswersAreTakenInOrderByKindThenDefaultsApply) {
     EXPECT_EQ(print->copies, 2);
     const auto plain = ui->TakePrint();
     ASSERT_TRUE(plain);
-    EXPECT_EQ(plain->from, 1);
-    EXPECT_EQ(plain->to, 0);
+    EXPECT_EQ(plain->from, std::nullopt);
+    EXPECT_EQ(plain->to, std::nullopt);
     EXPECT_EQ(plain->copies, 1);
     EXPECT_FALSE(ui->TakePrint());
 }
@@ -221,11 +223,18 @@ TEST_F(ScriptUiTest, FaultyAnswersFailWhenAnAnswerIsNeeded) {
                   std::string::npos)
             << e.what();
     }
-    for (const char* text : {"save", "open", "print from=x", "print to=1 from=2", "print copies=0",
+    for (const char* text : {"save", "open", "print from=x", "print from=-1", "print copies",
                              "print pages=3", "buttons yes"}) {
         auto ui = Make(text);
         EXPECT_THROW(ui->TakePrint(), std::runtime_error) << text;
     }
+    // Numbers the print options would correct are answers; the report layer applies the rules.
+    auto odd = Make("print to=1 from=2 copies=0\nprint copies=100\n");
+    const auto reversed = odd->TakePrint();
+    ASSERT_TRUE(reversed);
+    EXPECT_EQ(std::tuple(reversed->from, reversed->to, reversed->copies),
+              std::tuple(std::optional(2), std::optional(1), 0));
+    EXPECT_EQ(odd->TakePrint()->copies, 100);
 
     auto mismatch = Make("button ok\n");
     EXPECT_THROW(mismatch->Message("c", "t", Icon::Question, Buttons::YesNo), std::runtime_error);
@@ -237,6 +246,40 @@ TEST_F(ScriptUiTest, FaultyAnswersFailWhenAnAnswerIsNeeded) {
 
     ScriptUi missing((dir_ / "none.txt").string(), "", errors_);
     EXPECT_THROW(missing.OpenFile(BidOpen()), std::runtime_error);
+}
+
+// Start-up makes the data folder the current folder before the backend starts; the user's
+// relative paths still mean the folder the program was started in.
+TEST_F(ScriptUiTest, RelativePathsAreTakenFromTheStartFolder) {
+    const fs::path start = dir_ / "start";
+    const fs::path data = dir_ / "data";
+    fs::create_directories(start);
+    fs::create_directories(data);
+    std::ofstream(start / "ans") << "save out/\nopen in.xls\n";
+    struct Restore {
+        fs::path folder = fs::current_path();
+        ~Restore() {
+            fs::current_path(folder);
+            tw::platform::SetStartFolder(folder.string());
+        }
+    } restore;
+    tw::platform::SetStartFolder(start.string());
+    fs::current_path(data);
+    {
+        ScriptUi ui("ans", "log.jsonl", errors_);
+        EXPECT_EQ(ui.SaveFile(BidSave()), (start / "out/입찰내역_.xls").string());
+        EXPECT_EQ(ui.OpenFile(BidOpen()), (start / "in.xls").string());
+        ScriptUi missing("none", "", errors_);
+        try {
+            missing.OpenFile(BidOpen());
+            FAIL() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot read the answers file " + (start / "none").string());
+        }
+    }
+    EXPECT_TRUE(fs::exists(start / "log.jsonl"));
+    EXPECT_TRUE(fs::is_empty(data));
 }
 
 TEST_F(ScriptUiTest, WithoutFilesEverythingTakesTheDefault) {

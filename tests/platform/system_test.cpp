@@ -7,11 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
+#include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -49,12 +53,12 @@ protected:
 };
 
 // Exit code of a child process that tries to take the lock: 1 when another instance holds it.
-int ChildTriesLock() {
+int ChildTriesLock(const std::string& shared = "/tmp") {
     const pid_t pid = fork();
     if (pid == 0) {
         int code = 2;
         try {
-            code = SingleInstance().AnotherInstance() ? 1 : 0;
+            code = SingleInstance("Tabwell.exe", shared).AnotherInstance() ? 1 : 0;
         } catch (...) {
         }
         _exit(code);
@@ -79,6 +83,109 @@ TEST_F(SystemTest, InstanceLockExcludesASecondProcessUntilReleased) {
 
     SetEnv("XDG_RUNTIME_DIR", (dir_ / "missing").string());
     EXPECT_THROW(SingleInstance(), std::runtime_error);
+}
+
+TEST_F(SystemTest, WithoutARuntimeFolderTheLockIsInAFolderOfTheUsersOwn) {
+    const fs::path own = dir_ / ("tabwell-" + std::to_string(geteuid()));
+    const std::string lock = (own / "Tabwell.exe.lock").string();
+    SetEnv("XDG_RUNTIME_DIR", "");
+    EXPECT_EQ(SingleInstance::LockPath("Tabwell.exe", dir_.string()), lock);
+    unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(SingleInstance::LockPath("Tabwell.exe", dir_.string()), lock);
+    EXPECT_EQ(SingleInstance::LockPath("Tabwell.exe"),
+              "/tmp/tabwell-" + std::to_string(geteuid()) + "/Tabwell.exe.lock");
+
+    SetEnv("XDG_RUNTIME_DIR", ""); // empty: as if unset
+    {
+        SingleInstance first("Tabwell.exe", dir_.string());
+        EXPECT_FALSE(first.AnotherInstance());
+        struct stat st {};
+        ASSERT_EQ(lstat(own.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        EXPECT_EQ(st.st_uid, geteuid());
+        EXPECT_TRUE(fs::exists(lock));
+        EXPECT_EQ(ChildTriesLock(dir_.string()), 1);
+    }
+    EXPECT_EQ(ChildTriesLock(dir_.string()), 0); // the folder is there now and is used again
+}
+
+// Another user may create the name first; such a folder is refused, never used.
+TEST_F(SystemTest, UserFolderThatIsNotPrivateIsRefused) {
+    SetEnv("XDG_RUNTIME_DIR", "");
+    const std::string name = "tabwell-" + std::to_string(geteuid());
+    const fs::path elsewhere = dir_ / "elsewhere";
+    fs::create_directory(elsewhere);
+    fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        const char* message;
+        bool needsRoot = false; // giving a folder to another user
+    };
+    const Case cases[] = {
+        {"owned by another user",
+         [](const fs::path& p) {
+             ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+             ASSERT_EQ(chown(p.c_str(), geteuid() + 4242, getegid()), 0);
+         },
+         "not private to this user (owner ", true},
+        {"open to everybody",
+         [](const fs::path& p) {
+             ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(p.c_str(), 0777), 0);
+         },
+         "mode 0777"},
+        {"open to the group",
+         [](const fs::path& p) {
+             ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
+             ASSERT_EQ(chmod(p.c_str(), 0750), 0);
+         },
+         "mode 0750"},
+        {"a symlink to a private folder",
+         [&](const fs::path& p) { fs::create_directory_symlink(elsewhere, p); },
+         "Cannot open the folder"},
+        {"a file", [](const fs::path& p) { std::ofstream(p.string()) << "x"; },
+         "Cannot open the folder"},
+    };
+    for (const Case& c : cases) {
+        if (c.needsRoot && geteuid() != 0) continue;
+        const fs::path shared = dir_ / "shared";
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        c.make(shared / name);
+        try {
+            SingleInstance instance("Tabwell.exe", shared.string());
+            ADD_FAILURE() << c.what << ": taken";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find((shared / name).string()), std::string::npos)
+                << c.what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.what << ": " << e.what();
+        }
+        EXPECT_FALSE(fs::exists(shared / name / "Tabwell.exe.lock")) << c.what;
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what;
+    }
+}
+
+// A program the running instance starts must not keep the lock once the instance ends.
+TEST_F(SystemTest, InstanceLockIsNotInheritedByAProgramItStarts) {
+    for (const bool runtime : {true, false}) {
+        SetEnv("XDG_RUNTIME_DIR", runtime ? dir_.string() : "");
+        pid_t child = -1;
+        {
+            SingleInstance instance("Tabwell.exe", dir_.string());
+            ASSERT_FALSE(instance.AnotherInstance());
+            char sleep[] = "sleep";
+            char seconds[] = "30";
+            char* argv[] = {sleep, seconds, nullptr};
+            ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
+        }
+        const int afterwards = ChildTriesLock(dir_.string());
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        EXPECT_EQ(afterwards, 0) << (runtime ? "runtime folder" : "user's folder");
+    }
 }
 
 TEST_F(SystemTest, SettingsStoreRoundTrip) {
@@ -114,6 +221,28 @@ TEST_F(SystemTest, DataFolderIsBesideTheProgramFolder) {
     EXPECT_EQ(DataFolder(), (program.parent_path().parent_path() / "data").string());
     EXPECT_EQ(DataFolderFor("/opt/tabwell/bin"), "/opt/tabwell/data");
     EXPECT_EQ(DataFolderFor("/opt/tabwell/bin/"), "/opt/tabwell/data");
+}
+
+TEST_F(SystemTest, UserPathsAreTakenFromTheStartFolder) {
+    struct Restore {
+        fs::path folder = fs::current_path();
+        ~Restore() { SetStartFolder(folder.string()); }
+    } restore;
+    SetStartFolder("/home/u/work");
+    EXPECT_EQ(StartFolder(), "/home/u/work");
+    const std::pair<const char*, const char*> cases[] = {
+        {"ans", "/home/u/work/ans"},
+        {"./out/", "/home/u/work/out/"},
+        {"../bids/bid.db", "/home/u/bids/bid.db"},
+        {"/abs/./x", "/abs/x"},
+        {"", ""},
+    };
+    for (const auto& [given, expected] : cases)
+        EXPECT_EQ(FromStartFolder(given), expected) << given;
+    // A start folder that could not be read leaves relative paths as they are, rather than
+    // taking them from whatever folder is current later.
+    SetStartFolder("");
+    EXPECT_EQ(FromStartFolder("a/b"), "a/b");
 }
 
 namespace {

@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
+#include <tuple>
 
 namespace tw::reports {
 namespace {
@@ -226,6 +228,54 @@ TEST_F(PrintOption, AllPagesClearsTheRangeAndCancelChangesNothing) {
     dialog.BitBtn1->click();
     EXPECT_EQ(printer.settings.firstPage, 0);
     EXPECT_EQ(printer.LastPage(), 5);
+}
+
+TEST_F(PrintOption, RangeBeyondTheLastPageIsLimitedToIt) {
+    dialog.RangeRb->click();
+    dialog.FromEdt->setText(QStringLiteral("7"));
+    dialog.ToEdt->setText(QStringLiteral("12"));
+    dialog.BitBtn1->click();
+    EXPECT_EQ(printer.settings.firstPage, 5);
+    EXPECT_EQ(printer.settings.lastPage, 5);
+}
+
+// The dialog and answers given without it go through these rules; a report of 5 pages unless
+// a case says otherwise.
+TEST(PrintOptionRules, CorrectTheRangeAndCopiesAsTheDialogDoes) {
+    struct Case {
+        const char* name;
+        PrintOptionEntry entry;
+        int pages;
+        PrintChoice expected;
+    };
+    const std::optional<int> none;
+    const Case cases[] = {
+        {"all pages", {false, 1, 5, 1}, 5, {0, 0, 1}},
+        {"all pages ignore the edits", {false, 4, 2, 3}, 5, {0, 0, 3}},
+        {"range", {true, 2, 4, 1}, 5, {2, 4, 1}},
+        {"reversed range kept", {true, 3, 2, 1}, 5, {3, 2, 1}},
+        {"single page", {true, 5, 5, 1}, 5, {5, 5, 1}},
+        {"empty from is page 1", {true, none, 4, 1}, 5, {1, 4, 1}},
+        {"empty to is page 1", {true, 3, none, 1}, 5, {3, 1, 1}},
+        {"both empty", {true, none, none, 1}, 5, {1, 1, 1}},
+        {"to beyond the last page", {true, 2, 9, 1}, 5, {2, 5, 1}},
+        {"range beyond the last page", {true, 7, 9, 1}, 5, {5, 5, 1}},
+        {"reversed beyond the last page", {true, 9, 3, 1}, 5, {5, 3, 1}},
+        {"from 0 is the first page", {true, 0, 3, 1}, 5, {1, 3, 1}},
+        {"to 0 is the last page", {true, 2, 0, 1}, 5, {2, 5, 1}},
+        {"one page report", {true, 3, 2, 1}, 1, {1, 1, 1}},
+        {"report without pages", {true, 2, 3, 1}, 0, {1, 1, 1}},
+        {"copies 0", {false, none, none, 0}, 5, {0, 0, 1}},
+        {"copies below 0", {true, 1, 1, -4}, 5, {1, 1, 1}},
+        {"copies 99", {false, none, none, 99}, 5, {0, 0, 99}},
+        {"copies 100", {false, none, none, 100}, 5, {0, 0, 99}},
+    };
+    for (const Case& c : cases) {
+        const PrintChoice got = PrintOptionRules(c.entry, c.pages);
+        EXPECT_EQ(std::tuple(got.firstPage, got.lastPage, got.copies),
+                  std::tuple(c.expected.firstPage, c.expected.lastPage, c.expected.copies))
+            << c.name;
+    }
 }
 
 TEST(PrintOptionWithoutPrinters, OffersOnlyTheFile) {

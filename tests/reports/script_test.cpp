@@ -118,13 +118,12 @@ TEST_F(ScriptReports, PreviewRendersPdfAndTextDump) {
 }
 
 TEST_F(ScriptReports, QueuedPrintAnswerPrintsItsRange) {
-    auto ui = Make("print from=2 to=0 copies=2\nprint from=5 to=9 copies=1\n");
+    auto ui = Make("print from=2 to=0 copies=2\nprint from=5 to=9 copies=1\n"
+                   "print from=3 to=2 copies=100\nprint to=2 copies=0\n");
     ThreePages sample;
-    PreviewScript(sample.report, *ui);
-    PreviewScript(sample.report, *ui);
-    PreviewScript(sample.report, *ui); // no answer left: preview only
+    for (int i = 0; i < 5; ++i) PreviewScript(sample.report, *ui); // the last: preview only
     const auto events = Events();
-    ASSERT_EQ(events.size(), 5u);
+    ASSERT_EQ(events.size(), 9u);
     const QJsonObject& print = events[1];
     EXPECT_EQ(Str(print, "event"), "print");
     EXPECT_EQ(Str(print, "report"), "Tqrpt_Sample");
@@ -138,13 +137,23 @@ TEST_F(ScriptReports, QueuedPrintAnswerPrintsItsRange) {
     EXPECT_EQ(printed.rfind("=== page 2\n", 0), 0u) << printed;
     EXPECT_EQ(PdfText(Str(print, "pdf")).find("항목 1"), std::string::npos);
 
-    const QJsonObject& beyond = events[3]; // past the last page: handed on, nothing printed
-    EXPECT_EQ(Str(beyond, "event"), "print");
-    EXPECT_EQ(beyond.value(QStringLiteral("from")).toInt(), 5);
-    EXPECT_EQ(beyond.value(QStringLiteral("to")).toInt(), 9);
-    EXPECT_EQ(beyond.value(QStringLiteral("pages")).toInt(), 0);
-    EXPECT_EQ(Str(beyond, "pdf"), "");
-    EXPECT_EQ(Str(events[4], "event"), "preview");
+    // As the print options take them: a range past the last page is limited to it; a reversed
+    // range is kept and prints nothing; copies stay within 1 to 99; a missing from is page 1.
+    struct Printed {
+        int from, to, copies, pages;
+    };
+    const Printed expected[] = {{3, 3, 1, 1}, {3, 2, 99, 0}, {1, 2, 1, 2}};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject& e = events[std::size_t(3 + 2 * i)];
+        EXPECT_EQ(Str(e, "event"), "print") << i;
+        EXPECT_EQ(e.value(QStringLiteral("from")).toInt(), expected[i].from) << i;
+        EXPECT_EQ(e.value(QStringLiteral("to")).toInt(), expected[i].to) << i;
+        EXPECT_EQ(e.value(QStringLiteral("copies")).toInt(), expected[i].copies) << i;
+        EXPECT_EQ(e.value(QStringLiteral("pages")).toInt(), expected[i].pages) << i;
+        EXPECT_EQ(Str(e, "pdf").empty(), expected[i].pages == 0) << i;
+    }
+    EXPECT_EQ(Read(Str(events[3], "text")).rfind("=== page 3\n", 0), 0u);
+    EXPECT_EQ(Str(events[8], "event"), "preview");
 }
 
 TEST_F(ScriptReports, EntryPointsUseTheProcessBackend) {
