@@ -4,7 +4,9 @@
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui.h"
+#include "xls/TempFiles.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -60,6 +62,11 @@ int main(int argc, char** argv) {
         std::error_code ec;
         tw::platform::SetStartFolder(std::filesystem::current_path(ec).string());
     }
+    // A file-size limit makes writes fail with EFBIG, reported like any failed write, instead
+    // of ending the process with half a file on disk.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // A stopped export leaves no half-written temporary file behind.
+    tw::xls::RemoveTempFilesOnSignals();
     UiShutdown uiShutdown;
     // Whatever escapes start-up or the job is shown to the user and ends the process.
     try {

@@ -134,7 +134,7 @@ void RunDirectExportJob(TJobContext& job, int code) {
     run.word = spec->word;
     run.choice.prefix = spec->nameCheck ? spec->prefix : "";
     if (*spec->prefix)
-        run.choice.defaultName = spec->prefix + ProposedNamePart(job.global.sBidName) + ".xls";
+        run.choice.defaultName = ProposedFileName(spec->prefix, job.global.sBidName, ".xls");
     run.choice.checkExisting = spec->askOverwrite;
     run.clearFirst = spec->clearFirst;
     run.checkEmpty = spec->checkEmpty;

@@ -463,8 +463,8 @@ void RunStatementSpec(TJobContext& form, const TStatementExportSpec& v) {
     if (v.bidWord && !g.IsContract()) word = v.bidWord;
     TFileChoice choice;
     choice.prefix = word + "내역_";
-    choice.defaultName = choice.prefix + ProposedNamePart(g.sBidName) + "_" +
-                         ProposedNamePart(v.partCodeInName ? partCd : partName) + ".xls";
+    choice.defaultName = ProposedFileName(
+        choice.prefix, g.sBidName + "_" + (v.partCodeInName ? partCd : partName), ".xls");
     const std::optional<std::string> fileName = ChooseExportFile(ui, form.*(v.dialog), choice);
     if (!fileName) return;
     form.xls_InciBid.Filename = *fileName;

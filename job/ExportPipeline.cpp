@@ -2,6 +2,7 @@
 
 #include "base/u_SysLib.h"
 #include "db/u_SqlDb.h"
+#include "platform/ErrorCause.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
 
@@ -36,9 +37,28 @@ std::string PrefixErrorText(const std::string& prefix) {
 }
 
 std::string ProposedNamePart(std::string text) {
-    for (char& c : text)
-        if (c == '/' || c == '\0') c = '_';
-    return text;
+    std::string part;
+    part.reserve(text.size());
+    for (char c : text) {
+        // A "/" would make a folder of the name; control characters have no place in one.
+        if (c == '/') part += '_';
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) part += c;
+    }
+    return part;
+}
+
+std::string ProposedFileName(std::string_view prefix, std::string_view name,
+                             std::string_view extension) {
+    std::string cut = ProposedNamePart(std::string(name));
+    const std::size_t fixed = prefix.size() + extension.size();
+    const std::size_t room = fixed < kMaxFileNameBytes ? kMaxFileNameBytes - fixed : 0;
+    if (cut.size() > room) {
+        std::size_t end = room;
+        // Never inside a character: back up over UTF-8 continuation bytes.
+        while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xC0) == 0x80) --end;
+        cut.resize(end);
+    }
+    return std::string(prefix) + cut + std::string(extension);
 }
 
 fs::path LockFileOf(const fs::path& target) {
@@ -47,8 +67,9 @@ fs::path LockFileOf(const fs::path& target) {
 
 namespace {
 
-// Whether a new file can be made in the folder: the export writes beside the target and renames.
-bool FolderTakesNewFile(const fs::path& folder) {
+// What keeps a new file from being made in the folder (the export writes beside the target and
+// renames): 0 when nothing does, else the errno.
+int FolderObstacle(const fs::path& folder) {
     std::random_device seed;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const fs::path probe = folder / (".tabwell-probe-" + std::to_string(seed()));
@@ -56,25 +77,48 @@ bool FolderTakesNewFile(const fs::path& folder) {
         if (fd >= 0) {
             ::close(fd);
             ::unlink(probe.c_str());
-            return true;
+            return 0;
         }
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST) return errno;
     }
-    return false;
+    return EEXIST;
 }
 
 } // namespace
 
-bool CanReplace(const fs::path& target) {
+int WriteObstacle(const fs::path& target) {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(LockFileOf(target), ec))) return false;
-    // Opening for writing without truncation tests the permission and leaves the file as it is;
-    // a directory of that name fails here too.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return false;
-    ::close(fd);
+    if (fs::exists(fs::symlink_status(LockFileOf(target), ec))) return kInUse;
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    return FolderTakesNewFile(folder);
+    if (fs::exists(fs::symlink_status(target, ec))) {
+        // Opening for writing without truncation tests the permission and leaves the file as
+        // it is; a running program or a folder of that name counts as a file in use.
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return errno == ETXTBSY || errno == EISDIR ? kInUse : errno;
+        ::close(fd);
+        return FolderObstacle(folder);
+    }
+    // A new file: make it and take it away again, which tests the name, the folder and the disk.
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd < 0) return errno;
+    ::close(fd);
+    ::unlink(target.c_str());
+    return 0;
+}
+
+bool CanReplace(const fs::path& target) {
+    return WriteObstacle(target) == 0;
+}
+
+std::string CannotWriteText(const std::string& path, int error) {
+    std::string cause = platform::ErrnoCause(error);
+    if (cause.empty()) cause = std::error_code(error, std::generic_category()).message();
+    return "파일을 만들 수 없습니다.\r" + path + "\r" + cause;
+}
+
+std::string FailureDetail(const std::exception& e) {
+    const std::string cause = platform::ExceptionCause(e);
+    return (cause.empty() ? std::string() : cause + "\r") + e.what();
 }
 
 std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
@@ -92,23 +136,27 @@ std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
             return std::nullopt;
         }
 
-        if (choice.checkExisting) {
-            std::error_code ec;
-            if (fs::exists(fs::path(*chosen), ec)) {
-                const ui::Answer answer = ui.Message(
-                    "Excel 파일 덮어쓰기", "같은 이름의 파일이 존재합니다.\r\r덮어쓰시겠습니까?",
-                    ui::Icon::Question, ui::Buttons::YesNo);
-                if (answer != ui::Answer::Yes) return std::nullopt;
-                // The old file stays until the new one is complete; here we only make sure
-                // that it can then be replaced.
-                if (!CanReplace(*chosen)) {
-                    ui.Message("쓰기방지오류",
-                               "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
-                               "해당파일을 닫고 다시 시도하십시오.",
-                               ui::Icon::Warning, ui::Buttons::Ok);
-                    return std::nullopt;
-                }
-            }
+        std::error_code ec;
+        if (choice.checkExisting && fs::exists(fs::path(*chosen), ec)) {
+            const ui::Answer answer = ui.Message(
+                "Excel 파일 덮어쓰기", "같은 이름의 파일이 존재합니다.\r\r덮어쓰시겠습니까?",
+                ui::Icon::Question, ui::Buttons::YesNo);
+            if (answer != ui::Answer::Yes) return std::nullopt;
+        }
+        // The old file stays until the new one is complete; here we only make sure that the new
+        // one can then be written, before any work is done.
+        const int obstacle = WriteObstacle(*chosen);
+        if (obstacle == kInUse) {
+            ui.Message("쓰기방지오류",
+                       "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
+                       "해당파일을 닫고 다시 시도하십시오.",
+                       ui::Icon::Warning, ui::Buttons::Ok);
+            return std::nullopt;
+        }
+        if (obstacle != 0) {
+            ui.Message(kAppTitle, CannotWriteText(*chosen, obstacle), ui::Icon::Error,
+                       ui::Buttons::Ok);
+            return std::nullopt;
         }
         return chosen;
     }
@@ -214,9 +262,9 @@ std::string WriteStatementSheet(TXlsWorkbook& book, const std::string& fileName,
         book.Filename = fileName;
         book.Write();
         book.Clear();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         book.Clear();
-        return kSaveFailed;
+        return std::string(kSaveFailed) + "\r" + FailureDetail(e);
     }
     return {};
 }
@@ -312,7 +360,7 @@ void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, TXlsWorkbook& book,
     try {
         book.Write();
     } catch (const std::exception& e) {
-        ui.Message(kAppTitle, std::string("저장도중 오류가 발생하였습니다.") + e.what(),
+        ui.Message(kAppTitle, std::string("저장도중 오류가 발생하였습니다.") + FailureDetail(e),
                    ui::Icon::Error, ui::Buttons::Ok);
         return;
     }

@@ -8,6 +8,7 @@
 #include "bid/CodeTexts.h"
 #include "platform/ui.h"
 
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -45,13 +46,32 @@ std::string PrefixErrorText(const std::string& prefix);
 
 // The lock file LibreOffice keeps beside a document it has open: ".~lock.NAME#".
 std::filesystem::path LockFileOf(const std::filesystem::path& target);
-// Whether an existing target can be replaced by the export: it is not open in LibreOffice
-// (no lock file), it can be opened for writing, and its folder takes a new file for the rename.
-// Nothing is changed on disk.
+// What keeps the export from writing the target: 0 when nothing does, kInUse when the file is
+// open in LibreOffice (its lock file) or running, else the errno. An existing target must open
+// for writing and its folder take a new file for the rename; a new one must be creatable (it is
+// made and removed again). Nothing else is changed on disk.
+inline constexpr int kInUse = -1;
+int WriteObstacle(const std::filesystem::path& target);
 bool CanReplace(const std::filesystem::path& target);
 
-// A name from the database as part of a proposed file name: a "/" would make it a folder.
+// The message for a target that cannot be written: the path and the cause.
+std::string CannotWriteText(const std::string& path, int error);
+
+// What follows a documented failure text: a sentence naming the cause where the error tells it,
+// then the error's own message.
+std::string FailureDetail(const std::exception& e);
+
+// A name from the database as part of a proposed file name: "/" becomes "_", control
+// characters are dropped.
 std::string ProposedNamePart(std::string text);
+
+// The longest file name the file systems take, in bytes.
+inline constexpr std::size_t kMaxFileNameBytes = 255;
+
+// prefix + the name (made safe by ProposedNamePart) + extension, the name cut at a character
+// boundary so that the whole fits kMaxFileNameBytes.
+std::string ProposedFileName(std::string_view prefix, std::string_view name,
+                             std::string_view extension);
 
 struct TFileChoice {
     std::string defaultName;     // proposed name; empty leaves the name box empty

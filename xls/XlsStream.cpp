@@ -1,5 +1,7 @@
 #include "xls/XlsStream.h"
 
+#include "xls/TempFiles.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -200,23 +203,25 @@ void WriteAllAt(int fd, const std::uint8_t* p, std::size_t n, std::size_t offset
     }
 }
 
-std::string TempNameFor(const std::string& fileName) {
-    static std::mt19937_64 rng{std::random_device{}()};
+// Flushes the folder that holds a file, so that a rename in it survives a power loss.
+void SyncFolderOf(const std::string& fileName) {
     const auto slash = fileName.find_last_of('/');
-    const std::string dir =
-        slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-    char suffix[20];
-    std::snprintf(suffix, sizeof suffix, "%016llx", static_cast<unsigned long long>(rng()));
-    return dir + "." + base + "." + suffix + ".tmp";
+    const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 } // namespace
 
-// The temporary file a write goes to until Close renames it over the target.
+// The temporary file a write goes to until Close renames it over the target. It is locked while
+// it is written, so that a later export can tell it from one a killed process left.
 struct TXlsStream::PendingFile {
     std::string TempName;
     FileHandle Handle;
+    int Slot = -1;
+    ~PendingFile() { UnregisterTempFile(Slot); }
 };
 
 TXlsStream::TXlsStream(TXlsPreservedItems* preserved, bool preserveMacros)
@@ -338,14 +343,21 @@ void TXlsStream::OpenImage() {
 void TXlsStream::OpenWrite(const std::string& fileName, TExcelVersion version) {
     Close();
     auto pending = std::make_unique<PendingFile>();
+    {
+        const auto slash = fileName.find_last_of('/');
+        RemoveStaleTempFiles(slash == std::string::npos ? std::string()
+                                                        : fileName.substr(0, slash + 1));
+    }
     // Created now so that a folder that cannot take the file fails before any record is made.
     for (int attempt = 0;; ++attempt) {
-        pending->TempName = TempNameFor(fileName);
+        pending->TempName = TempNameBeside(fileName);
         pending->Handle.Reset(
             ::open(pending->TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (pending->Handle.Get() >= 0) break;
         if (errno != EEXIST || attempt > 100) ThrowErrno(fileName);
     }
+    pending->Slot = RegisterTempFile(pending->TempName);
+    ::flock(pending->Handle.Get(), LOCK_EX | LOCK_NB);
     pending_ = std::move(pending);
     fileName_ = fileName;
     version_ = version;
@@ -411,9 +423,12 @@ void TXlsStream::Close() {
         } else {
             Spill();
         }
-        pending_->Handle.Reset();
+        // On disk before the rename, and the rename on disk after it: a power loss leaves the
+        // old file or the new one, never an empty one.
+        if (::fsync(fd) != 0) ThrowErrno(fileName_);
         if (::rename(pending_->TempName.c_str(), fileName_.c_str()) != 0) ThrowErrno(fileName_);
         pending_.reset();
+        SyncFolderOf(fileName_);
     } catch (...) {
         Discard();
         throw;

@@ -207,7 +207,17 @@ TEST(FileChoice, BadNameAsksAgainAndOverwriteRules) {
         EXPECT_EQ(ui.boxes[1].icon, ui::Icon::Warning);
         EXPECT_EQ(ReadFile(good), "old");
     }
-    { // skipping the checks overwrites without asking
+    { // skipping the question still refuses a file in use
+        FakeUi ui;
+        ui.saves = {good};
+        TFileChoice quiet = choice;
+        quiet.checkExisting = false;
+        EXPECT_FALSE(ChooseExportFile(ui, dialog, quiet));
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].caption, "쓰기방지오류");
+        fs::remove(LockFileOf(good));
+    }
+    { // skipping the question overwrites without asking
         FakeUi ui;
         ui.saves = {good};
         TFileChoice quiet = choice;
@@ -377,7 +387,8 @@ TEST(StatementWriter, GridProblemsAndSaveFailuresLeaveOldFilesAlone) {
     grid.SetColCount(2);
     const std::string missing = (dir / "no-such-folder" / "입찰내역_x.xls").string();
     EXPECT_EQ(WriteStatementSheet(book, missing, grid, progress, &layout, "grid!"),
-              " Excel 저장중 문제가 발생하였습니다.(E-SL02)");
+              " Excel 저장중 문제가 발생하였습니다.(E-SL02)\r폴더가 없습니다.\r" + missing +
+                  ": No such file or directory");
     EXPECT_EQ(book.Formats.Count(), 1) << "cleared after a failure";
 
     grid.SetCell(1, 1, "1,234");
@@ -431,15 +442,34 @@ TEST(DirectExport, RowsBecomeCellsAndAnEmptyResultSaysSo) {
         EXPECT_EQ(sheet.GetCellNumber(1, 1), 1500);
         EXPECT_EQ(sheet.FindCell(1, 2)->FormatIndex, 6);
     }
-    { // a save failure is reported with the error's own text
-        job.query = [&] { return db.OpenResult("SELECT * FROM t"); };
+    const std::string gone = (dir / "gone" / "주요자재_a.xls").string();
+    { // a target that cannot be made is reported before any work is done
+        bool queried = false;
+        job.query = [&] {
+            queried = true;
+            return db.OpenResult("SELECT * FROM t");
+        };
         FakeUi ui;
-        ui.saves = {(dir / "gone" / "주요자재_a.xls").string()};
+        ui.saves = {gone};
         xls::TXlsWorkbook book;
         RunDirectExport(ui, dialog, book, job);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text.rfind("저장도중 오류가 발생하였습니다.", 0), 0u);
-        EXPECT_GT(ui.boxes[0].text.size(), std::string("저장도중 오류가 발생하였습니다.").size());
+        EXPECT_EQ(ui.boxes[0].text, "파일을 만들 수 없습니다.\r" + gone + "\r폴더가 없습니다.");
+        EXPECT_FALSE(queried);
+    }
+    { // a save failure is reported with its cause and the error's own text
+        fs::create_directory(dir / "gone");
+        job.query = [&] {
+            fs::remove_all(dir / "gone"); // the folder goes while the export runs
+            return db.OpenResult("SELECT * FROM t");
+        };
+        FakeUi ui;
+        ui.saves = {gone};
+        xls::TXlsWorkbook book;
+        RunDirectExport(ui, dialog, book, job);
+        ASSERT_EQ(ui.boxes.size(), 1u);
+        EXPECT_EQ(ui.boxes[0].text, "저장도중 오류가 발생하였습니다.폴더가 없습니다.\r" + gone +
+                                        ": No such file or directory");
     }
 }
 

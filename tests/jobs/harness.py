@@ -54,8 +54,7 @@ class JobTestCase(unittest.TestCase):
         subprocess.run([MAKE_SAMPLE, *options, db], check=True)
         return db
 
-    def tabwell(self, arg1, job=None, *params, answers=(), env=None, cwd=None, timeout=120,
-                program=None):
+    def _prepare(self, arg1, job, params, answers, env, program):
         script = self.path("answers.txt")
         with open(script, "w", encoding="utf-8") as f:
             f.write("\n".join(answers) + "\n")
@@ -75,11 +74,25 @@ class JobTestCase(unittest.TestCase):
         })
         e.update(env or {})
         args = [program or TABWELL, arg1] + ([job] if job is not None else []) + list(params)
+        return args, e, log
+
+    def tabwell(self, arg1, job=None, *params, answers=(), env=None, cwd=None, timeout=120,
+                program=None, preexec=None):
+        args, e, log = self._prepare(arg1, job, params, answers, env, program)
         proc = subprocess.run(args, env=e, cwd=cwd or self.work, capture_output=True,
-                              timeout=timeout, stdin=subprocess.DEVNULL)
+                              timeout=timeout, stdin=subprocess.DEVNULL, preexec_fn=preexec)
         events = []
         if os.path.exists(log):
             with open(log, encoding="utf-8") as f:
                 events = [json.loads(line) for line in f if line.strip()]
         return Result(proc.returncode, events, proc.stdout.decode("utf-8", "replace"),
                       proc.stderr.decode("utf-8", "replace"))
+
+    def start_tabwell(self, arg1, job=None, *params, answers=(), env=None):
+        """Starts the program without waiting for it; the caller waits (or stops it)."""
+        args, e, _ = self._prepare(arg1, job, params, answers, env, None)
+        proc = subprocess.Popen(args, env=e, cwd=self.work, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(proc.wait)
+        self.addCleanup(lambda: proc.poll() is None and proc.kill())
+        return proc

@@ -1,0 +1,96 @@
+"""What an export does with file names and the disk: proposed names that fit and hold no control
+characters, a target that cannot be made said before the export runs, a file-size limit or a
+stop by a signal leaving no half-written file."""
+import glob
+import os
+import resource
+import signal
+import subprocess
+import time
+
+from harness import JobTestCase, TABWELL
+
+LONG_NAME = "한국도로공사 고속국도 제100호선 남해선 진주 마산간 확장공사 중 제3공구 교량 및 터널 공사와 부대시설 설치" * 2
+
+
+class ExportFiles(JobTestCase):
+    def bid(self, name):
+        return self.make_bid("bid.db", "--items", "20", "--parts", "1", "--bid-name", name)
+
+    def out(self):
+        out = self.path("out")
+        os.makedirs(out, exist_ok=True)
+        return out
+
+    def test_a_long_bid_name_is_cut_to_a_name_the_disk_takes(self):
+        db = self.bid(LONG_NAME)
+        out = self.out()
+        r = self.tabwell("105" + db, "051", "1", answers=["save " + out + "/"])
+        self.assertEqual((r.code, r.errors(), r.messages()), (0, [], []))
+        proposed = r.of("save-dialog")[0]["filename"]
+        encoded = proposed.encode("utf-8")
+        self.assertLessEqual(len(encoded), 255)
+        self.assertGreater(len(encoded), 240)  # cut, not dropped
+        self.assertTrue(proposed.startswith("입찰내역_" + LONG_NAME[:20]))
+        self.assertTrue(proposed.endswith(".xls"))
+        self.assertEqual(os.listdir(out), [proposed])
+
+    def test_control_characters_of_the_bid_name_are_dropped(self):
+        db = self.bid("도로\x01\t공사\n1\x1b/2")
+        out = self.out()
+        r = self.tabwell("105" + db, "051", "1", answers=["save " + out + "/"])
+        self.assertEqual(r.code, 0)
+        self.assertEqual(os.listdir(out), ["입찰내역_도로공사1_2_" + self.part_name(db) + ".xls"])
+
+    def part_name(self, db):
+        import sqlite3
+        with sqlite3.connect(db) as c:
+            return c.execute("SELECT BP_Name FROM Bid_Part WHERE BP_Cd = '1'").fetchone()[0]
+
+    def test_a_name_that_cannot_be_made_is_said_before_the_export(self):
+        db = self.bid("공사")
+        out = self.out()
+        too_long = os.path.join(out, "입찰내역_" + "가" * 90 + ".xls")
+        missing = os.path.join(out, "nowhere", "입찰내역_x.xls")
+        for target, cause in ((too_long, "파일 이름이 너무 깁니다."), (missing, "폴더가 없습니다.")):
+            with self.subTest(cause):
+                r = self.tabwell("105" + db, "051", "1", answers=["save " + target])
+                self.assertEqual(r.code, 0)
+                self.assertEqual(r.messages(),
+                                 ["파일을 만들 수 없습니다.\r" + target + "\r" + cause])
+                self.assertEqual(r.of("progress"), [])  # nothing was run
+                self.assertEqual(os.listdir(out), [])
+
+    def test_a_file_size_limit_fails_the_write_with_its_cause(self):
+        db = self.make_bid("bid.db", "--items", "400", "--parts", "1")
+        out = self.out()
+
+        def limit():
+            resource.setrlimit(resource.RLIMIT_FSIZE, (32768, 32768))
+
+        r = self.tabwell("105" + db, "051", "1", answers=["save " + out + "/"], preexec=limit)
+        self.assertEqual(r.code, 0, r.stderr)
+        self.assertEqual(len(r.messages()), 1)
+        self.assertIn("(E-SL02)\r파일 크기 제한을 넘었습니다.\r", r.messages()[0])
+        self.assertEqual(os.listdir(out), [])
+
+    def test_a_stopped_export_leaves_nothing_and_stale_files_go(self):
+        db = self.make_bid("bid.db", "--items", "20000", "--parts", "1")
+        out = self.out()
+        # A temporary file a killed process left, which nobody holds.
+        stale = os.path.join(out, ".tabwell-0123456789abcdef.tmp")
+        with open(stale, "wb") as f:
+            f.write(b"x" * 100)
+        proc = self.start_tabwell("105" + db, "051", "1", answers=["save " + out + "/"])
+        # Wait until the export writes its own temporary file, then stop it.
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            ours = [p for p in glob.glob(os.path.join(out, ".tabwell-*.tmp")) if p != stale]
+            if ours:
+                break
+            time.sleep(0.005)
+        self.assertTrue(ours, "no temporary file appeared")
+        self.assertFalse(os.path.exists(stale), "the stale file was not removed")
+        proc.send_signal(signal.SIGTERM)
+        self.assertEqual(proc.wait(timeout=60), -signal.SIGTERM)
+        self.assertEqual(os.listdir(out), [])
