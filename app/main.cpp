@@ -1,6 +1,7 @@
 // Program entry: one process runs one job for the host and returns its result as the exit code.
 #include "app/TabwellRun.h"
 #include "bid/u_dm_main.h"
+#include "db/u_SqlDb.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui.h"
@@ -71,6 +72,10 @@ int main(int argc, char** argv) {
     // Whatever escapes start-up or the job is shown to the user and ends the process.
     try {
         return Run(argc, argv);
+    } catch (const tw::db::ESqlException& e) {
+        // A sentence on why the database refused comes before its technical text.
+        const std::string cause = tw::db::SqliteCause(e.Code());
+        ReportFatal(cause.empty() ? std::string(e.what()) : cause + "\r" + e.what());
     } catch (const std::exception& e) {
         ReportFatal(e.what());
     } catch (...) {

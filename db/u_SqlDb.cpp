@@ -71,6 +71,29 @@ struct UsedUpParams {
 
 } // namespace
 
+std::string SqliteCause(int code) {
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        return "디스크 공간이 부족합니다.";
+    case SQLITE_READONLY:
+        return "데이터베이스 파일이 읽기 전용이라 쓸 수 없습니다.";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "다른 프로그램이 데이터베이스를 사용하고 있습니다.";
+    case SQLITE_IOERR:
+        return "디스크를 읽거나 쓰는 중 오류가 발생했습니다.";
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        return "데이터베이스 파일을 열 수 없습니다.";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return "데이터베이스 파일이 손상되었습니다.";
+    default:
+        return {};
+    }
+}
+
 std::string SqliteCodeText(int code) {
     switch (code) {
     case 0:

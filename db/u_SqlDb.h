@@ -30,6 +30,10 @@ private:
 // Text for an SQLite result code, as this layer puts it into its messages.
 std::string SqliteCodeText(int code);
 
+// One Korean sentence naming why the database refused (full, read-only, locked, damaged ...),
+// shown before the technical text; empty for codes with nothing plainer to say.
+std::string SqliteCause(int code);
+
 enum class TSqlParamKind { Integer, Float, Text };
 
 // One pending named parameter; the name carries its leading colon (":BI_commitID").

@@ -2,6 +2,7 @@
 folder of the installation may be read-only."""
 import os
 import shutil
+import sqlite3
 import stat
 
 from harness import JobTestCase, TABWELL
@@ -42,3 +43,33 @@ class OpeningDatabases(JobTestCase):
         self.assertEqual(r.code, 2)
         self.assertEqual(r.errors(), [MISSING + os.path.join(data, "basicbiddataPPS.db")])
         self.assertEqual(os.listdir(data), [])
+
+
+class DatabaseRefusals(JobTestCase):
+    """A database that refuses is named in a Korean sentence before SQLite's own text."""
+
+    BUSY = "다른 프로그램이 데이터베이스를 사용하고 있습니다.\r"
+
+    def test_a_locked_database_at_start_up(self):
+        db = self.make_bid("bid.db", "--items", "3", "--parts", "1")
+        holder = sqlite3.connect(db, isolation_level=None)
+        self.addCleanup(holder.close)
+        holder.execute("BEGIN EXCLUSIVE")
+        r = self.tabwell("105" + db, "180", timeout=20)
+        self.assertEqual(r.code, 2)
+        self.assertTrue(r.errors()[0].startswith(self.BUSY), r.errors())
+        self.assertIn("locked", r.errors()[0])
+
+    def test_a_locked_database_when_the_registration_number_is_stored(self):
+        db = self.make_bid("bid.db", "--items", "3", "--parts", "1")
+        settings = os.path.join(self.config_dir, "My Company")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "My Program.conf"), "w") as f:
+            f.write("[Settings]\nCompanyReg=1234567890\n")
+        holder = sqlite3.connect(db, isolation_level=None)
+        self.addCleanup(holder.close)
+        holder.execute("BEGIN IMMEDIATE")  # others may read, nobody else may write
+        r = self.tabwell("105" + db, "142", timeout=20)
+        self.assertEqual(r.code, 0)
+        [text] = r.messages()
+        self.assertTrue(text.startswith("사업자등록번호를 저장하지 못했습니다.\r" + self.BUSY), text)
