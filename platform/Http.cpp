@@ -38,7 +38,7 @@ std::string HttpGet(const std::string& url, long timeoutSeconds) {
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) throw HttpError("Cannot start an HTTP request");
+    if (!curl) throw EHttpError("Cannot start an HTTP request");
     Sink sink;
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
@@ -53,9 +53,9 @@ std::string HttpGet(const std::string& url, long timeoutSeconds) {
     curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &sink);
     const CURLcode rc = curl_easy_perform(curl.get());
-    if (sink.tooLarge) throw HttpError("HTTP GET " + url + ": the response is too large");
+    if (sink.tooLarge) throw EHttpError("HTTP GET " + url + ": the response is too large");
     if (rc != CURLE_OK)
-        throw HttpError("HTTP GET " + url + ": " + (error[0] ? error : curl_easy_strerror(rc)));
+        throw EHttpError("HTTP GET " + url + ": " + (error[0] ? error : curl_easy_strerror(rc)));
     return std::move(sink.body);
 }
 

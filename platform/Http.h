@@ -6,12 +6,12 @@
 
 namespace tw::platform {
 
-class HttpError : public std::runtime_error {
+class EHttpError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// The body of the page at url. Throws HttpError when the request fails: no network, unknown
+// The body of the page at url. Throws EHttpError when the request fails: no network, unknown
 // host, refused connection, time-out, or an HTTP error status (400 and above).
 std::string HttpGet(const std::string& url, long timeoutSeconds = 30);
 

@@ -15,7 +15,7 @@ class Iconv {
 public:
     Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1))
-            throw ConversionError(std::string("code page not available: ") + from + " -> " + to);
+            throw EConversionError(std::string("code page not available: ") + from + " -> " + to);
     }
     ~Iconv() { iconv_close(cd_); }
     Iconv(const Iconv&) = delete;

@@ -9,7 +9,7 @@
 
 namespace tw::codepage {
 
-class ConversionError : public std::runtime_error {
+class EConversionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };

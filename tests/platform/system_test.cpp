@@ -298,7 +298,7 @@ TEST(Http, GetReturnsTheBodyAndFailsOnErrors) {
     }
     {
         OneShotServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-        EXPECT_THROW(HttpGet(server.Url(), 10), HttpError);
+        EXPECT_THROW(HttpGet(server.Url(), 10), EHttpError);
     }
     // Nothing listens on a port that was just released.
     std::string refused;
@@ -307,6 +307,6 @@ TEST(Http, GetReturnsTheBodyAndFailsOnErrors) {
         refused = server.Url();
         EXPECT_NO_THROW(HttpGet(refused, 10));
     }
-    EXPECT_THROW(HttpGet(refused, 10), HttpError);
-    EXPECT_THROW(HttpGet("file:///etc/passwd", 10), HttpError);
+    EXPECT_THROW(HttpGet(refused, 10), EHttpError);
+    EXPECT_THROW(HttpGet("file:///etc/passwd", 10), EHttpError);
 }

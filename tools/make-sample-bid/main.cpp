@@ -21,7 +21,7 @@ public:
         std::string pattern = target + ".tmp-XXXXXX";
         const int fd = mkstemp(pattern.data());
         if (fd < 0)
-            throw sample::Error("cannot create a file beside " + target + ": " +
+            throw sample::ESampleError("cannot create a file beside " + target + ": " +
                                 std::strerror(errno));
         // mkstemp makes the file private; give it the mode an ordinary new file gets.
         const mode_t mask = umask(0);
@@ -43,11 +43,11 @@ public:
         if (fd < 0 || fsync(fd) != 0) {
             const std::string reason = std::strerror(errno);
             if (fd >= 0) close(fd);
-            throw sample::Error("cannot write " + target + ": " + reason);
+            throw sample::ESampleError("cannot write " + target + ": " + reason);
         }
         close(fd);
         if (std::rename(path_.c_str(), target.c_str()) != 0)
-            throw sample::Error("cannot write " + target + ": " + std::strerror(errno));
+            throw sample::ESampleError("cannot write " + target + ": " + std::strerror(errno));
         path_.clear();
     }
 
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     sample::Options options;
     try {
         options = sample::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
-    } catch (const sample::UsageError& error) {
+    } catch (const sample::EUsageError& error) {
         std::cerr << "make-sample-bid: " << error.message << "\n" << sample::UsageText();
         return 1;
     }
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     }
     try {
         if (std::filesystem::is_directory(options.output))
-            throw sample::Error(options.output + " is a folder");
+            throw sample::ESampleError(options.output + " is a folder");
         TempFile temp(options.output);
         {
             sample::Database db(temp.Path());

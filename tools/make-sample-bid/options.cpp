@@ -45,7 +45,7 @@ bool ParseUnsigned(std::string_view text, std::uint64_t& value) {
 int ParseCount(std::string_view option, std::string_view text, int low, int high) {
     std::int64_t value = 0;
     if (!ParseInteger(text, value) || value < low || value > high)
-        throw UsageError{std::string(option) + " needs a whole number from " + std::to_string(low) +
+        throw EUsageError{std::string(option) + " needs a whole number from " + std::to_string(low) +
                          " to " + std::to_string(high) + ", not '" + std::string(text) + "'"};
     return static_cast<int>(value);
 }
@@ -74,7 +74,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string_view arg = args[i];
         auto value = [&]() -> std::string {
-            if (i + 1 >= args.size()) throw UsageError{std::string(arg) + " needs a value"};
+            if (i + 1 >= args.size()) throw EUsageError{std::string(arg) + " needs a value"};
             return args[++i];
         };
         if (arg == "--help" || arg == "-h") {
@@ -87,7 +87,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (arg == "--seed") {
             const std::string text = value();
             if (!ParseUnsigned(text, options.seed))
-                throw UsageError{"--seed needs a whole number, not '" + text + "'"};
+                throw EUsageError{"--seed needs a whole number, not '" + text + "'"};
         } else if (arg == "--empty-header") {
             options.emptyHeader = true;
         } else if (arg == "--no-header-table") {
@@ -96,27 +96,27 @@ Options ParseOptions(const std::vector<std::string>& args) {
             const std::string text = value();
             const auto eq = text.find('=');
             if (eq == std::string::npos || eq == 0)
-                throw UsageError{"--header needs COLUMN=TEXT, not '" + text + "'"};
+                throw EUsageError{"--header needs COLUMN=TEXT, not '" + text + "'"};
             options.header[text.substr(0, eq)] = text.substr(eq + 1);
         } else if (arg.starts_with("--")) {
             const HeaderOption* found = nullptr;
             for (const HeaderOption& option : kHeaderOptions)
                 if (option.name == arg) found = &option;
-            if (!found) throw UsageError{"unknown option " + std::string(arg)};
+            if (!found) throw EUsageError{"unknown option " + std::string(arg)};
             const std::string text = value();
             std::int64_t number = 0;
             if (found->kind == ValueKind::Integer && !ParseInteger(text, number))
-                throw UsageError{std::string(arg) + " needs a whole number, not '" + text + "'"};
+                throw EUsageError{std::string(arg) + " needs a whole number, not '" + text + "'"};
             options.header[std::string(found->column)] = text;
         } else if (options.output.empty()) {
             options.output = arg;
         } else {
-            throw UsageError{"more than one output file: " + std::string(arg)};
+            throw EUsageError{"more than one output file: " + std::string(arg)};
         }
     }
-    if (options.output.empty()) throw UsageError{"no output file given"};
+    if (options.output.empty()) throw EUsageError{"no output file given"};
     if (options.emptyHeader && options.noHeaderTable)
-        throw UsageError{"--empty-header and --no-header-table exclude each other"};
+        throw EUsageError{"--empty-header and --no-header-table exclude each other"};
     return options;
 }
 

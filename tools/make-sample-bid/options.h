@@ -20,12 +20,12 @@ struct Options {
     bool help = false;
 };
 
-// Parses argv[1..]; throws UsageError with a message for the user on bad options.
+// Parses argv[1..]; throws EUsageError with a message for the user on bad options.
 Options ParseOptions(const std::vector<std::string>& args);
 
 std::string UsageText();
 
-struct UsageError {
+struct EUsageError {
     std::string message;
 };
 

@@ -175,7 +175,7 @@ private:
         {
             const TableWriter columns(db_, "Bid_Info");
             for (const auto& [column, value] : options_.header)
-                if (!columns.HasColumn(column)) throw Error("Bid_Info has no column " + column);
+                if (!columns.HasColumn(column)) throw ESampleError("Bid_Info has no column " + column);
         }
         if (options_.noHeaderTable) {
             db_.Exec("DROP TABLE Bid_Info");

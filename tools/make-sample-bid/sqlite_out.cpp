@@ -7,7 +7,7 @@ namespace sample {
 namespace {
 
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-    throw Error(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    throw ESampleError(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
 }
 
 } // namespace
@@ -19,7 +19,7 @@ Database::Database(const std::string& path) {
         const std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         db_ = nullptr;
-        throw Error("cannot create " + path + ": " + message);
+        throw ESampleError("cannot create " + path + ": " + message);
     }
 }
 
@@ -38,7 +38,7 @@ void Database::Exec(const std::string& sql) {
     if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
         const std::string text = message ? message : sqlite3_errmsg(db_);
         sqlite3_free(message);
-        throw Error("SQL failed: " + text);
+        throw ESampleError("SQL failed: " + text);
     }
 }
 
@@ -61,7 +61,7 @@ TableWriter::TableWriter(Database& db, std::string table) : db_(db), table_(std:
         index_.emplace(name, static_cast<int>(columns_.size()) + 1);
         columns_.emplace_back(name);
     }
-    if (columns_.empty()) throw Error("no table " + table_ + " in the schema");
+    if (columns_.empty()) throw ESampleError("no table " + table_ + " in the schema");
     std::string sql = "INSERT INTO " + table_ + " (";
     std::string values;
     for (std::size_t i = 0; i < columns_.size(); ++i) {
@@ -79,7 +79,7 @@ int TableWriter::Index(std::string_view column) {
     if (position_ < order_.size() && columns_[order_[position_] - 1] == column)
         return order_[position_++];
     const auto it = index_.find(column);
-    if (it == index_.end()) throw Error("no column " + std::string(column) + " in " + table_);
+    if (it == index_.end()) throw ESampleError("no column " + std::string(column) + " in " + table_);
     if (position_ < order_.size())
         order_[position_] = it->second;
     else

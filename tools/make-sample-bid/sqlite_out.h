@@ -16,7 +16,7 @@ struct sqlite3_stmt;
 
 namespace sample {
 
-class Error : public std::runtime_error {
+class ESampleError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
