@@ -7,15 +7,25 @@
 
 namespace tw {
 
-enum class JobKind { Export, Import, Report, Print, CostStatement, FileExport, Notice, Settings, None };
+enum class JobKind {
+    Export,
+    Import,
+    Report,
+    Print,
+    CostStatement,
+    FileExport,
+    Notice,
+    Settings,
+    None
+};
 
 struct JobRow {
     std::vector<int> codes;
     std::vector<int> orgs{}; // empty: any organisation (or every other one when the code is split)
     JobKind kind = JobKind::None;
-    const char* what = "";   // how the job shows itself, for messages and the README
-    JobHandler handler = nullptr;    // a handler linked into the program
-    const char* guiEntry = nullptr;  // or the name of a handler of the GUI module
+    const char* what = "";          // how the job shows itself, for messages and the README
+    JobHandler handler = nullptr;   // a handler linked into the program
+    const char* guiEntry = nullptr; // or the name of a handler of the GUI module
     // Neither: not part of this build yet.
 };
 

@@ -1,7 +1,7 @@
 #include "app/TabwellRun.h"
 
-#include "base/IntegerText.h"
 #include "app/JobTable.h"
+#include "base/IntegerText.h"
 #include "bid/u_dm_main.h"
 #include "platform/Paths.h"
 
@@ -90,7 +90,11 @@ void Tfrm_Excel::LoadBidHeader() {
     g.iJudgeWay = StrToInt(text("BI_JudgeWay"));
     g.iJudgeWayType = 0;
     switch (g.iOrgNo) {
-    case 4: case 8: case 14: case 16: case 17:
+    case 4:
+    case 8:
+    case 14:
+    case 16:
+    case 17:
         if (std::string v = text("BI_JUDGEWAYTYPE"); !v.empty()) g.iJudgeWayType = StrToInt(v);
         break;
     default:

@@ -6,13 +6,12 @@ namespace tw::bid {
 namespace {
 
 constexpr const char* kGuaranteeFee = "공사이행보증서발급수수료 계상";
-constexpr const char* kPurchaseTaxByRate =
-    "(N2 = '매입부가가치세' AND IFNULL(RATE, '') <> '')";
+constexpr const char* kPurchaseTaxByRate = "(N2 = '매입부가가치세' AND IFNULL(RATE, '') <> '')";
 
 // The codes every variant shares.
 const std::vector<TCodeText> kTargetCodes = {
-    {1, "노무비의"},      {2, "직접노무비의"},       {3, "산업안전보건관리비 계상"},
-    {5, "총합계의"},      {6, "재료비의"},           {7, "고정금액"},
+    {1, "노무비의"},          {2, "직접노무비의"}, {3, "산업안전보건관리비 계상"},
+    {5, "총합계의"},          {6, "재료비의"},     {7, "고정금액"},
     {8, "재료비 + 노무비의"}, {9, "순공사원가의"}, {10, kGuaranteeFee},
 };
 
@@ -34,31 +33,28 @@ const TTargetLabels kConstructionTargetsC = {
     .code4 = "재료비+직접노무비+산출경비의 ",
     .nameCondition = "N2 = '매입부가가치세'",
     .codes = {{11, kGuaranteeFee}, {12, "산업안전보건관리비 계상"}}};
-const TTargetLabels kConstructionTargetsD = {
-    .code4 = "직접공사비의",
-    .nameCondition = kPurchaseTaxByRate,
-    .codes = {{11, "정기안전점검비 계상"},
-              {15, kGuaranteeFee},
-              {16, "[직접노무비*1.4]의"},
-              {17, "[직접노무비*20%]의"},
-              {18, "[직접노무비*10%]의"}}};
+const TTargetLabels kConstructionTargetsD = {.code4 = "직접공사비의",
+                                             .nameCondition = kPurchaseTaxByRate,
+                                             .codes = {{11, "정기안전점검비 계상"},
+                                                       {15, kGuaranteeFee},
+                                                       {16, "[직접노무비*1.4]의"},
+                                                       {17, "[직접노무비*20%]의"},
+                                                       {18, "[직접노무비*10%]의"}}};
 
 const TTargetLabels kSubcontractTargets1 = {.code4 = "직접공사비의",
                                             .nameCondition = "NAME = '매입부가가치세'",
                                             .nameLabel = "직접공사비의",
                                             .codes = {{11, kGuaranteeFee}}};
-const TTargetLabels kSubcontractTargets2 = {
-    .code4 = "재료비+직접노무비+산출경비의",
-    .nameCondition = "NAME = '매입부가가치세'",
-    .nameLabel = "직접공사비의",
-    .codes = {{11, kGuaranteeFee},
-              {12, "(순공사원가+관급자재비/1.1)*요율"},
-              {13, "공사손해보험료 계상"}}};
-const TTargetLabels kSubcontractTargets3 = {
-    .code4 = "직접공사비합계액의",
-    .codes = {{3, "ⓐ와 ⓑ*1.2를 비교후 적은금액 적용"},
-              {11, "물량내역서 금액 이상"},
-              {12, kGuaranteeFee}}};
+const TTargetLabels kSubcontractTargets2 = {.code4 = "재료비+직접노무비+산출경비의",
+                                            .nameCondition = "NAME = '매입부가가치세'",
+                                            .nameLabel = "직접공사비의",
+                                            .codes = {{11, kGuaranteeFee},
+                                                      {12, "(순공사원가+관급자재비/1.1)*요율"},
+                                                      {13, "공사손해보험료 계상"}}};
+const TTargetLabels kSubcontractTargets3 = {.code4 = "직접공사비합계액의",
+                                            .codes = {{3, "ⓐ와 ⓑ*1.2를 비교후 적은금액 적용"},
+                                                      {11, "물량내역서 금액 이상"},
+                                                      {12, kGuaranteeFee}}};
 const TTargetLabels kSubcontractTargets4 = {.code4 = "재료비+직접노무비+산출경비의",
                                             .codes = {{11, kGuaranteeFee}}};
 

@@ -13,7 +13,7 @@ using namespace db;
 
 namespace {
 
-enum class TBody { Default, X10, X13, X14, X14T, Y, Job129, Job153 };
+enum class TBody { Default, X10, X13, X14, X14T, Y, Contract, WithNewItems };
 
 struct TShape {
     bool twoColumn = false; // direct cost lines at position 2, two layout columns
@@ -47,13 +47,13 @@ TShape ShapeOf(TBody body) {
         s.refSurvey = true;
         s.noKind = true;
         break;
-    case TBody::Job129:
+    case TBody::Contract:
         s.noSurvey = true;
         s.kindFilter.clear();
         s.anyKind6 = true;
         s.kind6Only = true;
         break;
-    case TBody::Job153:
+    case TBody::WithNewItems:
         s.newReg = true;
         s.kindFilter.clear();
         break;
@@ -361,16 +361,16 @@ std::unique_ptr<TSqlTable> Tdm_main::QuerySubcontractCostRows(const std::string&
     return Run(Main(), Statement(BodyOf(choice), LabelSetOf(choice.iOrgNo)), partCd, industryCd);
 }
 
-std::unique_ptr<TSqlTable> Tdm_main::QuerySubcontractCostRows129(const std::string& partCd,
-                                                                 const std::string& industryCd,
-                                                                 int iOrgNo) {
-    return Run(Main(), Statement(TBody::Job129, LabelSetOf(iOrgNo)), partCd, industryCd);
+std::unique_ptr<TSqlTable> Tdm_main::QuerySubcontractContractCostRows(const std::string& partCd,
+                                                                      const std::string& industryCd,
+                                                                      int iOrgNo) {
+    return Run(Main(), Statement(TBody::Contract, LabelSetOf(iOrgNo)), partCd, industryCd);
 }
 
-std::unique_ptr<TSqlTable> Tdm_main::QuerySubcontractCostRows153(const std::string& partCd,
-                                                                 const std::string& industryCd,
-                                                                 int iOrgNo) {
-    return Run(Main(), Statement(TBody::Job153, iOrgNo == 3 ? 3 : 1), partCd, industryCd);
+std::unique_ptr<TSqlTable>
+Tdm_main::QuerySubcontractCostRowsWithNewItems(const std::string& partCd,
+                                               const std::string& industryCd, int iOrgNo) {
+    return Run(Main(), Statement(TBody::WithNewItems, iOrgNo == 3 ? 3 : 1), partCd, industryCd);
 }
 
 } // namespace tw::bid

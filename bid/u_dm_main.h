@@ -73,17 +73,18 @@ public:
     std::unique_ptr<TSqlTable> QueryConstructionCostRows(const std::string& partCd,
                                                          TCostRowsMember member);
 
-    // Rows of the subcontract cost statement of one industry (dm_SubcontractCostRows.cpp):
-    // the common form, and the forms of jobs 129 and 153.
+    // Rows of the subcontract cost statement of one industry (dm_SubcontractCostRows.cpp): the
+    // common form; the contract cost statement's form without surveyed amounts; and the form
+    // that adds the newly registered lines.
     std::unique_ptr<TSqlTable> QuerySubcontractCostRows(const std::string& partCd,
                                                         const std::string& industryCd,
                                                         const TSubcontractChoice& choice);
-    std::unique_ptr<TSqlTable> QuerySubcontractCostRows129(const std::string& partCd,
-                                                           const std::string& industryCd,
-                                                           int iOrgNo);
-    std::unique_ptr<TSqlTable> QuerySubcontractCostRows153(const std::string& partCd,
-                                                           const std::string& industryCd,
-                                                           int iOrgNo);
+    std::unique_ptr<TSqlTable> QuerySubcontractContractCostRows(const std::string& partCd,
+                                                                const std::string& industryCd,
+                                                                int iOrgNo);
+    std::unique_ptr<TSqlTable> QuerySubcontractCostRowsWithNewItems(const std::string& partCd,
+                                                                    const std::string& industryCd,
+                                                                    int iOrgNo);
 
 private:
     TSqlDatabase& Main();

@@ -14,8 +14,8 @@ using namespace tw::xls;
 
 // ---- Format sets -------------------------------------------------------------------------------
 
-constexpr TCellStyle kHeader{.bold = true, .fill = xcGrey25, .horiz = chaCenter,
-                             .numberFormat = kTextNumberFormat};
+constexpr TCellStyle kHeader{
+    .bold = true, .fill = xcGrey25, .horiz = chaCenter, .numberFormat = kTextNumberFormat};
 constexpr TCellStyle kText{.numberFormat = kTextNumberFormat};
 constexpr TCellStyle kCentred{.horiz = chaCenter, .numberFormat = kTextNumberFormat};
 constexpr TCellStyle kWhole{.numberFormat = "#,###;-#,###;\"\";@"};
@@ -30,7 +30,8 @@ const std::vector<TCellStyle> kMaterialsPrices = {kHeader, kText, kCentred, kFou
 // Formats 1 header, 2 text, 3 centred text, 4 amount.
 const std::vector<TCellStyle> kPriceTable = {kHeader, kText, kCentred, kThreeDecimals};
 
-// ---- Main materials -------------------------------------------------------------------------------
+// ---- Main materials
+// -------------------------------------------------------------------------------
 
 constexpr const char* kMainMaterialsSql =
     "SELECT B.BP_Name, A.BD_DetailCd, A.BD_Name, A.BD_Size, A.BD_Unit, A.BD_Qty, A.BD_TsPrice "
@@ -54,23 +55,19 @@ const std::vector<TDirectColumn> kMainMaterialColumns = {
     {{6, "단    가", 3584, K::Number, 5}, "BD_TsPrice"},
 };
 
-// ---- Reference price tables -----------------------------------------------------------------------
+// ---- Reference price tables
+// -----------------------------------------------------------------------
 
 constexpr const char* kPriceTableSql =
     "SELECT substr(A_PART, 1, 2) AS A_PART2, A_CODE, A_DES, A_SIZE, A_UNIT, A_MCOST, A_LCOST, "
     "A_ECOST, A_TCOST, A_MEMO FROM ACODE ORDER BY A_NO";
 
 const std::vector<TDirectColumn> kPriceTableColumns = {
-    {{0, "대공종", 2048, K::Text, 3}, "A_PART2"},
-    {{1, "공종코드", 4096, K::Text, 3}, "A_CODE"},
-    {{2, "공종명", 7168, K::Text, 2}, "A_DES"},
-    {{3, "규격", 5120, K::Text, 2}, "A_SIZE"},
-    {{4, "단위", 1536, K::Text, 3}, "A_UNIT"},
-    {{5, "재료비", 3584, K::Number, 4}, "A_MCOST"},
-    {{6, "노무비", 3584, K::Number, 4}, "A_LCOST"},
-    {{7, "경비", 3584, K::Number, 4}, "A_ECOST"},
-    {{8, "합계", 3584, K::Number, 4}, "A_TCOST"},
-    {{9, "적용조건", 6400, K::Text, 2}, "A_MEMO"},
+    {{0, "대공종", 2048, K::Text, 3}, "A_PART2"},   {{1, "공종코드", 4096, K::Text, 3}, "A_CODE"},
+    {{2, "공종명", 7168, K::Text, 2}, "A_DES"},     {{3, "규격", 5120, K::Text, 2}, "A_SIZE"},
+    {{4, "단위", 1536, K::Text, 3}, "A_UNIT"},      {{5, "재료비", 3584, K::Number, 4}, "A_MCOST"},
+    {{6, "노무비", 3584, K::Number, 4}, "A_LCOST"}, {{7, "경비", 3584, K::Number, 4}, "A_ECOST"},
+    {{8, "합계", 3584, K::Number, 4}, "A_TCOST"},   {{9, "적용조건", 6400, K::Text, 2}, "A_MEMO"},
 };
 
 // ---- The table ----------------------------------------------------------------------------------
@@ -143,9 +140,8 @@ void RunDirectExportJob(TJobContext& job, int code) {
         if (spec->bind) spec->bind(job, db);
         return db.OpenResult(spec->sql);
     };
-    const std::vector<TCellStyle>& formats = Names(spec->orgFormats.orgs, job.global.iOrgNo)
-                                                 ? spec->orgFormats.formats
-                                                 : spec->formats;
+    const std::vector<TCellStyle>& formats =
+        Names(spec->orgFormats.orgs, job.global.iOrgNo) ? spec->orgFormats.formats : spec->formats;
     run.addFormats = [&](xls::TXlsWorkbook& book) {
         for (const TCellStyle& style : formats) AddFormat(book, style);
     };

@@ -1,14 +1,14 @@
 #include "export/StatementJobs.h"
 
 #include "base/Text.h"
-#include "db/u_SqlDb.h"
 #include "bid/u_dm_main.h"
+#include "db/u_SqlDb.h"
 #include "xls/XlsWorkbook.h"
 
 #include <array>
-#include <cstdint>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <stdexcept>
 
@@ -185,9 +185,9 @@ int ToInt(const std::string& text) {
 
 // Where the remark lists of the statement exports differ.
 struct TRemarkList {
-    bool org101KindsForAll = false;     // ordering organisation 101's kinds for every organisation
-    bool permitPriceQty105 = true;      // ordering organisation 105 gets the price-and-quantity text
-    bool permitUnderJudgeWay7 = false;  // judge way 7 permits changes too
+    bool org101KindsForAll = false;    // ordering organisation 101's kinds for every organisation
+    bool permitPriceQty105 = true;     // ordering organisation 105 gets the price-and-quantity text
+    bool permitUnderJudgeWay7 = false; // judge way 7 permits changes too
 };
 
 // How a statement export picks its layout kind from the bid; false when none fits.
@@ -197,13 +197,13 @@ using TLayoutChoice = bool (*)(const TGlobal& g, TStatementLayoutKind& kind);
 struct TStatementExportSpec {
     int code = 0;
     ui::FileDialog TJobContext::*dialog = nullptr;
-    const char* bidWord = nullptr;   // replaces the bid-kind word for a bid (not a contract)
+    const char* bidWord = nullptr;      // replaces the bid-kind word for a bid (not a contract)
     const char* progressWord = nullptr; // replaces the word in the progress texts
-    bool subcontractOnly = false; // items a sub-contractor may price, and every heading
-    bool checkEmpty = false;      // "데이타가 없습니다." for a part without rows
-    bool partCodeInName = false;  // default file name with BP_PartCd instead of BP_Name
-    bool orgColumns = true;       // organisations 1 and 4 add their columns
-    int itemKindCodes = 7;        // detail categories named: codes "1" .. this
+    bool subcontractOnly = false;       // items a sub-contractor may price, and every heading
+    bool checkEmpty = false;            // "데이타가 없습니다." for a part without rows
+    bool partCodeInName = false;        // default file name with BP_PartCd instead of BP_Name
+    bool orgColumns = true;             // organisations 1 and 4 add their columns
+    int itemKindCodes = 7;              // detail categories named: codes "1" .. this
     TLayoutChoice layout = nullptr;
     TRemarkList remarks{};
 };
@@ -280,9 +280,8 @@ std::string Memo1(const TMemoRow& r, const TMemoContext& c) {
         for (const TKindText& k : kOrg101KindTexts)
             if (r.kind == k.kind) return k.text;
     const bool permitted = item && !r.acode.empty() && r.npermitZero;
-    if (permitted &&
-        (c.orderOrgId == 101 || c.orderOrgId == 102 ||
-         (c.orderOrgId == 105 && c.list.permitPriceQty105)))
+    if (permitted && (c.orderOrgId == 101 || c.orderOrgId == 102 ||
+                      (c.orderOrgId == 105 && c.list.permitPriceQty105)))
         return kPermitPriceQty;
     if (permitted && c.orderOrgId == 103) return kPermitQty;
     if (PermitsChange(r, c, c.list.permitUnderJudgeWay7)) return kPermit;

@@ -2,8 +2,8 @@
 
 #include "base/Text.h"
 #include "base/u_SysLib.h"
-#include "db/u_SqlDb.h"
 #include "bid/u_dm_main.h"
+#include "db/u_SqlDb.h"
 #include "job/ImportPipeline.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
@@ -230,7 +230,7 @@ constexpr struct {
 struct TStatementImportSpec {
     int code = 0;
     ui::FileDialog TJobContext::*dialog = nullptr;
-    const char* word = "";       // begins the progress texts
+    const char* word = ""; // begins the progress texts
     const char* filePrefix = "";
     bool joinEstimate = false;    // the permitted-quantity flags of the review trades are read
     bool subcontractOnly = false; // the items a sub-contractor prices, with their headings

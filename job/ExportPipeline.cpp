@@ -41,8 +41,10 @@ std::string ProposedNamePart(std::string text) {
     part.reserve(text.size());
     for (char c : text) {
         // A "/" would make a folder of the name; control characters have no place in one.
-        if (c == '/') part += '_';
-        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) part += c;
+        if (c == '/')
+            part += '_';
+        else if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
+            part += c;
     }
     return part;
 }

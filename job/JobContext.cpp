@@ -25,8 +25,9 @@ ui::FileDialog OpenDialog(const char* component, const char* filter) {
 
 TJobContext::TJobContext(bid::Tdm_main& dm_, TGlobal& global_, ui::Ui& ui_)
     : dm(dm_), global(global_), ui(ui_),
-      sdlg_Bid(SaveDialog("sdlg_Bid", "입찰내역_",
-                          "입찰내역 Excel 파일|입찰내역_*.xls|입찰내역 Excelx 파일|입찰내역_*.xlsx")),
+      sdlg_Bid(
+          SaveDialog("sdlg_Bid", "입찰내역_",
+                     "입찰내역 Excel 파일|입찰내역_*.xls|입찰내역 Excelx 파일|입찰내역_*.xlsx")),
       sdlg_Bid_Bu(SaveDialog("sdlg_Bid_Bu", "부계약공종내역_",
                              "부계약공종내역 Excel 파일|부계약공종내역_*.xls|부계약공종내역 "
                              "Excelx 파일|부계약공종내역_*.xlsx")),

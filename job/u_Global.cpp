@@ -6,11 +6,27 @@ namespace tw {
 
 void TGlobal::SetOrgDecimalPlaces() {
     switch (iOrgNo) {
-    case 3: case 7: case 8: case 10: case 13: case 14: case 16:
+    case 3:
+    case 7:
+    case 8:
+    case 10:
+    case 13:
+    case 14:
+    case 16:
         iDecimalPlaces = 0;
         break;
-    case 1: case 2: case 4: case 5: case 6: case 9: case 11: case 12: case 15: case 17:
-    case 18: case 19:
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+    case 9:
+    case 11:
+    case 12:
+    case 15:
+    case 17:
+    case 18:
+    case 19:
         iDecimalPlaces = 1;
         break;
     default:

@@ -17,7 +17,8 @@ namespace {
 std::unique_ptr<Ui> MakeQtUi() {
     using TMakeUi = void (*)(std::unique_ptr<Ui>&);
     TMakeUi make = &tabwell_make_qt_ui;
-    if (!make) make = reinterpret_cast<TMakeUi>(platform::ModuleSymbol(kGuiModule, "tabwell_make_qt_ui"));
+    if (!make)
+        make = reinterpret_cast<TMakeUi>(platform::ModuleSymbol(kGuiModule, "tabwell_make_qt_ui"));
     std::unique_ptr<Ui> ui;
     make(ui);
     return ui;

@@ -85,7 +85,8 @@ void RemoveStaleTempFiles(const std::string& folder) noexcept {
     while (const dirent* e = ::readdir(d)) {
         const std::string name = e->d_name;
         if (!IsTempName(name)) continue;
-        const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        const int fd =
+            ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
         // A file that a running export writes is locked by it; one nobody holds was left behind.
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dirFd, name.c_str(), 0);

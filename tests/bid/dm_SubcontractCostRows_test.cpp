@@ -143,7 +143,7 @@ TEST(SubcontractCostRows, Organisation10ListsSeparateKindsWithQuantities) {
 TEST(SubcontractCostRows, LabelsByOrganisationAndJob) {
     TTestDm t;
     Fill(t);
-    EXPECT_EQ(At(*t.dm.QuerySubcontractCostRows153("1", "A01", 3), "간접재료비", "BC_TARGETID"),
+    EXPECT_EQ(At(*t.dm.QuerySubcontractCostRowsWithNewItems("1", "A01", 3), "간접재료비", "BC_TARGETID"),
               "ⓐ와 ⓑ*1.2를 비교후 적은금액 적용");
     EXPECT_EQ(
         At(*t.dm.QuerySubcontractCostRows("1", "A01", {7, 0, ""}), "간접재료비", "BC_TARGETID"),
@@ -152,14 +152,14 @@ TEST(SubcontractCostRows, LabelsByOrganisationAndJob) {
     EXPECT_EQ(
         At(*t.dm.QuerySubcontractCostRows("1", "A01", {11, 0, ""}), "간접재료비", "BC_TARGETID"),
         "산업안전보건관리비 계상");
-    const auto j129 = t.dm.QuerySubcontractCostRows129("1", "A01", 2);
+    const auto j129 = t.dm.QuerySubcontractContractCostRows("1", "A01", 2);
     EXPECT_FALSE(HasColumn(*j129, "BC_SURCOST"));
     // A provisional-sum item: job 129 counts it in "[계]", the common form does not.
     t.Sql("INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Class, BD_Kind, BD_MPrice, BD_LPrice, "
           "BD_EPrice) VALUES ('1', '0004', 'S', '4', 1, 1, 1);"
           "INSERT INTO BID_INDUSTRYPARTSPEC (BD_INDUSTRYCODE, BP_Cd, BD_DetailCd, BD_QTY) "
           "VALUES ('A01', '1', '0004', 3);");
-    EXPECT_EQ(At(*t.dm.QuerySubcontractCostRows129("1", "A01", 2), "[계]", "BC_TCOST"), "240");
+    EXPECT_EQ(At(*t.dm.QuerySubcontractContractCostRows("1", "A01", 2), "[계]", "BC_TCOST"), "240");
     EXPECT_EQ(At(*t.dm.QuerySubcontractCostRows("1", "A01", {2, 0, ""}), "[계]", "BC_TCOST"),
               "231");
 }
