@@ -109,6 +109,26 @@ std::string MismatchMessage(int sheetRow, std::string_view label, std::string_vi
     return codepage::Utf16ToUtf8(text);
 }
 
+// ---- Headers ----------------------------------------------------------------------------------
+
+std::string ColumnLetters(int col) {
+    std::string letters;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters;
+}
+
+std::string CheckHeaders(const xls::TSheet& sheet, const std::vector<TImportColumn>& columns) {
+    for (const TImportColumn& c : columns) {
+        const std::u16string found = TrimWide(sheet.GetCellWideText(c.col, 0));
+        if (found == codepage::Utf8ToUtf16(c.header)) continue;
+        return RowNumberText(0) + " 번째 줄 " + ColumnLetters(c.col) + "열의 제목(" +
+               codepage::Utf16ToUtf8(found) + ")이 불러올 양식의 제목(" + std::string(c.header) +
+               ")과 다릅니다.\r현재 입찰 정보로 내보낸 파일인지 확인하여 주십시오.";
+    }
+    return {};
+}
+
 // ---- Opening the workbook ---------------------------------------------------------------------
 
 bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& filePrefix,
@@ -140,6 +160,10 @@ std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
         }
         if (grid.RowCount() <= 1) return error;
         const xls::TSheet& sheet = book.Sheets[0];
+        if (std::string fault = CheckHeaders(sheet, job.headers); !fault.empty()) {
+            jobResult = 1;
+            return fault;
+        }
         for (int row = 1; row < grid.RowCount(); ++row) {
             std::string fault = job.checkRow(sheet, grid, row);
             if (!fault.empty()) {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tw::db {
 class TSqlDatabase;
@@ -72,6 +73,21 @@ bool SameNumber(std::string_view gridText, std::string_view sheetText);
 std::string MismatchMessage(int sheetRow, std::string_view label, std::string_view sheetText,
                             std::string_view gridText);
 
+// ---- Headers ----------------------------------------------------------------------------------
+
+// A sheet column an import reads, with the header its export writes above it in row 0.
+struct TImportColumn {
+    int col = 0;
+    std::string_view header;
+};
+
+// The column's letters as a spreadsheet shows them: "A" for 0, "H" for 7, "AA" for 26.
+std::string ColumnLetters(int col);
+// Row 0 against the headers of the columns read: the first whose text, blanks at the ends
+// aside, differs gives "1 번째 줄 <letters>열의 제목(<found>)이 불러올 양식의 제목(<expected>)과
+// 다릅니다." and a line of advice; empty when all match.
+std::string CheckHeaders(const xls::TSheet& sheet, const std::vector<TImportColumn>& columns);
+
 // ---- Opening the workbook ---------------------------------------------------------------------
 
 // Shows the dialog (with the file-name prefix, when given, as the proposed name) and reads the
@@ -97,6 +113,9 @@ struct TValidatedImport {
     TImportTexts texts;
     int colCount = 0;        // declared column count of the staging grid
     std::string gridMessage; // the grid is empty or not the job's
+    // The columns the rows are read from: a sheet whose headers differ is refused before its
+    // rows, since its values would land in the wrong places.
+    std::vector<TImportColumn> headers;
     // The current rows, in the order the sheet holds them.
     std::function<std::unique_ptr<db::TSqlTable>()> query;
     // Stages the current result row into grid row `row`.
@@ -108,9 +127,10 @@ struct TValidatedImport {
     std::function<void(const db::TSqlTable& rs, const TColumnGrid& grid, int row)> writeRow;
 };
 
-// The validator: walks grid rows 1..n against the first sheet, one gauge step per passed row,
-// and returns the first fault (or the grid message when nothing replaced it); empty when the
-// sheet passed. An exception ends it with the E-SL02 text. Sets jobResult to 1 on any fault.
+// The validator: checks the headers, then walks grid rows 1..n against the first sheet, one
+// gauge step per passed row, and returns the first fault (or the grid message when nothing
+// replaced it); empty when the sheet passed. An exception ends it with the E-SL02 text. Sets
+// jobResult to 1 on any fault.
 std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
                           ui::ProgressWindow& progress, const TValidatedImport& job,
                           int& jobResult);

@@ -144,6 +144,51 @@ TEST(ImportCells, IdentityAsTextOrAsNumber) {
     EXPECT_FALSE(SameText("알루미늄창호", u"알루미늄 창호"));
 }
 
+// ---- Headers ----------------------------------------------------------------------------------
+
+TEST(ImportHeaders, ColumnLettersAsASpreadsheetShowsThem) {
+    const std::pair<int, const char*> cases[] = {{0, "A"},   {7, "H"},   {25, "Z"},  {26, "AA"},
+                                                 {51, "AZ"}, {52, "BA"}, {255, "IV"}};
+    for (const auto& [col, letters] : cases) EXPECT_EQ(ColumnLetters(col), letters) << col;
+}
+
+TEST(ImportHeaders, RowZeroAgainstTheColumnsRead) {
+    const std::vector<TImportColumn> read = {{1, "순번"}, {3, "공종명"}, {6, "수량"}};
+    auto message = [](const char* letters, const char* found, const char* expected) {
+        return std::string("1 번째 줄 ") + letters + "열의 제목(" + found +
+               ")이 불러올 양식의 제목(" + expected +
+               ")과 다릅니다.\r현재 입찰 정보로 내보낸 파일인지 확인하여 주십시오.";
+    };
+    struct Case {
+        std::map<int, const char*> row0; // text cells; column 6 as the number 7 when "#"
+        std::string fault;
+    } cases[] = {
+        {{{1, "순번"}, {3, "공종명"}, {6, "수량"}}, ""},
+        // Blanks at the ends pass; columns not read and columns after the last are free.
+        {{{0, "코드"}, {1, " 순번\t"}, {3, "공종명  "}, {6, "\r수량"}, {7, "단가"}, {40, "x"}}, ""},
+        {{{1, "순 번"}, {3, "공종명"}, {6, "수량"}}, message("B", "순 번", "순번")},
+        {{{1, "순번"}, {6, "수량"}}, message("D", "", "공종명")},
+        {{{1, "순번"}, {3, "공종명"}, {6, "설계수량"}}, message("G", "설계수량", "수량")},
+        {{{1, "순번"}, {3, "공종명"}, {6, "#"}}, message("G", "7", "수량")},
+        // The first column that differs is named.
+        {{{1, "번호"}, {3, "규격"}, {6, "수량"}}, message("B", "번호", "순번")},
+    };
+    for (const Case& c : cases) {
+        xls::TXlsWorkbook book;
+        xls::TSheet& sheet = book.Sheets[0];
+        for (const auto& [col, text] : c.row0) {
+            if (std::string_view(text) == "#")
+                sheet.SetCellNumber(col, 0, 7);
+            else
+                sheet.SetCellText(col, 0, text);
+        }
+        sheet.SetCellText(3, 1, "공종명"); // a data row holding a header changes nothing
+        EXPECT_EQ(CheckHeaders(sheet, read), c.fault) << c.fault;
+    }
+    // A job without headers reads any sheet.
+    EXPECT_EQ(CheckHeaders(xls::TXlsWorkbook().Sheets[0], {}), "");
+}
+
 // ---- Statement rules ----------------------------------------------------------------------------
 
 TEST(StatementRules, EditableRows) {
@@ -274,13 +319,13 @@ protected:
     void SheetRow(int judgeWay, double qty, std::array<double, 3> prices) {
         const TStatementSheetLayout& l = StatementSheetLayout(judgeWay);
         sheet.ClearContent();
-        sheet.SetCellText(l.seq, 1, "1000004");
-        sheet.SetCellText(l.num, 1, "1.3");
-        sheet.SetCellText(l.name, 1, "액체방수");
-        sheet.SetCellText(l.size, 1, "2차");
-        sheet.SetCellText(l.unit, 1, "M2");
-        sheet.SetCellNumber(l.qty, 1, qty);
-        for (std::size_t c = 0; c < 3; ++c) sheet.SetCellNumber(l.prices[c], 1, prices[c]);
+        sheet.SetCellText(l.seq.col, 1, "1000004");
+        sheet.SetCellText(l.num.col, 1, "1.3");
+        sheet.SetCellText(l.name.col, 1, "액체방수");
+        sheet.SetCellText(l.size.col, 1, "2차");
+        sheet.SetCellText(l.unit.col, 1, "M2");
+        sheet.SetCellNumber(l.qty.col, 1, qty);
+        for (std::size_t c = 0; c < 3; ++c) sheet.SetCellNumber(l.prices[c].col, 1, prices[c]);
     }
     std::string Check(int org, const char* kind = "1", int judgeWay = 3) {
         return CheckStatementRow({org, kind, judgeWay, "표준시장단가"}, sheet, grid, 1);
@@ -431,6 +476,30 @@ TEST(ValidateSheet, FirstFaultWinsAndOnlyPassedRowsStep) {
     EXPECT_EQ(ValidateSheet(book, grid, progress, FaultyJob({{2, "throw"}}), result),
               std::string(kValidatorException) + "cell fault");
     EXPECT_EQ(result, 1);
+}
+
+TEST(ValidateSheet, HeadersAreJudgedBeforeTheRows) {
+    xls::TXlsWorkbook book;
+    book.Sheets[0].SetCellText(2, 0, "금액");
+    TColumnGrid grid(3, 4);
+    for (int r = 1; r < 4; ++r) grid.SetCell(0, r, std::to_string(r));
+    FakeUi::Progress progress;
+    int result = 0;
+    TValidatedImport job = FaultyJob({{1, "row 1"}});
+    job.headers = {{2, "단가"}};
+    EXPECT_EQ(ValidateSheet(book, grid, progress, job, result),
+              CheckHeaders(book.Sheets[0], job.headers));
+    EXPECT_NE(CheckHeaders(book.Sheets[0], job.headers), "");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(progress.Position(), 0);
+
+    // With the expected header the rows are judged.
+    job.headers = {{2, "금액"}};
+    EXPECT_EQ(ValidateSheet(book, grid, progress, job, result), "row 1");
+    // A part without rows is reported as such, whatever the sheet.
+    TColumnGrid empty(3, 1);
+    job.headers = {{2, "단가"}};
+    EXPECT_EQ(ValidateSheet(book, empty, progress, job, result), "grid");
 }
 
 TEST(ValidateSheet, AFaultyGridIsReportedUnlessARowFaultReplacesIt) {
