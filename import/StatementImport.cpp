@@ -129,6 +129,35 @@ std::string TextInPrices(TRowCheck& r) {
     return {};
 }
 
+// The quantity the row's amounts are figured with: the stored one or the one the sheet brings
+// (the design quantity plus the change under judge ways 3 and 4), whichever is larger.
+double AmountQuantity(const TRowCheck& r) {
+    double fromSheet = r.qty;
+    if (IsJudgeWayWithDesignQuantity(r.s.judgeWay)) fromSheet += TextToAmount(r.Grid(gcOriQty));
+    return std::max(std::fabs(fromSheet), std::fabs(TextToAmount(r.Grid(gcQty))));
+}
+
+// Numbers an editable row would store: each within what its column keeps exactly, and every
+// amount within the limit too. Reference rows of organisations 3 and 8 are judged as well,
+// since their quantities (and organisation 8's prices) are still written.
+std::string NumberRange(TRowCheck& r) {
+    if (!r.editable) return {};
+    const TStatementDigits d = StatementDigits(r.s.orgNo);
+    for (std::size_t c = 0; c < 3; ++c) {
+        const int col = r.layout.prices[c].col;
+        if (!FitsNumberColumn(r.prices[c], d.price))
+            return OutOfRangeMessage(r.row, kPriceLabels[c], r.sheet.GetCellText(col, r.row));
+    }
+    if (!FitsNumberColumn(r.qty, d.qty))
+        return OutOfRangeMessage(r.row, r.layout.qty.header,
+                                 r.sheet.GetCellText(r.layout.qty.col, r.row));
+    const double qty = AmountQuantity(r);
+    for (std::size_t c = 0; c < 3; ++c)
+        if (!FitsAmount(qty, r.prices[c]))
+            return AmountOutOfRangeMessage(r.row, kPriceLabels[c], r.prices[c], qty);
+    return {};
+}
+
 std::string QuantityChange(TRowCheck& r) {
     if (!IsJudgeWayWithDesignQuantity(r.s.judgeWay) || !r.editable || !r.checkedFree) return {};
     if (IsTextInNumber(r.sheet, r.layout.qty.col, r.row))
@@ -190,7 +219,7 @@ std::string NegativePrices(TRowCheck& r) {
 
 // The steps of a row in the order they are judged; the first message ends validation.
 constexpr std::string (*kRowSteps[])(TRowCheck&) = {
-    ReadValues, TextInPrices, QuantityChange, Identity, Pricing, NegativePrices,
+    ReadValues, TextInPrices, NumberRange, QuantityChange, Identity, Pricing, NegativePrices,
 };
 
 // ---- Query and staging --------------------------------------------------------------------------

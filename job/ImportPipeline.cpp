@@ -76,9 +76,40 @@ bool EndsInConsonant(std::string_view label) {
     return (last - 0xAC00) % 28 != 0;
 }
 
-std::string TextInNumberMessage(int sheetRow, std::string_view label, std::string_view text) {
+namespace {
+
+// "<n>번째 줄의 <label>(<text>)는" or ")은", as the messages about one number cell begin.
+std::string CellMessageHead(int sheetRow, std::string_view label, std::string_view text) {
     return RowNumberText(sheetRow) + "번째 줄의 " + std::string(label) + "(" + std::string(text) +
-           (EndsInConsonant(label) ? ")은" : ")는") + " 문자가 허용되지 않습니다.";
+           (EndsInConsonant(label) ? ")은" : ")는");
+}
+
+} // namespace
+
+std::string TextInNumberMessage(int sheetRow, std::string_view label, std::string_view text) {
+    return CellMessageHead(sheetRow, label, text) + " 문자가 허용되지 않습니다.";
+}
+
+bool FitsNumberColumn(double value, int decimals) {
+    double limit = kNumberLimit;
+    for (int i = 0; i < decimals; ++i) limit /= 10;
+    // Also false for NaN.
+    return std::fabs(value) < limit;
+}
+
+bool FitsAmount(double quantity, double price) {
+    return std::fabs(quantity * price) < kNumberLimit;
+}
+
+std::string OutOfRangeMessage(int sheetRow, std::string_view label, std::string_view text) {
+    return CellMessageHead(sheetRow, label, text) + " 허용 범위를 벗어난 값입니다.";
+}
+
+std::string AmountOutOfRangeMessage(int sheetRow, std::string_view label, double price,
+                                    double quantity) {
+    return RowNumberText(sheetRow) + "번째 줄의 " + std::string(label) + "(" + NumberText(price) +
+           (EndsInConsonant(label) ? ")과" : ")와") + " 수량(" + NumberText(quantity) +
+           ")의 곱은 허용 범위를 벗어난 값입니다.";
 }
 
 std::u16string TrimWide(std::u16string_view text) {

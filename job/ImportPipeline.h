@@ -63,6 +63,21 @@ std::string TextInNumberMessage(int sheetRow, std::string_view label, std::strin
 // Whether the label's last syllable ends in a consonant (picks 은/는, 이/가, 과/와).
 bool EndsInConsonant(std::string_view label);
 
+// Below 10^15 a number keeps every digit in the database's REAL, in the 15-digit texts of the
+// staging grid and the messages, and in whole units of a double; amounts (quantity × unit
+// price) and the digits of every value read stay below it.
+inline constexpr double kNumberLimit = 1e15;
+// A value, already truncated to its column's decimals, that the column keeps exactly: finite,
+// and below kNumberLimit counted in units of the last decimal.
+bool FitsNumberColumn(double value, int decimals);
+// An amount that stays below kNumberLimit.
+bool FitsAmount(double quantity, double price);
+// "<n>번째 줄의 <label>(<text>)는 허용 범위를 벗어난 값입니다." — "은" after a final consonant.
+std::string OutOfRangeMessage(int sheetRow, std::string_view label, std::string_view text);
+// "<n>번째 줄의 <label>(<price>)와 수량(<quantity>)의 곱은 허용 범위를 벗어난 값입니다."
+std::string AmountOutOfRangeMessage(int sheetRow, std::string_view label, double price,
+                                    double quantity);
+
 // Identity of a row: the grid text and the sheet text, both trimmed and compared as UTF-16.
 bool SameText(std::string_view gridText, const std::u16string& sheetText);
 // Blanks and control characters removed from both ends.

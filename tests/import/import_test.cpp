@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <unistd.h>
@@ -352,6 +353,85 @@ TEST_F(StatementRow, PricesAreTruncatedPerOrganisation) {
         EXPECT_EQ(grid.Cell(gcMPrice, 1), c.stored) << c.org << " " << c.price;
         EXPECT_EQ(grid.Cell(gcQty, 1), "1.2345");
     }
+}
+
+TEST_F(StatementRow, NumbersBeyondWhatTheColumnKeepsAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A cell out of range, and an amount out of range, both in row 2.
+    auto cell = [](const char* what) {
+        return std::string("2번째 줄의 ") + what + " 허용 범위를 벗어난 값입니다.";
+    };
+    auto amount = [](const char* what) {
+        return std::string("2번째 줄의 ") + what + "의 곱은 허용 범위를 벗어난 값입니다.";
+    };
+    struct Case {
+        int org;
+        const char* kind; // item kind: "0" is priced, "4" is not
+        int way;
+        double qty;
+        std::array<double, 3> prices;
+        const char *stored, *design; // grid quantity and design quantity
+        std::string fault;
+    } cases[] = {
+        // One decimal for organisation 5: the largest price kept has 15 digits.
+        {5, "0", 3, 1, {99999999999999.9, 0, 0}, "0", "0", ""},
+        {5, "0", 3, 1, {1e14, 0, 0}, "0", "0", cell("재료비(100000000000000)는")},
+        {5, "0", 3, 1, {0, 0, -1e14}, "0", "0", cell("경비(-100000000000000)는")},
+        // Whole prices for organisation 3.
+        {3, "0", 3, 0, {0, 999999999999999, 0}, "0", "0", ""},
+        {3, "0", 3, 0, {0, 0, 1e15}, "0", "0", cell("경비(1E15)는")},
+        // Quantities keep four decimals.
+        {5, "0", 3, 99999999999.5, {0, 0, 0}, "0", "0", ""},
+        {5, "0", 3, 1e11, {0, 0, 0}, "0", "0", cell("증감수량(100000000000)은")},
+        {5, "0", 1, -inf, {0, 0, 0}, "0", "0", cell("수량(-INF)은")},
+        // Not numbers at all.
+        {5, "0", 3, 0, {nan, 0, 0}, "0", "0", cell("재료비(NAN)는")},
+        {1, "0", 3, 0, {0, inf, 0}, "0", "0", cell("노무비(INF)는")},
+        {5, "0", 3, 0, {0, 0, 1.7e308}, "0", "0", cell("경비(1.7E308)는")},
+        // Amounts: with the sheet's quantity, the design quantity plus the change, or the
+        // stored quantity, whichever is larger.
+        {5, "0", 3, 1000, {999999999999.9, 0, 0}, "0", "0", ""},
+        {5, "0", 3, 1000, {1e12, 0, 0}, "0", "0", amount("재료비(1000000000000)와 수량(1000)")},
+        {5, "0", 3, 600, {0, 0, 1e12}, "0", "400", amount("경비(1000000000000)와 수량(1000)")},
+        {5, "0", 1, 600, {0, 0, 1e12}, "0", "400", ""},
+        {5, "0", 3, 0, {0, 1e12, 0}, "1000", "0", amount("노무비(1000000000000)와 수량(1000)")},
+        // Rows that are never written are not judged.
+        {5, "4", 3, inf, {inf, 0, 0}, "0", "0", ""},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        SetGrid({{gcQty, c.stored}, {gcOriQty, c.design}, {gcKind, c.kind}});
+        for (int i = 0; i < 3; ++i) grid.SetCell(gcMNegative + i, 1, "Y");
+        SheetRow(c.way, c.qty, c.prices);
+        EXPECT_EQ(Check(c.org, "1", c.way), c.fault) << c.org << " " << c.qty << " " << c.prices[0]
+                                                     << " " << c.prices[1] << " " << c.prices[2];
+    }
+    // What passes at the bounds is kept digit for digit.
+    Reset();
+    SetGrid({{gcQty, "0"}, {gcOriQty, "0"}});
+    SheetRow(3, 1, {99999999999999.9, 0, 0});
+    ASSERT_EQ(Check(5), "");
+    EXPECT_EQ(grid.Cell(gcMPrice, 1), "99999999999999.9");
+    Reset();
+    SetGrid({{gcQty, "0"}, {gcOriQty, "0"}});
+    SheetRow(3, 99999999999.5, {0, 0, 0});
+    ASSERT_EQ(Check(5), "");
+    EXPECT_EQ(grid.Cell(gcQty, 1), "99999999999.5");
+}
+
+TEST_F(StatementRow, ReferenceRowsOfOrganisationEightAreJudgedForTheirNumbers) {
+    // Their text checks are skipped, but organisation 8 still writes their prices.
+    Reset();
+    SetGrid({{gcACode, "A01-0005"},
+             {gcMsPrice, "2380"},
+             {gcMsPrice + 1, "9329"},
+             {gcMsPrice + 2, "0"},
+             {gcQty, "0"}});
+    SheetRow(3, 0, {2289, std::numeric_limits<double>::infinity(), 0});
+    EXPECT_EQ(Check(8), "2번째 줄의 노무비(INF)는 허용 범위를 벗어난 값입니다.");
+    SheetRow(3, 0, {2289, 8974, 0});
+    EXPECT_EQ(Check(8), "");
 }
 
 TEST_F(StatementRow, QuantityChangeMayTakeTheDesignQuantityAwayButNoMore) {

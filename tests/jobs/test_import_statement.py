@@ -346,6 +346,37 @@ class Refusals(ImportCase):
         self.refused({(row, MPRICE + 2): -100.0},
                      "%d 번째 줄의 경비(-100, 0)는 음(-)의 단가가 허용이 되지 않습니다." % (row + 1))
 
+    def test_numbers_a_price_or_quantity_cannot_hold(self):
+        row = self.row_of["1000002"]  # design quantity 9, no reference price
+        n = row + 1
+        inf, nan = float("inf"), float("nan")
+        cases = [
+            ({(row, MPRICE): 1.7e308}, "%d번째 줄의 재료비(1.7E308)는 허용 범위를 벗어난 값입니다."),
+            ({(row, MPRICE + 1): inf}, "%d번째 줄의 노무비(INF)는 허용 범위를 벗어난 값입니다."),
+            ({(row, MPRICE + 2): nan}, "%d번째 줄의 경비(NAN)는 허용 범위를 벗어난 값입니다."),
+            ({(row, MPRICE): -inf}, "%d번째 줄의 재료비(-INF)는 허용 범위를 벗어난 값입니다."),
+            ({(row, CHANGE): inf}, "%d번째 줄의 증감수량(INF)은 허용 범위를 벗어난 값입니다."),
+            ({(row, CHANGE): nan}, "%d번째 줄의 증감수량(NAN)은 허용 범위를 벗어난 값입니다."),
+            # Each finite and small enough on its own; the amount is not.
+            ({(row, CHANGE): 1e10, (row, MPRICE + 1): 1e10},
+             "%d번째 줄의 노무비(10000000000)와 수량(10000000009)의 곱은 허용 범위를 벗어난 "
+             "값입니다."),
+        ]
+        for edits, message in cases:
+            with self.subTest(edits=edits):
+                self.refused(edits, message % n)
+
+        # The largest price kept with organisation 1's decimal, on a quantity of 9: accepted and
+        # stored as typed.
+        self.assertEqual(self.query(self.db, "SELECT BD_Qty, BD_ORIQTY FROM Bid_Detail WHERE "
+                                             "BP_Cd = '1' AND BD_DetailCd = '1000002'"), [(9, 9)])
+        path = copy_sheet(self.base, self.path("filled.xls"), {(row, MPRICE): 99999999999999.9})
+        r = self.run_import(self.db, "001", path)
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        [(price,)] = self.query(self.db, "SELECT BD_MPrice FROM Bid_Detail WHERE BP_Cd = '1' "
+                                         "AND BD_DetailCd = '1000002'")
+        self.assertEqual("%.15g" % price, "99999999999999.9")
+
     def test_empty_part_is_the_grid_message(self):
         r = self.run_import(self.db, "001", self.base, part="9")
         self.assert_failed(r, GRID, self.before, self.db)
