@@ -112,26 +112,56 @@ struct TRowCheck {
 
 std::string ReadValues(TRowCheck& r) {
     const TStatementDigits d = StatementDigits(r.s.orgNo);
-    r.qty = RoundDownDigits(d.qty, r.sheet.GetCellNumber(r.layout.qty, r.row));
+    r.qty = RoundDownDigits(d.qty, r.sheet.GetCellNumber(r.layout.qty.col, r.row));
     for (std::size_t c = 0; c < 3; ++c)
-        r.prices[c] = RoundDownDigits(d.price, r.sheet.GetCellNumber(r.layout.prices[c], r.row));
+        r.prices[c] =
+            RoundDownDigits(d.price, r.sheet.GetCellNumber(r.layout.prices[c].col, r.row));
     return {};
 }
 
 std::string TextInPrices(TRowCheck& r) {
     if (!r.editable || !r.checkedFree) return {};
     for (std::size_t c = 0; c < 3; ++c) {
-        const int col = r.layout.prices[c];
+        const int col = r.layout.prices[c].col;
         if (IsTextInNumber(r.sheet, col, r.row))
             return TextInNumberMessage(r.row, kPriceLabels[c], r.sheet.GetCellText(col, r.row));
     }
     return {};
 }
 
+// The quantity the row's amounts are figured with: the stored one or the one the sheet brings
+// (the design quantity plus the change under judge ways 3 and 4), whichever is larger.
+double AmountQuantity(const TRowCheck& r) {
+    double fromSheet = r.qty;
+    if (IsJudgeWayWithDesignQuantity(r.s.judgeWay)) fromSheet += TextToAmount(r.Grid(gcOriQty));
+    return std::max(std::fabs(fromSheet), std::fabs(TextToAmount(r.Grid(gcQty))));
+}
+
+// Numbers an editable row would store: each within what its column keeps exactly, and every
+// amount within the limit too. Reference rows of organisations 3 and 8 are judged as well,
+// since their quantities (and organisation 8's prices) are still written.
+std::string NumberRange(TRowCheck& r) {
+    if (!r.editable) return {};
+    const TStatementDigits d = StatementDigits(r.s.orgNo);
+    for (std::size_t c = 0; c < 3; ++c) {
+        const int col = r.layout.prices[c].col;
+        if (!FitsNumberColumn(r.prices[c], d.price))
+            return OutOfRangeMessage(r.row, kPriceLabels[c], r.sheet.GetCellText(col, r.row));
+    }
+    if (!FitsNumberColumn(r.qty, d.qty))
+        return OutOfRangeMessage(r.row, r.layout.qty.header,
+                                 r.sheet.GetCellText(r.layout.qty.col, r.row));
+    const double qty = AmountQuantity(r);
+    for (std::size_t c = 0; c < 3; ++c)
+        if (!FitsAmount(qty, r.prices[c]))
+            return AmountOutOfRangeMessage(r.row, kPriceLabels[c], r.prices[c], qty);
+    return {};
+}
+
 std::string QuantityChange(TRowCheck& r) {
     if (!IsJudgeWayWithDesignQuantity(r.s.judgeWay) || !r.editable || !r.checkedFree) return {};
-    if (IsTextInNumber(r.sheet, r.layout.qty, r.row))
-        return TextInNumberMessage(r.row, "증감수량", r.sheet.GetCellText(r.layout.qty, r.row));
+    if (IsTextInNumber(r.sheet, r.layout.qty.col, r.row))
+        return TextInNumberMessage(r.row, "증감수량", r.sheet.GetCellText(r.layout.qty.col, r.row));
     // The change may take the whole design quantity away, not more.
     if (r.qty < 0 && TextToAmount(r.Grid(gcOriQty)) < std::fabs(r.qty))
         return r.n() + "번째 줄의 증감수량(" + NumberText(r.qty) + ")과 설계수량(" +
@@ -140,12 +170,12 @@ std::string QuantityChange(TRowCheck& r) {
 }
 
 std::string Identity(TRowCheck& r) {
-    const std::u16string seq = r.sheet.GetCellWideText(r.layout.seq, r.row);
+    const std::u16string seq = r.sheet.GetCellWideText(r.layout.seq.col, r.row);
     const std::string seqText = codepage::Utf16ToUtf8(seq);
     if (!SameNumber(r.Grid(gcDetailCd), seqText))
         return MismatchMessage(r.row, "순번", seqText, r.Grid(gcDetailCd));
 
-    const std::u16string num = r.sheet.GetCellWideText(r.layout.num, r.row);
+    const std::u16string num = r.sheet.GetCellWideText(r.layout.num.col, r.row);
     if (!SameText(r.Grid(gcNum), num))
         return MismatchMessage(r.row, "번호", codepage::Utf16ToUtf8(num), r.Grid(gcNum));
 
@@ -153,10 +183,10 @@ std::string Identity(TRowCheck& r) {
         int sheetCol, gridCol;
         const char* label;
     };
-    std::vector<TextColumn> texts = {{r.layout.name, gcName, "공종명"}};
+    std::vector<TextColumn> texts = {{r.layout.name.col, gcName, "공종명"}};
     if (r.Grid(gcClass) == "S") {
-        texts.push_back({r.layout.size, gcSize, "규격"});
-        texts.push_back({r.layout.unit, gcUnit, "단위"});
+        texts.push_back({r.layout.size.col, gcSize, "규격"});
+        texts.push_back({r.layout.unit.col, gcUnit, "단위"});
     }
     for (const TextColumn& t : texts) {
         const std::u16string sheetText = r.sheet.GetCellWideText(t.sheetCol, r.row);
@@ -189,7 +219,7 @@ std::string NegativePrices(TRowCheck& r) {
 
 // The steps of a row in the order they are judged; the first message ends validation.
 constexpr std::string (*kRowSteps[])(TRowCheck&) = {
-    ReadValues, TextInPrices, QuantityChange, Identity, Pricing, NegativePrices,
+    ReadValues, TextInPrices, NumberRange, QuantityChange, Identity, Pricing, NegativePrices,
 };
 
 // ---- Query and staging --------------------------------------------------------------------------
@@ -305,6 +335,7 @@ void RunStatementImport(TJobContext& form, const TStatementImportSpec& v) {
                  word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
     job.colCount = kStatementGridCols;
     job.gridMessage = kGridMessage;
+    job.headers = StatementSheetLayout(g.iJudgeWay).Columns();
     job.query = [&] {
         db.AddTextParam(":BP_CD", form.sParam2);
         return db.OpenResult(StatementSql(v, g.iOrgNo));
@@ -341,10 +372,31 @@ void RunStatementImport(TJobContext& form, const TStatementImportSpec& v) {
 
 } // namespace
 
+// The headers are those of the statement exports (jobs 1, 51 and 90); a sheet saved from any of
+// them, with or without the organisation's columns at the end, matches in the columns read.
 const TStatementSheetLayout& StatementSheetLayout(int judgeWay) {
-    static const TStatementSheetLayout kQuantity{1, 2, 3, 4, 5, 6, {7, 8, 9}};
-    static const TStatementSheetLayout kDesignQuantity{1, 2, 3, 4, 5, 7, {8, 9, 10}};
+    static const TStatementSheetLayout kQuantity{
+        {1, "순번"},
+        {2, "번호"},
+        {3, "공종명"},
+        {4, "규격"},
+        {5, "단위"},
+        {6, "수량"},
+        {{{7, "재료비단가"}, {8, "노무비단가"}, {9, "경비단가"}}}};
+    // The design quantity in column 6 is not read.
+    static const TStatementSheetLayout kDesignQuantity{
+        {1, "순번"},
+        {2, "번호"},
+        {3, "공종명"},
+        {4, "규격"},
+        {5, "단위"},
+        {7, "증감수량"},
+        {{{8, "재료비단가"}, {9, "노무비단가"}, {10, "경비단가"}}}};
     return IsJudgeWayWithDesignQuantity(judgeWay) ? kDesignQuantity : kQuantity;
+}
+
+std::vector<TImportColumn> TStatementSheetLayout::Columns() const {
+    return {seq, num, name, size, unit, qty, prices[0], prices[1], prices[2]};
 }
 
 TStatementDigits StatementDigits(int orgNo) {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "base/TColumnGrid.h"
+#include "job/ImportPipeline.h"
 #include "job/JobContext.h"
 
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tw {
 
@@ -52,11 +54,15 @@ enum TStatementGridColumn : int {
 };
 inline constexpr int kStatementGridCols = 17;
 
-// Where the statement sheet holds what the import reads.
+// Where the statement sheet holds what the import reads, under the headers the statement
+// exports write there.
 struct TStatementSheetLayout {
-    int seq, num, name, size, unit;
-    int qty;                   // quantity, or quantity change beside the design quantity
-    std::array<int, 3> prices; // material, labour, expense unit prices
+    TImportColumn seq, num, name, size, unit;
+    TImportColumn qty;                   // quantity, or quantity change beside the design quantity
+    std::array<TImportColumn, 3> prices; // material, labour, expense unit prices
+
+    // Every column read, in sheet order.
+    std::vector<TImportColumn> Columns() const;
 };
 // The design-quantity layout under judge ways 3 and 4, the quantity layout otherwise.
 const TStatementSheetLayout& StatementSheetLayout(int judgeWay);

@@ -76,9 +76,40 @@ bool EndsInConsonant(std::string_view label) {
     return (last - 0xAC00) % 28 != 0;
 }
 
-std::string TextInNumberMessage(int sheetRow, std::string_view label, std::string_view text) {
+namespace {
+
+// "<n>번째 줄의 <label>(<text>)는" or ")은", as the messages about one number cell begin.
+std::string CellMessageHead(int sheetRow, std::string_view label, std::string_view text) {
     return RowNumberText(sheetRow) + "번째 줄의 " + std::string(label) + "(" + std::string(text) +
-           (EndsInConsonant(label) ? ")은" : ")는") + " 문자가 허용되지 않습니다.";
+           (EndsInConsonant(label) ? ")은" : ")는");
+}
+
+} // namespace
+
+std::string TextInNumberMessage(int sheetRow, std::string_view label, std::string_view text) {
+    return CellMessageHead(sheetRow, label, text) + " 문자가 허용되지 않습니다.";
+}
+
+bool FitsNumberColumn(double value, int decimals) {
+    double limit = kNumberLimit;
+    for (int i = 0; i < decimals; ++i) limit /= 10;
+    // Also false for NaN.
+    return std::fabs(value) < limit;
+}
+
+bool FitsAmount(double quantity, double price) {
+    return std::fabs(quantity * price) < kNumberLimit;
+}
+
+std::string OutOfRangeMessage(int sheetRow, std::string_view label, std::string_view text) {
+    return CellMessageHead(sheetRow, label, text) + " 허용 범위를 벗어난 값입니다.";
+}
+
+std::string AmountOutOfRangeMessage(int sheetRow, std::string_view label, double price,
+                                    double quantity) {
+    return RowNumberText(sheetRow) + "번째 줄의 " + std::string(label) + "(" + NumberText(price) +
+           (EndsInConsonant(label) ? ")과" : ")와") + " 수량(" + NumberText(quantity) +
+           ")의 곱은 허용 범위를 벗어난 값입니다.";
 }
 
 std::u16string TrimWide(std::u16string_view text) {
@@ -107,6 +138,26 @@ std::string MismatchMessage(int sheetRow, std::string_view label, std::string_vi
     text += codepage::Utf8ToUtf16(gridText);
     text += codepage::Utf8ToUtf16(")이 원래 입찰 Data와 다릅니다.");
     return codepage::Utf16ToUtf8(text);
+}
+
+// ---- Headers ----------------------------------------------------------------------------------
+
+std::string ColumnLetters(int col) {
+    std::string letters;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
+    return letters;
+}
+
+std::string CheckHeaders(const xls::TSheet& sheet, const std::vector<TImportColumn>& columns) {
+    for (const TImportColumn& c : columns) {
+        const std::u16string found = TrimWide(sheet.GetCellWideText(c.col, 0));
+        if (found == codepage::Utf8ToUtf16(c.header)) continue;
+        return RowNumberText(0) + " 번째 줄 " + ColumnLetters(c.col) + "열의 제목(" +
+               codepage::Utf16ToUtf8(found) + ")이 불러올 양식의 제목(" + std::string(c.header) +
+               ")과 다릅니다.\r현재 입찰 정보로 내보낸 파일인지 확인하여 주십시오.";
+    }
+    return {};
 }
 
 // ---- Opening the workbook ---------------------------------------------------------------------
@@ -140,6 +191,10 @@ std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
         }
         if (grid.RowCount() <= 1) return error;
         const xls::TSheet& sheet = book.Sheets[0];
+        if (std::string fault = CheckHeaders(sheet, job.headers); !fault.empty()) {
+            jobResult = 1;
+            return fault;
+        }
         for (int row = 1; row < grid.RowCount(); ++row) {
             std::string fault = job.checkRow(sheet, grid, row);
             if (!fault.empty()) {

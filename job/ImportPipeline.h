@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tw::db {
 class TSqlDatabase;
@@ -62,6 +63,21 @@ std::string TextInNumberMessage(int sheetRow, std::string_view label, std::strin
 // Whether the label's last syllable ends in a consonant (picks 은/는, 이/가, 과/와).
 bool EndsInConsonant(std::string_view label);
 
+// Below 10^15 a number keeps every digit in the database's REAL, in the 15-digit texts of the
+// staging grid and the messages, and in whole units of a double; amounts (quantity × unit
+// price) and the digits of every value read stay below it.
+inline constexpr double kNumberLimit = 1e15;
+// A value, already truncated to its column's decimals, that the column keeps exactly: finite,
+// and below kNumberLimit counted in units of the last decimal.
+bool FitsNumberColumn(double value, int decimals);
+// An amount that stays below kNumberLimit.
+bool FitsAmount(double quantity, double price);
+// "<n>번째 줄의 <label>(<text>)는 허용 범위를 벗어난 값입니다." — "은" after a final consonant.
+std::string OutOfRangeMessage(int sheetRow, std::string_view label, std::string_view text);
+// "<n>번째 줄의 <label>(<price>)와 수량(<quantity>)의 곱은 허용 범위를 벗어난 값입니다."
+std::string AmountOutOfRangeMessage(int sheetRow, std::string_view label, double price,
+                                    double quantity);
+
 // Identity of a row: the grid text and the sheet text, both trimmed and compared as UTF-16.
 bool SameText(std::string_view gridText, const std::u16string& sheetText);
 // Blanks and control characters removed from both ends.
@@ -71,6 +87,21 @@ bool SameNumber(std::string_view gridText, std::string_view sheetText);
 // "<n> 번째 줄의 <label>(<sheet>, <grid>)이 원래 입찰 Data와 다릅니다."
 std::string MismatchMessage(int sheetRow, std::string_view label, std::string_view sheetText,
                             std::string_view gridText);
+
+// ---- Headers ----------------------------------------------------------------------------------
+
+// A sheet column an import reads, with the header its export writes above it in row 0.
+struct TImportColumn {
+    int col = 0;
+    std::string_view header;
+};
+
+// The column's letters as a spreadsheet shows them: "A" for 0, "H" for 7, "AA" for 26.
+std::string ColumnLetters(int col);
+// Row 0 against the headers of the columns read: the first whose text, blanks at the ends
+// aside, differs gives "1 번째 줄 <letters>열의 제목(<found>)이 불러올 양식의 제목(<expected>)과
+// 다릅니다." and a line of advice; empty when all match.
+std::string CheckHeaders(const xls::TSheet& sheet, const std::vector<TImportColumn>& columns);
 
 // ---- Opening the workbook ---------------------------------------------------------------------
 
@@ -97,6 +128,9 @@ struct TValidatedImport {
     TImportTexts texts;
     int colCount = 0;        // declared column count of the staging grid
     std::string gridMessage; // the grid is empty or not the job's
+    // The columns the rows are read from: a sheet whose headers differ is refused before its
+    // rows, since its values would land in the wrong places.
+    std::vector<TImportColumn> headers;
     // The current rows, in the order the sheet holds them.
     std::function<std::unique_ptr<db::TSqlTable>()> query;
     // Stages the current result row into grid row `row`.
@@ -108,9 +142,10 @@ struct TValidatedImport {
     std::function<void(const db::TSqlTable& rs, const TColumnGrid& grid, int row)> writeRow;
 };
 
-// The validator: walks grid rows 1..n against the first sheet, one gauge step per passed row,
-// and returns the first fault (or the grid message when nothing replaced it); empty when the
-// sheet passed. An exception ends it with the E-SL02 text. Sets jobResult to 1 on any fault.
+// The validator: checks the headers, then walks grid rows 1..n against the first sheet, one
+// gauge step per passed row, and returns the first fault (or the grid message when nothing
+// replaced it); empty when the sheet passed. An exception ends it with the E-SL02 text. Sets
+// jobResult to 1 on any fault.
 std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
                           ui::ProgressWindow& progress, const TValidatedImport& job,
                           int& jobResult);

@@ -8,6 +8,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <stdexcept>
 #include <unistd.h>
@@ -144,6 +145,51 @@ TEST(ImportCells, IdentityAsTextOrAsNumber) {
     EXPECT_FALSE(SameText("알루미늄창호", u"알루미늄 창호"));
 }
 
+// ---- Headers ----------------------------------------------------------------------------------
+
+TEST(ImportHeaders, ColumnLettersAsASpreadsheetShowsThem) {
+    const std::pair<int, const char*> cases[] = {{0, "A"},   {7, "H"},   {25, "Z"},  {26, "AA"},
+                                                 {51, "AZ"}, {52, "BA"}, {255, "IV"}};
+    for (const auto& [col, letters] : cases) EXPECT_EQ(ColumnLetters(col), letters) << col;
+}
+
+TEST(ImportHeaders, RowZeroAgainstTheColumnsRead) {
+    const std::vector<TImportColumn> read = {{1, "순번"}, {3, "공종명"}, {6, "수량"}};
+    auto message = [](const char* letters, const char* found, const char* expected) {
+        return std::string("1 번째 줄 ") + letters + "열의 제목(" + found +
+               ")이 불러올 양식의 제목(" + expected +
+               ")과 다릅니다.\r현재 입찰 정보로 내보낸 파일인지 확인하여 주십시오.";
+    };
+    struct Case {
+        std::map<int, const char*> row0; // text cells; column 6 as the number 7 when "#"
+        std::string fault;
+    } cases[] = {
+        {{{1, "순번"}, {3, "공종명"}, {6, "수량"}}, ""},
+        // Blanks at the ends pass; columns not read and columns after the last are free.
+        {{{0, "코드"}, {1, " 순번\t"}, {3, "공종명  "}, {6, "\r수량"}, {7, "단가"}, {40, "x"}}, ""},
+        {{{1, "순 번"}, {3, "공종명"}, {6, "수량"}}, message("B", "순 번", "순번")},
+        {{{1, "순번"}, {6, "수량"}}, message("D", "", "공종명")},
+        {{{1, "순번"}, {3, "공종명"}, {6, "설계수량"}}, message("G", "설계수량", "수량")},
+        {{{1, "순번"}, {3, "공종명"}, {6, "#"}}, message("G", "7", "수량")},
+        // The first column that differs is named.
+        {{{1, "번호"}, {3, "규격"}, {6, "수량"}}, message("B", "번호", "순번")},
+    };
+    for (const Case& c : cases) {
+        xls::TXlsWorkbook book;
+        xls::TSheet& sheet = book.Sheets[0];
+        for (const auto& [col, text] : c.row0) {
+            if (std::string_view(text) == "#")
+                sheet.SetCellNumber(col, 0, 7);
+            else
+                sheet.SetCellText(col, 0, text);
+        }
+        sheet.SetCellText(3, 1, "공종명"); // a data row holding a header changes nothing
+        EXPECT_EQ(CheckHeaders(sheet, read), c.fault) << c.fault;
+    }
+    // A job without headers reads any sheet.
+    EXPECT_EQ(CheckHeaders(xls::TXlsWorkbook().Sheets[0], {}), "");
+}
+
 // ---- Statement rules ----------------------------------------------------------------------------
 
 TEST(StatementRules, EditableRows) {
@@ -274,13 +320,13 @@ protected:
     void SheetRow(int judgeWay, double qty, std::array<double, 3> prices) {
         const TStatementSheetLayout& l = StatementSheetLayout(judgeWay);
         sheet.ClearContent();
-        sheet.SetCellText(l.seq, 1, "1000004");
-        sheet.SetCellText(l.num, 1, "1.3");
-        sheet.SetCellText(l.name, 1, "액체방수");
-        sheet.SetCellText(l.size, 1, "2차");
-        sheet.SetCellText(l.unit, 1, "M2");
-        sheet.SetCellNumber(l.qty, 1, qty);
-        for (std::size_t c = 0; c < 3; ++c) sheet.SetCellNumber(l.prices[c], 1, prices[c]);
+        sheet.SetCellText(l.seq.col, 1, "1000004");
+        sheet.SetCellText(l.num.col, 1, "1.3");
+        sheet.SetCellText(l.name.col, 1, "액체방수");
+        sheet.SetCellText(l.size.col, 1, "2차");
+        sheet.SetCellText(l.unit.col, 1, "M2");
+        sheet.SetCellNumber(l.qty.col, 1, qty);
+        for (std::size_t c = 0; c < 3; ++c) sheet.SetCellNumber(l.prices[c].col, 1, prices[c]);
     }
     std::string Check(int org, const char* kind = "1", int judgeWay = 3) {
         return CheckStatementRow({org, kind, judgeWay, "표준시장단가"}, sheet, grid, 1);
@@ -307,6 +353,85 @@ TEST_F(StatementRow, PricesAreTruncatedPerOrganisation) {
         EXPECT_EQ(grid.Cell(gcMPrice, 1), c.stored) << c.org << " " << c.price;
         EXPECT_EQ(grid.Cell(gcQty, 1), "1.2345");
     }
+}
+
+TEST_F(StatementRow, NumbersBeyondWhatTheColumnKeepsAreRefused) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    // A cell out of range, and an amount out of range, both in row 2.
+    auto cell = [](const char* what) {
+        return std::string("2번째 줄의 ") + what + " 허용 범위를 벗어난 값입니다.";
+    };
+    auto amount = [](const char* what) {
+        return std::string("2번째 줄의 ") + what + "의 곱은 허용 범위를 벗어난 값입니다.";
+    };
+    struct Case {
+        int org;
+        const char* kind; // item kind: "0" is priced, "4" is not
+        int way;
+        double qty;
+        std::array<double, 3> prices;
+        const char *stored, *design; // grid quantity and design quantity
+        std::string fault;
+    } cases[] = {
+        // One decimal for organisation 5: the largest price kept has 15 digits.
+        {5, "0", 3, 1, {99999999999999.9, 0, 0}, "0", "0", ""},
+        {5, "0", 3, 1, {1e14, 0, 0}, "0", "0", cell("재료비(100000000000000)는")},
+        {5, "0", 3, 1, {0, 0, -1e14}, "0", "0", cell("경비(-100000000000000)는")},
+        // Whole prices for organisation 3.
+        {3, "0", 3, 0, {0, 999999999999999, 0}, "0", "0", ""},
+        {3, "0", 3, 0, {0, 0, 1e15}, "0", "0", cell("경비(1E15)는")},
+        // Quantities keep four decimals.
+        {5, "0", 3, 99999999999.5, {0, 0, 0}, "0", "0", ""},
+        {5, "0", 3, 1e11, {0, 0, 0}, "0", "0", cell("증감수량(100000000000)은")},
+        {5, "0", 1, -inf, {0, 0, 0}, "0", "0", cell("수량(-INF)은")},
+        // Not numbers at all.
+        {5, "0", 3, 0, {nan, 0, 0}, "0", "0", cell("재료비(NAN)는")},
+        {1, "0", 3, 0, {0, inf, 0}, "0", "0", cell("노무비(INF)는")},
+        {5, "0", 3, 0, {0, 0, 1.7e308}, "0", "0", cell("경비(1.7E308)는")},
+        // Amounts: with the sheet's quantity, the design quantity plus the change, or the
+        // stored quantity, whichever is larger.
+        {5, "0", 3, 1000, {999999999999.9, 0, 0}, "0", "0", ""},
+        {5, "0", 3, 1000, {1e12, 0, 0}, "0", "0", amount("재료비(1000000000000)와 수량(1000)")},
+        {5, "0", 3, 600, {0, 0, 1e12}, "0", "400", amount("경비(1000000000000)와 수량(1000)")},
+        {5, "0", 1, 600, {0, 0, 1e12}, "0", "400", ""},
+        {5, "0", 3, 0, {0, 1e12, 0}, "1000", "0", amount("노무비(1000000000000)와 수량(1000)")},
+        // Rows that are never written are not judged.
+        {5, "4", 3, inf, {inf, 0, 0}, "0", "0", ""},
+    };
+    for (const Case& c : cases) {
+        Reset();
+        SetGrid({{gcQty, c.stored}, {gcOriQty, c.design}, {gcKind, c.kind}});
+        for (int i = 0; i < 3; ++i) grid.SetCell(gcMNegative + i, 1, "Y");
+        SheetRow(c.way, c.qty, c.prices);
+        EXPECT_EQ(Check(c.org, "1", c.way), c.fault) << c.org << " " << c.qty << " " << c.prices[0]
+                                                     << " " << c.prices[1] << " " << c.prices[2];
+    }
+    // What passes at the bounds is kept digit for digit.
+    Reset();
+    SetGrid({{gcQty, "0"}, {gcOriQty, "0"}});
+    SheetRow(3, 1, {99999999999999.9, 0, 0});
+    ASSERT_EQ(Check(5), "");
+    EXPECT_EQ(grid.Cell(gcMPrice, 1), "99999999999999.9");
+    Reset();
+    SetGrid({{gcQty, "0"}, {gcOriQty, "0"}});
+    SheetRow(3, 99999999999.5, {0, 0, 0});
+    ASSERT_EQ(Check(5), "");
+    EXPECT_EQ(grid.Cell(gcQty, 1), "99999999999.5");
+}
+
+TEST_F(StatementRow, ReferenceRowsOfOrganisationEightAreJudgedForTheirNumbers) {
+    // Their text checks are skipped, but organisation 8 still writes their prices.
+    Reset();
+    SetGrid({{gcACode, "A01-0005"},
+             {gcMsPrice, "2380"},
+             {gcMsPrice + 1, "9329"},
+             {gcMsPrice + 2, "0"},
+             {gcQty, "0"}});
+    SheetRow(3, 0, {2289, std::numeric_limits<double>::infinity(), 0});
+    EXPECT_EQ(Check(8), "2번째 줄의 노무비(INF)는 허용 범위를 벗어난 값입니다.");
+    SheetRow(3, 0, {2289, 8974, 0});
+    EXPECT_EQ(Check(8), "");
 }
 
 TEST_F(StatementRow, QuantityChangeMayTakeTheDesignQuantityAwayButNoMore) {
@@ -431,6 +556,30 @@ TEST(ValidateSheet, FirstFaultWinsAndOnlyPassedRowsStep) {
     EXPECT_EQ(ValidateSheet(book, grid, progress, FaultyJob({{2, "throw"}}), result),
               std::string(kValidatorException) + "cell fault");
     EXPECT_EQ(result, 1);
+}
+
+TEST(ValidateSheet, HeadersAreJudgedBeforeTheRows) {
+    xls::TXlsWorkbook book;
+    book.Sheets[0].SetCellText(2, 0, "금액");
+    TColumnGrid grid(3, 4);
+    for (int r = 1; r < 4; ++r) grid.SetCell(0, r, std::to_string(r));
+    FakeUi::Progress progress;
+    int result = 0;
+    TValidatedImport job = FaultyJob({{1, "row 1"}});
+    job.headers = {{2, "단가"}};
+    EXPECT_EQ(ValidateSheet(book, grid, progress, job, result),
+              CheckHeaders(book.Sheets[0], job.headers));
+    EXPECT_NE(CheckHeaders(book.Sheets[0], job.headers), "");
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(progress.Position(), 0);
+
+    // With the expected header the rows are judged.
+    job.headers = {{2, "금액"}};
+    EXPECT_EQ(ValidateSheet(book, grid, progress, job, result), "row 1");
+    // A part without rows is reported as such, whatever the sheet.
+    TColumnGrid empty(3, 1);
+    job.headers = {{2, "단가"}};
+    EXPECT_EQ(ValidateSheet(book, empty, progress, job, result), "grid");
 }
 
 TEST(ValidateSheet, AFaultyGridIsReportedUnlessARowFaultReplacesIt) {

@@ -346,6 +346,37 @@ class Refusals(ImportCase):
         self.refused({(row, MPRICE + 2): -100.0},
                      "%d 번째 줄의 경비(-100, 0)는 음(-)의 단가가 허용이 되지 않습니다." % (row + 1))
 
+    def test_numbers_a_price_or_quantity_cannot_hold(self):
+        row = self.row_of["1000002"]  # design quantity 9, no reference price
+        n = row + 1
+        inf, nan = float("inf"), float("nan")
+        cases = [
+            ({(row, MPRICE): 1.7e308}, "%d번째 줄의 재료비(1.7E308)는 허용 범위를 벗어난 값입니다."),
+            ({(row, MPRICE + 1): inf}, "%d번째 줄의 노무비(INF)는 허용 범위를 벗어난 값입니다."),
+            ({(row, MPRICE + 2): nan}, "%d번째 줄의 경비(NAN)는 허용 범위를 벗어난 값입니다."),
+            ({(row, MPRICE): -inf}, "%d번째 줄의 재료비(-INF)는 허용 범위를 벗어난 값입니다."),
+            ({(row, CHANGE): inf}, "%d번째 줄의 증감수량(INF)은 허용 범위를 벗어난 값입니다."),
+            ({(row, CHANGE): nan}, "%d번째 줄의 증감수량(NAN)은 허용 범위를 벗어난 값입니다."),
+            # Each finite and small enough on its own; the amount is not.
+            ({(row, CHANGE): 1e10, (row, MPRICE + 1): 1e10},
+             "%d번째 줄의 노무비(10000000000)와 수량(10000000009)의 곱은 허용 범위를 벗어난 "
+             "값입니다."),
+        ]
+        for edits, message in cases:
+            with self.subTest(edits=edits):
+                self.refused(edits, message % n)
+
+        # The largest price kept with organisation 1's decimal, on a quantity of 9: accepted and
+        # stored as typed.
+        self.assertEqual(self.query(self.db, "SELECT BD_Qty, BD_ORIQTY FROM Bid_Detail WHERE "
+                                             "BP_Cd = '1' AND BD_DetailCd = '1000002'"), [(9, 9)])
+        path = copy_sheet(self.base, self.path("filled.xls"), {(row, MPRICE): 99999999999999.9})
+        r = self.run_import(self.db, "001", path)
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        [(price,)] = self.query(self.db, "SELECT BD_MPrice FROM Bid_Detail WHERE BP_Cd = '1' "
+                                         "AND BD_DetailCd = '1000002'")
+        self.assertEqual("%.15g" % price, "99999999999999.9")
+
     def test_empty_part_is_the_grid_message(self):
         r = self.run_import(self.db, "001", self.base, part="9")
         self.assert_failed(r, GRID, self.before, self.db)
@@ -372,6 +403,74 @@ class Refusals(ImportCase):
                 m = r.of("message")[0]
                 self.assertEqual((m["caption"], m["icon"]), ("실행오류", "warning"))
                 self.assertEqual(self.snapshot(self.db), self.before)
+
+
+def header_message(column, found, expected):
+    return ("1 번째 줄 %s열의 제목(%s)이 불러올 양식의 제목(%s)과 다릅니다.\r"
+            "현재 입찰 정보로 내보낸 파일인지 확인하여 주십시오." % (column, found, expected))
+
+
+class Headers(ImportCase):
+    """The header row tells which layout a sheet has; the import reads columns by position."""
+
+    def test_a_sheet_of_another_layout_is_refused_before_any_row(self):
+        # (judge way at the export, judge way at the import, export job, import job, column,
+        # header found, header expected)
+        cases = [("1", "3", "051", "050", "H", "재료비단가", "증감수량"),
+                 ("2", "4", "001", "002", "H", "재료비단가", "증감수량"),
+                 ("3", "1", "051", "002", "G", "설계수량", "수량"),
+                 ("4", "2", "090", "089", "G", "설계수량", "수량")]
+        for exported_way, way, export, import_, column, found, expected in cases:
+            with self.subTest(exported_way=exported_way, way=way, job=import_):
+                db = self.bid("--judge-way", exported_way, name="w%s%s.db" % (exported_way, way))
+                # Organisation 8 has no pricing rule: the shifted prices would all pass.
+                path = self.export(db, "008", job=export)
+                self.sql(db, "UPDATE Bid_Info SET BI_JudgeWay = '%s'" % way)
+                before = self.snapshot(db)
+                r = self.run_import(db, "008", path, job=import_)
+                self.assert_failed(r, header_message(column, found, expected), before, db)
+                # Refused before the rows: the gauge stops where the sheet is first read.
+                rows = len(self.items(db)) if import_ != "089" else None
+                if rows is not None:
+                    self.assertEqual(r.of("progress")[-1]["position"], rows + 1)
+
+    def test_a_renamed_or_missing_header_of_a_column_read_is_refused(self):
+        db = self.bid()
+        # A sheet that passes with its own headers.
+        filled, _ = self.filled(self.export(db, "001"), db, name="base.xls")
+        before = self.snapshot(db)
+        cases = [({(0, NAME): "품명"}, header_message("D", "품명", "공종명")),
+                 ({(0, 9): None}, header_message("J", "", "노무비단가")),
+                 ({(0, 1): "순 번"}, header_message("B", "순 번", "순번")),
+                 ({(0, 10): "경비단가2"}, header_message("K", "경비단가2", "경비단가"))]
+        for edits, message in cases:
+            with self.subTest(edits=edits):
+                path = copy_sheet(filled, self.path("renamed.xls"), edits)
+                self.assert_failed(self.run_import(db, "001", path), message, before, db)
+
+    def test_blanks_around_headers_unread_columns_and_the_older_form_pass(self):
+        db = self.bid()
+        exported = self.export(db, "001")
+        self.assertEqual(xlrd.open_workbook(exported).sheet_by_index(0).ncols, 25)
+        # Headers of read columns with blanks at the ends; columns the import does not read
+        # renamed or emptied; a column added after the last.
+        edits = {(0, 0): "코드", (0, NAME): " 공종명\t", (0, 6): None, (0, MPRICE): "  재료비단가",
+                 (0, 11): "합계", (0, 16): "비고", (0, 30): "추가 열", (1, 30): "메모"}
+        filled, typed = self.filled(exported, db, name="base.xls")
+        path = copy_sheet(filled, self.path("headers.xls"), edits)
+        r = self.run_import(db, "001", path, job="002")
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        self.assertEqual(r.messages(), [])
+        code, (prices, _) = next(iter(typed.items()))
+        self.assertEqual(self.query(db, "SELECT BD_MPrice FROM Bid_Detail WHERE BP_Cd = '1' AND "
+                                        "BD_DetailCd = '%s'" % code), [(trunc(prices[0], 1),)])
+
+        # The older form (job 1) has none of organisation 1's columns at the end.
+        older = self.export(db, "001", job="001")
+        self.assertEqual(xlrd.open_workbook(older).sheet_by_index(0).ncols, 21)
+        r = self.run_import(db, "001", older, job="002")
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        self.assertEqual(r.messages(), [])
 
 
 class WriteBack(ImportCase):
