@@ -204,6 +204,11 @@ std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
             progress.Step();
         }
         return error;
+    } catch (const db::ESqlException& e) {
+        jobResult = 1;
+        // A sentence on why the database refused comes before its own text.
+        const std::string cause = db::SqliteCause(e.Code());
+        return std::string(kValidatorException) + (cause.empty() ? "" : cause + "\r") + e.what();
     } catch (const std::exception& e) {
         jobResult = 1;
         return std::string(kValidatorException) + e.what();
