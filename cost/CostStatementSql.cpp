@@ -1,6 +1,6 @@
 // The statement queries of the three cost statement layouts. Each is one union of line groups
 // with the columns DCD, POS, CLS, NAME, TCOST, RATE, TGT, DRATE, KIND, ADDCOST, JRATE, ORIFORM,
-// STCOST and a tie-breaking ORD, in statement order.
+// STCOST, PARTCD and a tie-breaking ORD, in statement order.
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
 
 #include "bid/dm_CostSql.h"
@@ -36,6 +36,7 @@ struct TLine {
     std::string dcd, pos, cls, name, tcost;
     std::string rate = "''", tgt = "''", drate = "''", kind = "''", addCost = "''";
     std::string jRate = "''", oriForm = "''", stCost = "''", ord = "0";
+    std::string partCd = "''"; // the part of a line that is one stored row, else empty
     std::string from; // FROM and WHERE, or empty
 
     TLine& Kind(std::string v) { return kind = std::move(v), *this; }
@@ -57,8 +58,8 @@ std::string Select(const TLine& l) {
     return "SELECT " + l.dcd + " AS DCD, " + l.pos + " AS POS, " + l.cls + " AS CLS, " + l.name +
            " AS NAME, " + l.tcost + " AS TCOST, " + l.rate + " AS RATE, " + l.tgt + " AS TGT, " +
            l.drate + " AS DRATE, " + l.kind + " AS KIND, " + l.addCost + " AS ADDCOST, " + l.jRate +
-           " AS JRATE, " + l.oriForm + " AS ORIFORM, " + l.stCost + " AS STCOST, " + l.ord +
-           " AS ORD" + (l.from.empty() ? "" : " " + l.from);
+           " AS JRATE, " + l.oriForm + " AS ORIFORM, " + l.stCost + " AS STCOST, " + l.partCd +
+           " AS PARTCD, " + l.ord + " AS ORD" + (l.from.empty() ? "" : " " + l.from);
 }
 
 class TUnion {
@@ -124,6 +125,7 @@ const char* const kDRate = "CASE WHEN D.BD_DRate = 0 THEN '' ELSE D.BD_DRate END
 // The overhead lines of the part and the lines after the grand total share their fields.
 TLine DetailLine(const std::string& pos, const std::string& from) {
     TLine l = Line("D.BD_DetailCd", pos, pos, "D.BD_Name", "D.BD_TCost");
+    l.partCd = "D.BP_Cd";
     l.rate = kRate;
     l.tgt = "D.BD_SumPQty";
     l.drate = kDRate;
@@ -134,6 +136,8 @@ TLine DetailLine(const std::string& pos, const std::string& from) {
 
 TLine GroupedAfterTotal(const std::string& where) {
     TLine l = Line("MAX(D.BD_DetailCd)", "'4'", "'4'", "D.BD_Name", "SUM(D.BD_TCost)");
+    // A line summed over parts is corrected in the printed part, under the code it shows.
+    l.partCd = ":BP_Cd";
     l.rate = "CASE WHEN MAX(D.BD_Qty) = 0 THEN '' ELSE MAX(D.BD_Qty) END";
     l.tgt = "MAX(D.BD_SumPQty)";
     l.drate = "CASE WHEN MAX(D.BD_DRate) = 0 THEN '' ELSE MAX(D.BD_DRate) END";
@@ -349,6 +353,7 @@ std::string Org13() {
                                       "IN ('1','2','3') AND D.BD_CalcYN = 'N'" +
                                       dscope;
     auto grouped = [&](TLine l, bool afterTotal) {
+        l.partCd = ":BP_Cd";
         l.rate = "CASE WHEN MAX(D.BD_Qty) = 0 THEN '' ELSE MAX(D.BD_Qty) END";
         l.drate = "CASE WHEN MAX(D.BD_DRate) = 0 THEN '' ELSE MAX(D.BD_DRate) END";
         l.kind = "MAX(D.BD_EstimateGJ)";

@@ -30,6 +30,7 @@ constexpr TColumn kColumns[] = {
     {"mj_ETCost", ""},
     {"mj_HRate", ""},
     {"mj_COST", ""},
+    {"mj_PartCd", ""},
 };
 
 } // namespace

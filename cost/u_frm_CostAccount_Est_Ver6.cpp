@@ -149,6 +149,7 @@ void Tfrm_CostAccount_Est_Ver6::BuildStatement() {
         g.SetCell("mj_Kind", r, kind);
         g.SetCell("mj_TargetID", r, target);
         g.SetCell("mj_Class", r, rows->TextByName("CLS"));
+        g.SetCell("mj_PartCd", r, rows->TextByName("PARTCD"));
         if (org13) {
             std::string jRate = rows->TextByName("JRATE");
             g.SetCell("mj_JRate", r, jRate.empty() ? "0" : jRate);
@@ -309,10 +310,14 @@ void Tfrm_CostAccount_Est_Ver6::OneWonCorrection(int c) {
     for (int r = first; r <= g.DataRowCount(); ++r) {
         const double amount = Round4(TextToAmount(g.Cell("mj_TCost", r)) + c);
         // A base-5 line that is also a contract total line changes once, as the database does.
+        // Only the printed part's own rows are corrected: a line of another part carries a
+        // detail code that in the printed part may name a different line.
         if (g.Cell("mj_TargetID", r) == "5") {
+            const std::string part = g.Cell("mj_PartCd", r);
+            if (part != args_.sPartCd) continue;
             g.SetCell("mj_TCost", r, AmountText(amount));
             db.AddFloatParam(":p_TCost", amount);
-            db.AddTextParam(":p_BP_Cd", args_.sPartCd);
+            db.AddTextParam(":p_BP_Cd", part);
             db.AddTextParam(":p_BD_DetailCd", g.Cell("mj_DetailCd", r));
             db.RunStatement("UPDATE Bid_Detail SET BD_TCost = :p_TCost WHERE BP_Cd = :p_BP_Cd AND "
                             "BD_DetailCd = :p_BD_DetailCd AND BD_KIND = '6'");

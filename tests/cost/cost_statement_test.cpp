@@ -217,6 +217,46 @@ TEST(CostStatement, OneWonCorrectionInBothDirections) {
     }
 }
 
+// A second part's lines after the grand total carry detail codes that, in the printed part, name
+// other lines: the correction changes the printed part's own VAT line and nothing else.
+TEST(CostStatement, OneWonCorrectionTouchesOnlyThePrintedPartsOwnRows) {
+    TTestDm t;
+    Fill(t, "149");
+    t.Sql(R"(
+        INSERT INTO Bid_Part (BP_Cd, BP_GovSupp, BP_GOVSUPP_TYPE) VALUES ('2', 0, 0);
+        INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Level, BD_Class, BD_Kind, BD_SundryPos,
+            BD_Name, BD_Qty, BD_TCost, BD_SumPQty, BD_EstimateGJ) VALUES
+            ('2', '0010', 1, 'S', '6', '6', '공사손해보험료', 0.5, 77, 5, ''),
+            ('2', '0011', 1, 'S', '6', '6', '부가가치세', 10, 88, 5, 'H');
+    )");
+    auto stored = [&] {
+        std::vector<std::string> rows;
+        const auto table = t.dm.dbMain->OpenResult(
+            "SELECT BP_Cd || '/' || BD_DetailCd || '=' || BD_TCost FROM Bid_Detail "
+            "ORDER BY BP_Cd, BD_DetailCd");
+        for (; !table->AtEnd(); table->StepForward()) rows.push_back(table->TextAt(0));
+        return rows;
+    };
+    std::vector<std::string> expected = stored();
+    for (std::string& row : expected)
+        if (row == "1/0020=150") row = "1/0020=151";
+    const TGlobal global = Settings(1, 0, "1");
+    Tfrm_CostAccount_Est_Ver6 form(t.dm, global, {"1", "", "", "01"});
+    form.FormCreate();
+    form.FormActivate();
+    EXPECT_EQ(stored(), expected);
+    const auto& g = form.advcg_CostAccount_Tot;
+    for (int r = 1; r <= g.DataRowCount(); ++r) {
+        SCOPED_TRACE(g.Cell("mj_Name", r));
+        if (g.Cell("mj_PartCd", r) == "2") {
+            EXPECT_TRUE(g.Cell("mj_TCost", r) == "77" || g.Cell("mj_TCost", r) == "88");
+        }
+        if (g.Cell("mj_Name", r) == "부가가치세" && g.Cell("mj_PartCd", r) == "1") {
+            EXPECT_EQ(g.Cell("mj_TCost", r), "151");
+        }
+    }
+}
+
 TEST(CostStatement, PartCodeThatIsNoNumberFindsNoOverheadLines) {
     TTestDm t;
     Fill(t, "150");
