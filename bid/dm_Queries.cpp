@@ -161,4 +161,20 @@ std::unique_ptr<TSqlTable> Tdm_main::LookupNationality(const std::string& nation
                          "WHERE BC_CODEGUBUN = 'NATIONTYPE' AND BC_NAME1 = :Nation");
 }
 
+std::string Tdm_main::FindPart(const std::string& partCode) {
+    TSqlDatabase& db = Main();
+    // Bound as an integer, "01" compares equal to the stored text "1" under the column's text
+    // affinity; anything else is compared as the text it is.
+    std::size_t digits = partCode.size() > 1 && (partCode[0] == '-' || partCode[0] == '+') ? 1 : 0;
+    bool integer = digits < partCode.size() && partCode.size() - digits <= 18;
+    for (std::size_t i = digits; i < partCode.size() && integer; ++i)
+        integer = partCode[i] >= '0' && partCode[i] <= '9';
+    if (integer)
+        db.AddIntegerParam(":BP_Cd", std::stoll(partCode));
+    else
+        db.AddTextParam(":BP_Cd", partCode);
+    const auto table = db.OpenResult("SELECT BP_Cd FROM Bid_Part WHERE BP_Cd = :BP_Cd LIMIT 1");
+    return table->RowTotal() == 0 ? std::string() : table->TextAt(0);
+}
+
 } // namespace tw::bid

@@ -58,6 +58,9 @@ public:
     std::unique_ptr<TSqlTable> QueryBidInfo();
     // "제" + review trade + "공종-" + name of the statement line; raises on an unknown line.
     std::string ReviewTradeTitle(const std::string& detailCd, const std::string& partCd);
+    // The stored code of the part a job parameter names, empty when it names none. An integer
+    // text names the part of that number ("01" is part "1"), as the host's codes do.
+    std::string FindPart(const std::string& partCode);
     // BP_Name of the part; raises on an unknown part.
     std::string PartName(const std::string& partCd);
     std::unique_ptr<TSqlTable> QueryConstructionTable();

@@ -20,7 +20,9 @@ std::string NoDataText(const TJobContext& f) {
 // Prints the construction cost rows of the part with the form of the organisation; false when
 // there are none.
 bool PrintConstructionCostRows(TJobContext& f, bid::TCostRowsMember member, bool shp) {
-    const auto rows = f.dm.QueryConstructionCostRows(f.sParam2, member);
+    const std::string part = f.dm.FindPart(f.sParam2);
+    if (part.empty()) return false;
+    const auto rows = f.dm.QueryConstructionCostRows(part, member);
     if (rows->RowTotal() == 0) return false;
     if (shp) {
         cost::Tqrep_WONGAPRINTshp report(*rows, f.global.sBidName);
@@ -45,7 +47,13 @@ void Job19CostStatement(TJobContext& f, int) {
             f.ShowMessage(NoDataText(f));
         return;
     }
-    cost::TCostStatementArgs args{f.sParam2, "", f.sParam4, f.sOrgCode};
+    // The statement of a part that does not exist would look normal without its overhead lines.
+    const std::string part = f.dm.FindPart(f.sParam2);
+    if (part.empty()) {
+        f.ShowMessage(NoDataText(f));
+        return;
+    }
+    cost::TCostStatementArgs args{part, "", f.sParam4, f.sOrgCode};
     if (org == 13 || org == 14 || org == 16) args.sPartKind = f.sParam3;
 
     const auto info = f.dm.QueryBidInfo();

@@ -160,15 +160,22 @@ class CostStatementJobs(JobTestCase):
         self.assertEqual(r.errors(), ["'abc' is not a valid floating point value"])
         self.assertEqual(r.of("preview"), [])
 
-    def test_part_code_that_is_no_number_finds_no_overhead_lines(self):
+    def test_part_codes_are_compared_as_the_stored_codes(self):
         db = self.bid()
-        _, lines = self.printed("105" + db, "076", "1 OR 1=1")
-        self.assertNotIn("      간접재료비", lines)
-        self.assertRuns(lines, ["    재료비", "117", "      직접재료비", "105"])
-        _, lines = self.printed("102" + db, "019", "1 OR 1=1")
-        self.assertNotIn("간접재료비", lines)
-        self.assertRuns(lines, ["직접재료비", "105", "재 료 비", "117"])
-
+        # An integer text names the part of that number.
+        _, lines = self.printed("102" + db, "019", "01")
+        self.assertRuns(lines, ["간접재료비", "12"], ["부가가치세", "총합계의", "10%", "150"])
+        _, lines = self.printed("105" + db, "076", "01")
+        self.assertRuns(lines, ["      간접재료비", "재료비의", "3.5%", "12"])
+        # A code that names no part prints nothing that looks like a statement.
+        for job in ("019", "076"):
+            for part in ("abc", "9", "1 OR 1=1"):
+                with self.subTest(job=job, part=part):
+                    r = self.tabwell("102" + db, job, part)
+                    self.assertEqual(r.code, 0, r.stderr)
+                    self.assertEqual(r.messages(), [
+                        "해당데이타가 없습니다.(sParam1=%s,sParam2=%s)" % (job, part)])
+                    self.assertEqual(r.of("preview"), [])
 
 if __name__ == "__main__":
     unittest.main()
