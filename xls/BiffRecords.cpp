@@ -157,8 +157,12 @@ std::uint32_t ReadSst(const Record& sst, RecordCursor& cursor, SstSink& sink) {
     SstStream in(sst.data, cursor);
     const std::uint32_t total = in.U32();
     const std::uint32_t unique = in.U32();
-    // Every entry takes at least three bytes: never trust the count beyond the data.
-    sink.Reserve(std::min<std::size_t>(unique, (cursor.Size() - cursor.Position()) / 3 + 1));
+    // Every entry takes at least three bytes of this record and its CONTINUE records: never
+    // trust the count beyond them.
+    std::size_t bytes = sst.data.size();
+    RecordCursor pieces = cursor;
+    for (Record next; pieces.Next(next) && next.id == kContinue;) bytes += next.length;
+    sink.Reserve(std::min<std::size_t>(unique, bytes / 3 + 1));
     std::string joined;
     for (std::uint32_t i = 0; i < unique; ++i) {
         std::size_t count = in.U16();

@@ -654,16 +654,25 @@ public:
     static std::uint16_t Hash(std::string_view bytes);
 
 private:
-    struct TEntry {
-        std::size_t Offset = 0; // characters, then runs, then phonetic data in the arena
-        std::uint32_t CharBytes = 0;
+    // An entry is 8 bytes, however short its text: where its bytes start in the arena (bits
+    // 0-47), its option byte (bits 48-55) and whether it has extras (bit 56). Its characters,
+    // then runs, then phonetic data end where the next entry's bytes start.
+    static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 48) - 1;
+    static constexpr int kOptionsShift = 48;
+    static constexpr std::uint64_t kHasExtras = std::uint64_t{1} << 56;
+    // What an entry's bytes do not tell: rich-text runs, phonetic data, a character count that
+    // is not that of its bytes.
+    struct TExtras {
+        std::uint32_t Entry = 0;
+        std::uint32_t CharCount = 0;
         std::uint32_t RunBytes = 0;
         std::uint32_t PhoneticBytes = 0;
-        std::uint32_t CharCount = 0;
         std::uint32_t PhoneticSize = 0;
         std::uint16_t RunCount = 0;
-        std::uint8_t Options = 0;
     };
+    const TExtras& ExtrasOf(std::uint32_t entry) const;
+    // Characters of an entry and its option byte.
+    std::string_view CharsOf(std::uint32_t entry, std::uint8_t& options) const;
     std::uint32_t AddShared(std::uint8_t options, std::uint32_t charCount, std::string_view chars);
     // Stores an entry; the hash index is left to AddShared and EnsureIndex.
     std::uint32_t Append(std::uint8_t options, std::uint32_t charCount, std::string_view chars,
@@ -674,7 +683,8 @@ private:
     void Insert(std::uint64_t hash, std::uint32_t entry);
     std::uint32_t FindSlot(std::uint64_t hash, std::uint8_t options, std::string_view chars) const;
 
-    std::vector<TEntry> entries_;
+    std::vector<std::uint64_t> entries_;
+    std::vector<TExtras> extras_;       // by entry, ascending
     std::string arena_;                 // characters, runs and phonetic data of all entries
     std::vector<std::uint32_t> slots_;  // open addressing: entry index + 1, 0 = empty
     std::vector<std::uint64_t> hashes_; // full hash per indexed entry
