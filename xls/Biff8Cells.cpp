@@ -108,8 +108,10 @@ void WriteFormula(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, const TC
     }
     b.U16(recalc ? 0x0002 : 0);
     b.U32(0);
-    b.U16(static_cast<std::uint16_t>(formula.Tokens.size()));
-    b.Raw(formula.Tokens);
+    std::string scratch;
+    const std::string_view tokens = formula.Tokens.View(scratch);
+    b.U16(static_cast<std::uint16_t>(tokens.size()));
+    b.Raw(tokens);
     b.End();
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,10 +41,11 @@ inline bool InRange(int col, int row) {
     return col >= 0 && col <= kMaxCol && row >= 0 && row <= kMaxRow;
 }
 
-// A shared formula of the current sheet: the cells it covers and its tokens.
+// A shared formula of the current sheet: the cells it covers and its tokens, which the cells
+// of the model share.
 struct TSharedFormula {
     int Row1, Row2, Col1, Col2;
-    std::string Tokens;
+    std::shared_ptr<const TSharedTokens> Tokens;
 };
 
 // The state of one read of a workbook stream: the model being filled, the record walk, the

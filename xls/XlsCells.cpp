@@ -641,7 +641,8 @@ std::string TSheet::GetCellText(int col, int row) const {
     if (!cell) return {};
     const TXlsWorkbook& book = Workbook();
     if (book.ShowFormulas && cell->IsFormula()) {
-        std::string text = FormulaText(Formula(*cell).Tokens);
+        std::string scratch;
+        std::string text = FormulaText(Formula(*cell).Tokens.View(scratch));
         if (!text.empty()) return text;
     }
     switch (cell->Kind) {

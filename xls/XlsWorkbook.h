@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace tw::xls {
@@ -745,9 +746,46 @@ private:
 };
 static_assert(sizeof(TCell) == 12);
 
+// Tokens that a range of formula cells shares, as a file's shared formula holds them: with
+// references relative to the cell that uses them, in the token layout of BIFF8 (of BIFF5 when
+// not Biff8).
+struct TSharedTokens {
+    std::string Bytes;
+    bool Biff8 = true;
+};
+
+// The token bytes of a formula. A cell of a shared formula holds the range's tokens and its own
+// position, and its references are worked out when the bytes are asked for: a range of many
+// cells holds its tokens once, however long they are.
+class TFormulaTokens {
+public:
+    TFormulaTokens() = default;
+    TFormulaTokens(std::string bytes) : value_(std::move(bytes)) {}
+    TFormulaTokens(const char* bytes) : value_(std::string(bytes)) {}
+    TFormulaTokens(std::shared_ptr<const TSharedTokens> shared, int col, int row);
+
+    std::size_t Size() const;
+    bool Empty() const { return Size() == 0; }
+    // The bytes; those of a shared formula are worked out into `scratch`.
+    std::string_view View(std::string& scratch) const;
+    std::string Bytes() const;
+    friend bool operator==(const TFormulaTokens& a, std::string_view b) {
+        std::string scratch;
+        return a.View(scratch) == b;
+    }
+
+private:
+    struct TShared {
+        std::shared_ptr<const TSharedTokens> Tokens;
+        std::uint16_t Row = 0;
+        std::uint8_t Col = 0;
+    };
+    std::variant<std::string, TShared> value_;
+};
+
 // Parsed formula of a formula cell: raw BIFF token bytes and the cached result.
 struct TFormulaData {
-    std::string Tokens;
+    TFormulaTokens Tokens;
     std::string ArrayTokens; // array formulas only: the ARRAY record's bytes
     std::string Text;        // cached text of a text formula (UTF-8)
     double Number = 0;       // cached number of a number or array formula
