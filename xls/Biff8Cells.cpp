@@ -8,7 +8,7 @@ namespace tw::xls::biff8 {
 
 // A formatted cell without a value.
 void WriteBlank(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf) {
-    char* p = b.Record(0x0201, 6);
+    char* p = b.Record(biff::kBlank, 6);
     TBiffBuffer::Put16(p, row);
     TBiffBuffer::Put16(p + 2, col);
     TBiffBuffer::Put16(p + 4, xf);
@@ -17,7 +17,7 @@ void WriteBlank(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint1
 // A number as a full double.
 void WriteNumber(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                  double value) {
-    char* p = b.Record(0x0203, 14);
+    char* p = b.Record(biff::kNumber, 14);
     TBiffBuffer::Put16(p, row);
     TBiffBuffer::Put16(p + 2, col);
     TBiffBuffer::Put16(p + 4, xf);
@@ -27,7 +27,7 @@ void WriteNumber(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint
 // A number in its 32-bit RK form.
 void WriteRK(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
              std::uint32_t rk) {
-    char* p = b.Record(0x027E, 10);
+    char* p = b.Record(biff::kRK, 10);
     TBiffBuffer::Put16(p, row);
     TBiffBuffer::Put16(p + 2, col);
     TBiffBuffer::Put16(p + 4, xf);
@@ -37,7 +37,7 @@ void WriteRK(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t
 // RK numbers of consecutive columns of one row.
 void WriteMulRK(TBiffBuffer& b, std::uint16_t row, std::uint16_t firstCol, const std::uint16_t* xfs,
                 const std::uint32_t* rks, int count) {
-    char* p = b.Record(0x00BD, static_cast<std::uint16_t>(6 * count + 6));
+    char* p = b.Record(biff::kMulRK, static_cast<std::uint16_t>(6 * count + 6));
     TBiffBuffer::Put16(p, row);
     TBiffBuffer::Put16(p + 2, firstCol);
     p += 4;
@@ -51,7 +51,7 @@ void WriteMulRK(TBiffBuffer& b, std::uint16_t row, std::uint16_t firstCol, const
 // A text cell: index into the shared string table.
 void WriteLabelSST(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                    std::uint32_t index) {
-    char* p = b.Record(0x00FD, 10);
+    char* p = b.Record(biff::kLabelSST, 10);
     TBiffBuffer::Put16(p, row);
     TBiffBuffer::Put16(p + 2, col);
     TBiffBuffer::Put16(p + 4, xf);
@@ -61,7 +61,7 @@ void WriteLabelSST(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::ui
 // A boolean value or an error code.
 void WriteBoolErr(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, std::uint16_t xf,
                   std::uint8_t value, bool isError) {
-    char* p = b.Record(0x0205, 8);
+    char* p = b.Record(biff::kBoolErr, 8);
     TBiffBuffer::Put16(p, row);
     TBiffBuffer::Put16(p + 2, col);
     TBiffBuffer::Put16(p + 4, xf);
@@ -80,7 +80,7 @@ namespace {
 // A formula: its cached result and parsed tokens.
 void WriteFormula(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, const TCell& cell,
                   const TFormulaData& formula, std::uint16_t xf, bool recalc) {
-    b.Begin(0x0006);
+    b.Begin(biff::kFormula);
     b.U16(row);
     b.U16(col);
     b.U16(xf);
@@ -108,8 +108,10 @@ void WriteFormula(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, const TC
     }
     b.U16(recalc ? 0x0002 : 0);
     b.U32(0);
-    b.U16(static_cast<std::uint16_t>(formula.Tokens.size()));
-    b.Raw(formula.Tokens);
+    std::string scratch;
+    const std::string_view tokens = formula.Tokens.View(scratch);
+    b.U16(static_cast<std::uint16_t>(tokens.size()));
+    b.Raw(tokens);
     b.End();
 }
 
@@ -119,7 +121,7 @@ void WriteFormula(TBiffBuffer& b, std::uint16_t row, std::uint16_t col, const TC
 void WriteString(TBiffBuffer& b, std::string_view text, bool unicode) {
     constexpr std::size_t kMaxChars = 32767;
     const TEncodedText encoded = EncodeText(text, unicode, kMaxChars);
-    b.Begin(0x0207);
+    b.Begin(biff::kString);
     b.U16(static_cast<std::uint16_t>(encoded.Count));
     b.U8(encoded.Wide ? 1 : 0);
     std::string_view bytes = encoded.Bytes;
@@ -131,7 +133,7 @@ void WriteString(TBiffBuffer& b, std::string_view text, bool unicode) {
         bytes.remove_prefix(n);
         if (bytes.empty()) break;
         b.End();
-        b.Begin(0x003C);
+        b.Begin(biff::kContinue);
         b.U8(encoded.Wide ? 1 : 0);
         left = kMaxRecordData - 1;
     }
@@ -140,7 +142,7 @@ void WriteString(TBiffBuffer& b, std::string_view text, bool unicode) {
 
 // Array formula belonging to the formula before it.
 void WriteArray(TBiffBuffer& b, std::string_view data) {
-    b.Begin(0x0221);
+    b.Begin(biff::kArray);
     b.Raw(data);
     b.End();
 }

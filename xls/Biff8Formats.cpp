@@ -12,7 +12,7 @@ void WriteFont(TBiffBuffer& b, const TXFont& font, bool unicode) {
     if (font.Style.Has(xfsItalic)) options |= 0x0002;
     if (font.Style.Has(xfsStrikeOut)) options |= 0x0008;
     const std::int32_t twips = font.Size * 20;
-    b.Begin(0x0031);
+    b.Begin(biff::kFont);
     b.U16(static_cast<std::uint16_t>(twips < 0 ? 0 : twips > 0xFFFF ? 0xFFFF : twips));
     b.U16(options);
     b.U16(font.Color);
@@ -31,7 +31,7 @@ void WriteFont(TBiffBuffer& b, const TXFont& font, bool unicode) {
 // A number format string and its index.
 void WriteFormat(TBiffBuffer& b, int index, std::string_view format) {
     const TEncodedText text = EncodeText(format, false, 255);
-    b.Begin(0x041E);
+    b.Begin(biff::kFormat);
     b.U16(static_cast<std::uint16_t>(index));
     b.U16(static_cast<std::uint16_t>(text.Count));
     b.U8(text.Wide ? 1 : 0);
@@ -41,7 +41,7 @@ void WriteFormat(TBiffBuffer& b, int index, std::string_view format) {
 
 // One cell or style format.
 void WriteXF(TBiffBuffer& b, std::uint16_t font, std::uint16_t format, const TXFImage& image) {
-    b.Begin(0x00E0);
+    b.Begin(biff::kXF);
     b.U16(font);
     b.U16(format);
     b.U16(image.Protection);
@@ -78,7 +78,7 @@ void WriteDefaultXFs(TBiffBuffer& b) {
 
 // A built-in style bound to a style XF.
 void WriteStyle(TBiffBuffer& b, const TStyleRecord& style) {
-    b.Begin(0x0293);
+    b.Begin(biff::kStyle);
     b.U16(style.XF);
     b.U8(style.BuiltIn);
     b.U8(style.Level);
@@ -95,7 +95,7 @@ void WriteBuiltInStyles(TBiffBuffer& b) {
 
 // Colours 8..63 of a palette that differs from the default.
 void WritePalette(TBiffBuffer& b, const TPalette& palette) {
-    b.Begin(0x0092);
+    b.Begin(biff::kPalette);
     b.U16(56);
     for (int i = 8; i < 64; ++i) b.U32(palette[static_cast<std::size_t>(i)]);
     b.End();

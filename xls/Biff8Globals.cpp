@@ -60,7 +60,7 @@ TEncodedText EncodeText(std::string_view utf8, bool forceUnicode, std::size_t ma
 
 // Beginning of a substream: globals (0x0005) or worksheet (0x0010).
 void WriteBOF(TBiffBuffer& b, std::uint16_t type, bool isMac) {
-    b.Begin(0x0809);
+    b.Begin(biff::kBOF);
     b.U16(0x0600);
     b.U16(type);
     b.U16(0x18AF);
@@ -72,7 +72,7 @@ void WriteBOF(TBiffBuffer& b, std::uint16_t type, bool isMac) {
 
 // Name of the user who saved the file, padded with spaces to 112 bytes.
 void WriteWriteAccess(TBiffBuffer& b, std::string_view userName) {
-    b.Begin(0x005C);
+    b.Begin(biff::kWriteAccess);
     TEncodedText name = EncodeText(userName, false, 109);
     if (name.Wide) name = EncodeText(userName, true, 54);
     b.U16(static_cast<std::uint16_t>(name.Count));
@@ -84,7 +84,7 @@ void WriteWriteAccess(TBiffBuffer& b, std::string_view userName) {
 
 // Read-only recommendation; no password.
 void WriteFileSharing(TBiffBuffer& b, bool readOnly) {
-    b.Begin(0x005B);
+    b.Begin(biff::kFileSharing);
     b.U16(readOnly ? 1 : 0);
     b.U32(0);
     b.End();
@@ -92,31 +92,31 @@ void WriteFileSharing(TBiffBuffer& b, bool readOnly) {
 
 // Code page of 8-bit texts.
 void WriteCodepage(TBiffBuffer& b, std::uint16_t codepage) {
-    b.WordRecord(0x0042, codepage);
+    b.WordRecord(biff::kCodepage, codepage);
 }
 
 // Not a double-stream file.
 void WriteDSF(TBiffBuffer& b) {
-    b.WordRecord(0x0161, 0);
+    b.WordRecord(biff::kDSF, 0);
 }
 
 // Sheet identifiers 1..n in tab order.
 void WriteTabId(TBiffBuffer& b, int sheetCount) {
-    b.Begin(0x013D);
+    b.Begin(biff::kTabId);
     for (int i = 1; i <= sheetCount; ++i) b.U16(static_cast<std::uint16_t>(i));
     b.End();
 }
 
 // The workbook carries a macro project.
 void WriteObProj(TBiffBuffer& b) {
-    b.Begin(0x00D3);
+    b.Begin(biff::kObProj);
     b.End();
 }
 
 // Code name of the workbook or of a sheet, for its macro module.
 void WriteCodeName(TBiffBuffer& b, std::string_view name) {
     const TEncodedText text = EncodeText(name, false, 255);
-    b.Begin(0x01BA);
+    b.Begin(biff::kCodeName);
     b.U16(static_cast<std::uint16_t>(text.Count));
     b.U8(text.Wide ? 1 : 0);
     b.Raw(text.Bytes);
@@ -125,32 +125,32 @@ void WriteCodeName(TBiffBuffer& b, std::string_view name) {
 
 // Number of built-in function groups.
 void WriteFnGroupCount(TBiffBuffer& b) {
-    b.WordRecord(0x009C, 14);
+    b.WordRecord(biff::kFnGroupCount, 14);
 }
 
 // Workbook windows protected.
 void WriteWindowProtect(TBiffBuffer& b, bool protect) {
-    b.WordRecord(0x0019, protect ? 1 : 0);
+    b.WordRecord(biff::kWindowProtect, protect ? 1 : 0);
 }
 
 // Workbook or sheet protected.
 void WriteProtect(TBiffBuffer& b, bool protect) {
-    b.WordRecord(0x0012, protect ? 1 : 0);
+    b.WordRecord(biff::kProtect, protect ? 1 : 0);
 }
 
 // No protection password.
 void WritePassword(TBiffBuffer& b) {
-    b.WordRecord(0x0013, 0);
+    b.WordRecord(biff::kPassword, 0);
 }
 
 // Revision log protected.
 void WriteProt4Rev(TBiffBuffer& b, std::uint16_t flag) {
-    b.WordRecord(0x01AF, flag);
+    b.WordRecord(biff::kProt4Rev, flag);
 }
 
 // No revision protection password.
 void WriteProt4RevPass(TBiffBuffer& b) {
-    b.WordRecord(0x01BC, 0);
+    b.WordRecord(biff::kProt4RevPass, 0);
 }
 
 // Position, size and options of the workbook window.
@@ -161,7 +161,7 @@ void WriteWindow1(TBiffBuffer& b, const TWorkbookData& window) {
     if (window.Options.Has(woHScroll)) options |= 0x08;
     if (window.Options.Has(woVScroll)) options |= 0x10;
     if (window.Options.Has(woTabs)) options |= 0x20;
-    b.Begin(0x003D);
+    b.Begin(biff::kWindow1);
     b.U16(window.Left);
     b.U16(window.Top);
     b.U16(window.Width);
@@ -176,43 +176,43 @@ void WriteWindow1(TBiffBuffer& b, const TWorkbookData& window) {
 
 // Save a backup copy.
 void WriteBackup(TBiffBuffer& b, bool backup) {
-    b.WordRecord(0x0040, backup ? 1 : 0);
+    b.WordRecord(biff::kBackup, backup ? 1 : 0);
 }
 
 // How objects are shown.
 void WriteHideObj(TBiffBuffer& b, TShowObjects show) {
-    b.WordRecord(0x008D, show);
+    b.WordRecord(biff::kHideObj, show);
 }
 
 // Date system: 1904 or 1900.
 void WriteDateMode(TBiffBuffer& b, bool date1904) {
-    b.WordRecord(0x0022, date1904 ? 1 : 0);
+    b.WordRecord(biff::kDateMode, date1904 ? 1 : 0);
 }
 
 // Full precision (1) or precision as displayed (0).
 void WritePrecision(TBiffBuffer& b, bool precisionAsDisplayed) {
-    b.WordRecord(0x000E, precisionAsDisplayed ? 0 : 1);
+    b.WordRecord(biff::kPrecision, precisionAsDisplayed ? 0 : 1);
 }
 
 // Refresh external data on load.
 void WriteRefreshAll(TBiffBuffer& b, bool refreshAll) {
-    b.WordRecord(0x01B7, refreshAll ? 1 : 0);
+    b.WordRecord(biff::kRefreshAll, refreshAll ? 1 : 0);
 }
 
 // Save external link values.
 void WriteBookBool(TBiffBuffer& b, bool saveExtLinkVal) {
-    b.WordRecord(0x00DA, saveExtLinkVal ? 1 : 0);
+    b.WordRecord(biff::kBookBool, saveExtLinkVal ? 1 : 0);
 }
 
 // No natural-language formulas.
 void WriteUseSelfs(TBiffBuffer& b) {
-    b.WordRecord(0x0160, 0);
+    b.WordRecord(biff::kUseSelfs, 0);
 }
 
 // Sheet name and stream position of its BOF (patched when the sheet is written).
 std::size_t WriteBoundSheet(TBiffBuffer& b, std::string_view name) {
     const TEncodedText text = EncodeText(name, false, 255);
-    b.Begin(0x0085);
+    b.Begin(biff::kBoundSheet);
     const std::size_t positionField = b.Size();
     b.U32(0);
     b.U16(0);
@@ -225,7 +225,7 @@ std::size_t WriteBoundSheet(TBiffBuffer& b, std::string_view name) {
 
 // Country of the user interface and of the system settings.
 void WriteCountry(TBiffBuffer& b, std::uint16_t defaults, std::uint16_t country) {
-    b.Begin(0x008C);
+    b.Begin(biff::kCountry);
     b.U16(defaults);
     b.U16(country);
     b.End();
@@ -233,7 +233,7 @@ void WriteCountry(TBiffBuffer& b, std::uint16_t defaults, std::uint16_t country)
 
 // Calculation engine that last calculated the file.
 void WriteRecalcId(TBiffBuffer& b) {
-    b.Begin(0x01C1);
+    b.Begin(biff::kRecalcId);
     b.U16(0x01C1);
     b.U16(0);
     b.U32(0x00FFFFFF);
@@ -242,7 +242,7 @@ void WriteRecalcId(TBiffBuffer& b) {
 
 // End of a substream.
 void WriteEOF(TBiffBuffer& b) {
-    b.Begin(0x000A);
+    b.Begin(biff::kEOF);
     b.End();
 }
 

@@ -4,6 +4,7 @@
 // (Biff8Cells.cpp) and the shared string table (Biff8Sst.cpp).
 #pragma once
 
+#include "xls/BiffRecordIds.h"
 #include "xls/XlsWorkbook.h"
 
 #include <algorithm>

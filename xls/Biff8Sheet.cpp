@@ -7,61 +7,61 @@ namespace tw::xls::biff8 {
 
 // Manual, automatic or automatic except tables.
 void WriteCalcMode(TBiffBuffer& b, TCalcMode mode) {
-    b.WordRecord(0x000D, mode == cmManual ? 0 : mode == cmAutomatic ? 1 : 0xFFFF);
+    b.WordRecord(biff::kCalcMode, mode == cmManual ? 0 : mode == cmAutomatic ? 1 : 0xFFFF);
 }
 
 // Iteration limit.
 void WriteCalcCount(TBiffBuffer& b, std::uint16_t count) {
-    b.WordRecord(0x000C, count);
+    b.WordRecord(biff::kCalcCount, count);
 }
 
 // A1 (1) or R1C1 (0) references.
 void WriteRefMode(TBiffBuffer& b, bool r1c1) {
-    b.WordRecord(0x000F, r1c1 ? 0 : 1);
+    b.WordRecord(biff::kRefMode, r1c1 ? 0 : 1);
 }
 
 // Iterative calculation.
 void WriteIteration(TBiffBuffer& b, bool iteration) {
-    b.WordRecord(0x0011, iteration ? 1 : 0);
+    b.WordRecord(biff::kIteration, iteration ? 1 : 0);
 }
 
 // Largest change of an iteration.
 void WriteDelta(TBiffBuffer& b, double delta) {
-    b.Begin(0x0010);
+    b.Begin(biff::kDelta);
     b.F64(delta);
     b.End();
 }
 
 // Recalculate before saving.
 void WriteSaveRecalc(TBiffBuffer& b, std::uint16_t flag) {
-    b.WordRecord(0x005F, flag);
+    b.WordRecord(biff::kSaveRecalc, flag);
 }
 
 // Print row and column headings.
 void WritePrintHeaders(TBiffBuffer& b, bool print) {
-    b.WordRecord(0x002A, print ? 1 : 0);
+    b.WordRecord(biff::kPrintHeaders, print ? 1 : 0);
 }
 
 // Print gridlines.
 void WritePrintGridlines(TBiffBuffer& b, bool print) {
-    b.WordRecord(0x002B, print ? 1 : 0);
+    b.WordRecord(biff::kPrintGridlines, print ? 1 : 0);
 }
 
 // Gridline printing option was changed.
 void WriteGridSet(TBiffBuffer& b, std::uint16_t gridSet) {
-    b.WordRecord(0x0082, gridSet);
+    b.WordRecord(biff::kGridSet, gridSet);
 }
 
 // Size of the outline gutters.
 void WriteGuts(TBiffBuffer& b, const std::array<std::uint16_t, 4>& guts) {
-    b.Begin(0x0080);
+    b.Begin(biff::kGuts);
     for (std::uint16_t g : guts) b.U16(g);
     b.End();
 }
 
 // Height of rows without a ROW record.
 void WriteDefaultRowHeight(TBiffBuffer& b, std::uint16_t height) {
-    b.Begin(0x0225);
+    b.Begin(biff::kDefaultRowHeight);
     b.U16(height == 0 ? 0 : 1);
     b.U16(height == 0 ? 255 : height);
     b.End();
@@ -75,7 +75,7 @@ void WriteWsBool(TBiffBuffer& b, TSet<TWorkspaceOption> options) {
     if (options.Has(woRowSumsBelow)) word |= 0x0040;
     if (options.Has(woFitToPage)) word |= 0x0100;
     if (options.Has(woOutlineSymbols)) word |= 0x0400;
-    b.WordRecord(0x0081, word);
+    b.WordRecord(biff::kWsBool, word);
 }
 
 namespace {
@@ -93,22 +93,22 @@ void WriteHeaderFooter(TBiffBuffer& b, std::uint16_t id, std::string_view text, 
 
 // Page header text.
 void WriteHeader(TBiffBuffer& b, std::string_view text, bool unicode) {
-    WriteHeaderFooter(b, 0x0014, text, unicode);
+    WriteHeaderFooter(b, biff::kHeader, text, unicode);
 }
 
 // Page footer text.
 void WriteFooter(TBiffBuffer& b, std::string_view text, bool unicode) {
-    WriteHeaderFooter(b, 0x0015, text, unicode);
+    WriteHeaderFooter(b, biff::kFooter, text, unicode);
 }
 
 // Centre horizontally on the page.
 void WriteHCenter(TBiffBuffer& b, bool center) {
-    b.WordRecord(0x0083, center ? 1 : 0);
+    b.WordRecord(biff::kHCenter, center ? 1 : 0);
 }
 
 // Centre vertically on the page.
 void WriteVCenter(TBiffBuffer& b, bool center) {
-    b.WordRecord(0x0084, center ? 1 : 0);
+    b.WordRecord(biff::kVCenter, center ? 1 : 0);
 }
 
 // One page margin in inches (LEFTMARGIN .. BOTTOMMARGIN).
@@ -126,7 +126,7 @@ void WriteSetup(TBiffBuffer& b, const TPrintSettings& print) {
     if (print.Options.Has(psoNoColor)) options |= 0x08;
     if (print.Options.Has(psoDraftQuality)) options |= 0x10;
     if (print.Options.Has(psoNotes)) options |= 0x20;
-    b.Begin(0x00A1);
+    b.Begin(biff::kSetup);
     b.U16(print.PaperSize);
     b.U16(print.ScalingFactor);
     b.U16(print.StartingPage);
@@ -143,7 +143,7 @@ void WriteSetup(TBiffBuffer& b, const TPrintSettings& print) {
 
 // Width of columns without a COLINFO record, in characters.
 void WriteDefColWidth(TBiffBuffer& b, std::uint16_t width) {
-    b.WordRecord(0x0055, width);
+    b.WordRecord(biff::kDefColWidth, width);
 }
 
 // Width, format and options of a range of columns.
@@ -152,7 +152,7 @@ void WriteColInfo(TBiffBuffer& b, const TColumnFormat& column, std::uint16_t xf)
     if (column.Hidden) options |= 0x0001;
     if (column.UnknownOptionsFlag) options |= 0x0002;
     if (column.CollapsedOutline) options |= 0x1000;
-    b.Begin(0x007D);
+    b.Begin(biff::kColInfo);
     b.U16(static_cast<std::uint16_t>(column.Col1()));
     b.U16(static_cast<std::uint16_t>(column.Col2()));
     b.U16(static_cast<std::uint16_t>(column.Width()));
@@ -164,7 +164,7 @@ void WriteColInfo(TBiffBuffer& b, const TColumnFormat& column, std::uint16_t xf)
 
 // Used range of the sheet: first row, last row + 1, first column, last column + 1.
 void WriteDimensions(TBiffBuffer& b, const TUsedRange& range) {
-    b.Begin(0x0200);
+    b.Begin(biff::kDimensions);
     b.U32(range.FirstRow);
     b.U32(static_cast<std::uint32_t>(range.LastRow) + 1);
     b.U16(range.FirstCol);
@@ -175,7 +175,7 @@ void WriteDimensions(TBiffBuffer& b, const TUsedRange& range) {
 
 // Height and format of one row.
 void WriteRow(TBiffBuffer& b, const TRowEntry& row) {
-    b.Begin(0x0208);
+    b.Begin(biff::kRow);
     b.U16(row.Row);
     b.U16(row.FirstCol);
     b.U16(row.LastColPlus1);
@@ -196,7 +196,7 @@ void WriteWindow2(TBiffBuffer& b, const TSheet& sheet, bool selected) {
     if (sheet.Pane.PaneType == ptFrozen) options |= 0x0008 | 0x0100;
     if (sheet.Options.Has(soShowZeros)) options |= 0x0010;
     if (selected) options |= 0x0200;
-    b.Begin(0x023E);
+    b.Begin(biff::kWindow2);
     b.U16(options);
     b.U16(0);
     b.U16(0);
@@ -209,7 +209,7 @@ void WriteWindow2(TBiffBuffer& b, const TSheet& sheet, bool selected) {
 
 // Zoom factor as a fraction.
 void WriteScl(TBiffBuffer& b, std::uint16_t zoom) {
-    b.Begin(0x00A0);
+    b.Begin(biff::kScl);
     b.U16(zoom);
     b.U16(100);
     b.End();
@@ -228,7 +228,7 @@ std::uint16_t Word(std::int32_t v) {
 
 // Frozen or split panes: split position, first visible row and column, active pane.
 void WritePane(TBiffBuffer& b, const TPane& pane) {
-    b.Begin(0x0041);
+    b.Begin(biff::kPane);
     b.U16(Word(pane.SplitColX));
     b.U16(Word(pane.SplitRowY));
     b.U16(Word(pane.TopRow));
@@ -242,7 +242,7 @@ void WritePane(TBiffBuffer& b, const TPane& pane) {
 // Selected cell of a pane: one range holding the active cell.
 void WriteSelection(TBiffBuffer& b, std::uint8_t pane, std::uint16_t row, std::uint16_t col) {
     const auto col8 = static_cast<std::uint8_t>(col > 255 ? 255 : col);
-    b.Begin(0x001D);
+    b.Begin(biff::kSelection);
     b.U8(pane);
     b.U16(row);
     b.U16(col8);
@@ -268,7 +268,7 @@ void WriteMergedCells(TBiffBuffer& b, const TMergedCells& ranges) {
     }
     for (int first = 0; first < ranges.Count(); first += kPerRecord) {
         const int count = std::min(kPerRecord, ranges.Count() - first);
-        b.Begin(0x00E5);
+        b.Begin(biff::kMergedCells);
         b.U16(static_cast<std::uint16_t>(count));
         for (int i = first; i < first + count; ++i) {
             const TMergedCell& m = ranges[i];

@@ -19,14 +19,14 @@ public:
     explicit TSstWriter(TBiffBuffer& b) : b_(b) {}
 
     void Begin(std::uint32_t total, std::uint32_t count) {
-        b_.Begin(0x00FC);
+        b_.Begin(biff::kSST);
         b_.U32(total);
         b_.U32(count);
         left_ = kMaxRecordData - 8;
     }
     void Continue() {
         b_.End();
-        b_.Begin(0x003C);
+        b_.Begin(biff::kContinue);
         left_ = kMaxRecordData;
     }
     void Header(std::uint32_t chars, std::uint8_t options, std::uint16_t runs,

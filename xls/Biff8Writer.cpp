@@ -55,7 +55,7 @@ std::size_t EstimateSize(const TXlsWorkbook& book) {
 
 void WriteGlobals(TBiffBuffer& b, const TXlsWorkbook& book, bool storages,
                   std::vector<std::size_t>& sheetPositions) {
-    WriteBOF(b, 0x0005, book.IsMac);
+    WriteBOF(b, biff::kBofGlobals, book.IsMac);
     WriteWriteAccess(b, book.UserName);
     WriteFileSharing(b, book.ReadOnly);
     WriteCodepage(b, book.Codepage());
@@ -121,7 +121,7 @@ void WriteGlobals(TBiffBuffer& b, const TXlsWorkbook& book, bool storages,
 
 void WriteSheet(TBiffBuffer& b, TXlsWorkbook& book, TSheet& sheet, bool selected, bool storages) {
     const TPrintSettings& print = sheet.PrintSettings;
-    WriteBOF(b, 0x0010, book.IsMac);
+    WriteBOF(b, biff::kBofWorksheet, book.IsMac);
     WriteCalcMode(b, book.OptionsDialog.CalcMode);
     WriteCalcCount(b, sheet.CalcCount);
     WriteRefMode(b, sheet.Options.Has(soR1C1Mode));
@@ -138,10 +138,15 @@ void WriteSheet(TBiffBuffer& b, TXlsWorkbook& book, TSheet& sheet, bool selected
     WriteFooter(b, print.Footer, book.WriteUnicodeStrings);
     WriteHCenter(b, print.Options.Has(psoHorizCenter));
     WriteVCenter(b, print.Options.Has(psoVertCenter));
-    const double margins[] = {print.MarginLeft, print.MarginRight, print.MarginTop,
-                              print.MarginBottom};
-    for (std::uint16_t i = 0; i < 4; ++i)
-        if (margins[i] >= 0) WriteMargin(b, static_cast<std::uint16_t>(0x0026 + i), margins[i]);
+    const struct {
+        std::uint16_t Id;
+        double Inches;
+    } margins[] = {{biff::kLeftMargin, print.MarginLeft},
+                   {biff::kRightMargin, print.MarginRight},
+                   {biff::kTopMargin, print.MarginTop},
+                   {biff::kBottomMargin, print.MarginBottom}};
+    for (const auto& margin : margins)
+        if (margin.Inches >= 0) WriteMargin(b, margin.Id, margin.Inches);
     WriteSetup(b, print);
     WriteProtect(b, sheet.Options.Has(soProtected));
     if (sheet.DefaultColWidth != 0) WriteDefColWidth(b, sheet.DefaultColWidth);

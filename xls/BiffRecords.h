@@ -3,6 +3,8 @@
 // Nothing here knows the workbook model, so every piece can be checked on plain byte buffers.
 #pragma once
 
+#include "xls/BiffRecordIds.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -27,7 +29,6 @@ public:
 
 using Bytes = std::span<const std::uint8_t>;
 
-constexpr std::uint16_t kContinue = 0x003C;
 constexpr std::size_t kMaxRecordBiff8 = 8224;
 constexpr std::size_t kMaxRecordOld = 2080;
 

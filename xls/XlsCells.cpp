@@ -251,6 +251,7 @@ std::uint16_t TSST2::Hash(std::string_view bytes) {
 
 void TSST2::Clear() {
     entries_.clear();
+    extras_.clear();
     hashes_.clear();
     indexed_ = 0;
     arena_.clear();
@@ -282,10 +283,9 @@ std::uint32_t TSST2::FindSlot(std::uint64_t hash, std::uint8_t options,
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask; slots_[i] != 0; i = (i + 1) & mask) {
         const std::uint32_t e = slots_[i] - 1;
-        const TEntry& entry = entries_[e];
-        if (hashes_[e] == hash && entry.Options == options && entry.CharBytes == chars.size() &&
-            std::memcmp(arena_.data() + entry.Offset, chars.data(), chars.size()) == 0)
-            return e + 1;
+        if (hashes_[e] != hash) continue;
+        std::uint8_t entryOptions;
+        if (CharsOf(e, entryOptions) == chars && entryOptions == options) return e + 1;
     }
     return 0;
 }
@@ -309,20 +309,23 @@ void TSST2::EnsureIndex() {
     if (indexed_ == entries_.size()) return;
     hashes_.reserve(entries_.size());
     for (std::size_t e = hashes_.size(); e < entries_.size(); ++e) {
-        const TEntry& entry = entries_[e];
-        hashes_.push_back(HashBytes(
-            entry.Options, std::string_view(arena_.data() + entry.Offset, entry.CharBytes)));
+        std::uint8_t options;
+        const std::string_view chars = CharsOf(static_cast<std::uint32_t>(e), options);
+        hashes_.push_back(HashBytes(options, chars));
     }
     std::size_t slots = slots_.size();
     while (entries_.size() * 2 > slots) slots *= 2;
     if (slots != slots_.size()) Rehash(slots);
     // Only the first of equal entries is found again; rich-text entries are not shared.
     for (std::size_t e = indexed_; e < entries_.size(); ++e) {
-        const TEntry& entry = entries_[e];
-        if (entry.RunBytes != 0 || entry.PhoneticBytes != 0) continue;
-        const std::string_view chars(arena_.data() + entry.Offset, entry.CharBytes);
-        if (FindSlot(hashes_[e], entry.Options, chars) == 0)
-            Insert(hashes_[e], static_cast<std::uint32_t>(e));
+        const auto entry = static_cast<std::uint32_t>(e);
+        if (entries_[e] & kHasExtras) {
+            const TExtras& extras = ExtrasOf(entry);
+            if (extras.RunBytes != 0 || extras.PhoneticBytes != 0) continue;
+        }
+        std::uint8_t options;
+        const std::string_view chars = CharsOf(entry, options);
+        if (FindSlot(hashes_[e], options, chars) == 0) Insert(hashes_[e], entry);
     }
     indexed_ = entries_.size();
 }
@@ -421,21 +424,48 @@ std::uint32_t TSST2::AppendEntry(std::uint8_t options, std::uint32_t charCount,
 std::uint32_t TSST2::Append(std::uint8_t options, std::uint32_t charCount, std::string_view chars,
                             std::string_view runs, std::string_view phonetic,
                             std::uint16_t runCount, std::uint32_t phoneticSize) {
-    TEntry entry;
-    entry.Offset = arena_.size();
-    entry.CharBytes = static_cast<std::uint32_t>(chars.size());
-    entry.RunBytes = static_cast<std::uint32_t>(runs.size());
-    entry.PhoneticBytes = static_cast<std::uint32_t>(phonetic.size());
-    entry.CharCount = charCount;
-    entry.RunCount = runCount;
-    entry.PhoneticSize = phoneticSize;
-    entry.Options = options;
-    arena_.append(chars);
-    arena_.append(runs);
-    arena_.append(phonetic);
+    const std::size_t offset = arena_.size();
+    if (offset > kOffsetMask) throw EXlsError("String table too large");
     const auto index = static_cast<std::uint32_t>(entries_.size());
-    entries_.push_back(entry);
+    const bool extras = !runs.empty() || !phonetic.empty() || runCount != 0 || phoneticSize != 0 ||
+                        charCount != ((options & 1) ? chars.size() / 2 : chars.size());
+    entries_.push_back(offset | std::uint64_t{options} << kOptionsShift |
+                       (extras ? kHasExtras : 0));
+    try {
+        if (extras)
+            extras_.push_back({index, charCount, static_cast<std::uint32_t>(runs.size()),
+                               static_cast<std::uint32_t>(phonetic.size()), phoneticSize,
+                               runCount});
+        arena_.append(chars);
+        arena_.append(runs);
+        arena_.append(phonetic);
+    } catch (...) {
+        // The entry's bytes end where the next entry's start: none may be left half added.
+        entries_.pop_back();
+        if (extras && !extras_.empty() && extras_.back().Entry == index) extras_.pop_back();
+        arena_.resize(offset);
+        throw;
+    }
     return index;
+}
+
+const TSST2::TExtras& TSST2::ExtrasOf(std::uint32_t entry) const {
+    return *std::lower_bound(extras_.begin(), extras_.end(), entry,
+                             [](const TExtras& x, std::uint32_t e) { return x.Entry < e; });
+}
+
+std::string_view TSST2::CharsOf(std::uint32_t entry, std::uint8_t& options) const {
+    const std::uint64_t e = entries_[entry];
+    const std::size_t begin = e & kOffsetMask;
+    const std::size_t end =
+        entry + 1 < entries_.size() ? entries_[entry + 1] & kOffsetMask : arena_.size();
+    std::size_t bytes = end - begin;
+    if (e & kHasExtras) {
+        const TExtras& extras = ExtrasOf(entry);
+        bytes -= extras.RunBytes + extras.PhoneticBytes;
+    }
+    options = static_cast<std::uint8_t>(e >> kOptionsShift);
+    return std::string_view(arena_.data() + begin, bytes);
 }
 
 TSSTEntryView TSST2::Entry(std::uint32_t index) const {
@@ -445,16 +475,20 @@ TSSTEntryView TSST2::Entry(std::uint32_t index) const {
                       static_cast<unsigned>(entries_.size()));
         throw EXlsError(message);
     }
-    const TEntry& e = entries_[index];
-    const char* base = arena_.data() + e.Offset;
     TSSTEntryView view;
-    view.Options = e.Options;
-    view.CharCount = e.CharCount;
-    view.RunCount = e.RunCount;
-    view.PhoneticSize = e.PhoneticSize;
-    view.Chars = std::string_view(base, e.CharBytes);
-    view.Runs = std::string_view(base + e.CharBytes, e.RunBytes);
-    view.Phonetic = std::string_view(base + e.CharBytes + e.RunBytes, e.PhoneticBytes);
+    view.Chars = CharsOf(index, view.Options);
+    if (entries_[index] & kHasExtras) {
+        const TExtras& extras = ExtrasOf(index);
+        const char* after = view.Chars.data() + view.Chars.size();
+        view.CharCount = extras.CharCount;
+        view.RunCount = extras.RunCount;
+        view.PhoneticSize = extras.PhoneticSize;
+        view.Runs = std::string_view(after, extras.RunBytes);
+        view.Phonetic = std::string_view(after + extras.RunBytes, extras.PhoneticBytes);
+    } else {
+        view.CharCount = static_cast<std::uint32_t>((view.Options & 1) ? view.Chars.size() / 2
+                                                                       : view.Chars.size());
+    }
     return view;
 }
 
@@ -607,7 +641,8 @@ std::string TSheet::GetCellText(int col, int row) const {
     if (!cell) return {};
     const TXlsWorkbook& book = Workbook();
     if (book.ShowFormulas && cell->IsFormula()) {
-        std::string text = FormulaText(Formula(*cell).Tokens);
+        std::string scratch;
+        std::string text = FormulaText(Formula(*cell).Tokens.View(scratch));
         if (!text.empty()) return text;
     }
     switch (cell->Kind) {

@@ -1,11 +1,13 @@
 // Text of a parsed formula: the BIFF8 token sequence (reverse Polish) turned back into the
-// notation a spreadsheet shows, for the cells' text when formulas are shown.
+// notation a spreadsheet shows, for the cells' text when formulas are shown; and the tokens of
+// a shared formula worked out for one of its cells.
 #include "xls/XlsWorkbook.h"
 
 #include "platform/codepage.h"
 
 #include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace tw::xls {
@@ -246,11 +248,157 @@ private:
     std::vector<std::string> stack_;
 };
 
+// ---- Shared formulas ----
+
+using TBytes = std::span<const std::uint8_t>;
+
+// Size of a token's operand bytes, or -1 when the walk cannot go on.
+int TokenSize(std::uint8_t ptg, TBytes t, std::size_t at, bool biff8) {
+    if (ptg < 0x20) {
+        switch (ptg) {
+        case 0x01:
+        case 0x02:
+            return 4;
+        case 0x17: { // string constant
+            if (at + 1 > t.size()) return -1;
+            std::size_t cch = t[at];
+            if (!biff8) return static_cast<int>(1 + cch);
+            if (at + 2 > t.size()) return -1;
+            return static_cast<int>(2 + cch * ((t[at + 1] & 1) ? 2 : 1));
+        }
+        case 0x19: { // attribute; CHOOSE carries a jump table
+            if (at + 3 > t.size()) return -1;
+            std::uint8_t type = t[at];
+            std::size_t data = t[at + 1] | (t[at + 2] << 8);
+            return static_cast<int>(3 + ((type & 0x04) ? (data + 1) * 2 : 0));
+        }
+        case 0x1C:
+        case 0x1D:
+            return 1;
+        case 0x1E:
+            return 2;
+        case 0x1F:
+            return 8;
+        default:
+            return (ptg >= 0x03 && ptg <= 0x16) ? 0 : -1;
+        }
+    }
+    switch (ptg & 0x1F) {
+    case 0x00:
+        return 7; // array constant (values follow the formula)
+    case 0x01:
+        return 2; // function
+    case 0x02:
+        return 3; // function with argument count
+    case 0x03:
+        return biff8 ? 4 : 14; // name
+    case 0x04:
+        return biff8 ? 4 : 3; // reference
+    case 0x05:
+        return biff8 ? 8 : 6; // area
+    case 0x06:
+    case 0x07:
+    case 0x08:
+        return 6; // memory area tokens
+    case 0x09:
+        return 2;
+    case 0x0A:
+        return biff8 ? 4 : 3; // deleted reference
+    case 0x0B:
+        return biff8 ? 8 : 6; // deleted area
+    case 0x0C:
+        return biff8 ? 4 : 3; // relative reference
+    case 0x0D:
+        return biff8 ? 8 : 6; // relative area
+    case 0x19:
+        return biff8 ? 6 : 24; // external name
+    case 0x1A:
+        return biff8 ? 6 : 17; // 3-D reference
+    case 0x1B:
+        return biff8 ? 10 : 20; // 3-D area
+    case 0x1C:
+        return biff8 ? 6 : 17; // deleted 3-D reference
+    case 0x1D:
+        return biff8 ? 10 : 20; // deleted 3-D area
+    default:
+        return -1;
+    }
+}
+
+void Put16(std::string& s, std::size_t at, unsigned v) {
+    s[at] = static_cast<char>(v & 0xFF);
+    s[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+// Turns the relative references of shared tokens into references of the cell at (col, row).
+std::string AdjustSharedTokens(std::string tokens, int col, int row, bool biff8) {
+    TBytes t(reinterpret_cast<const std::uint8_t*>(tokens.data()), tokens.size());
+    std::size_t at = 0;
+    while (at < t.size()) {
+        std::uint8_t ptg = t[at];
+        int size = TokenSize(ptg, t, at + 1, biff8);
+        if (size < 0 || at + 1 + static_cast<std::size_t>(size) > t.size()) break;
+        std::uint8_t base = ptg & 0x1F;
+        if (ptg >= 0x20 && (base == 0x0C || base == 0x0D)) {
+            int refs = base == 0x0C ? 1 : 2;
+            for (int i = 0; i < refs; ++i) {
+                if (biff8) {
+                    std::size_t rAt = at + 1 + 2 * i, cAt = at + 1 + (base == 0x0C ? 2 : 4) + 2 * i;
+                    unsigned rw = t[rAt] | (t[rAt + 1] << 8), cl = t[cAt] | (t[cAt + 1] << 8);
+                    if (cl & 0x8000) rw = (row + static_cast<std::int16_t>(rw)) & 0xFFFF;
+                    if (cl & 0x4000)
+                        cl = (cl & 0xC000) | ((col + static_cast<std::int8_t>(cl & 0xFF)) & 0xFF);
+                    Put16(tokens, rAt, rw);
+                    Put16(tokens, cAt, cl);
+                } else {
+                    std::size_t rAt = at + 1 + 2 * i, cAt = at + 1 + (base == 0x0C ? 2 : 4) + i;
+                    unsigned rw = t[rAt] | (t[rAt + 1] << 8), cl = t[cAt];
+                    if (rw & 0x8000) {
+                        int off = static_cast<int>(rw & 0x3FFF);
+                        if (off & 0x2000) off -= 0x4000;
+                        rw = (rw & 0xC000) | ((row + off) & 0x3FFF);
+                    }
+                    if (rw & 0x4000) cl = (col + static_cast<std::int8_t>(cl)) & 0xFF;
+                    Put16(tokens, rAt, rw);
+                    tokens[cAt] = static_cast<char>(cl);
+                }
+            }
+            tokens[at] = static_cast<char>(ptg - 0x08); // reference / area token of the same class
+            t = TBytes(reinterpret_cast<const std::uint8_t*>(tokens.data()), tokens.size());
+        }
+        at += 1 + static_cast<std::size_t>(size);
+    }
+    return tokens;
+}
+
 } // namespace
 
 std::string FormulaText(std::string_view tokens) {
     if (tokens.empty()) return {};
     return TDecoder(tokens).Run().value_or(std::string());
+}
+
+TFormulaTokens::TFormulaTokens(std::shared_ptr<const TSharedTokens> shared, int col, int row)
+    : value_(TShared{std::move(shared), static_cast<std::uint16_t>(row),
+                     static_cast<std::uint8_t>(col)}) {}
+
+std::size_t TFormulaTokens::Size() const {
+    if (const auto* own = std::get_if<std::string>(&value_)) return own->size();
+    // Working the references out keeps every token's size.
+    return std::get<TShared>(value_).Tokens->Bytes.size();
+}
+
+std::string_view TFormulaTokens::View(std::string& scratch) const {
+    if (const auto* own = std::get_if<std::string>(&value_)) return *own;
+    const TShared& shared = std::get<TShared>(value_);
+    scratch =
+        AdjustSharedTokens(shared.Tokens->Bytes, shared.Col, shared.Row, shared.Tokens->Biff8);
+    return scratch;
+}
+
+std::string TFormulaTokens::Bytes() const {
+    std::string scratch;
+    return std::string(View(scratch));
 }
 
 } // namespace tw::xls

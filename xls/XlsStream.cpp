@@ -1,5 +1,6 @@
 #include "xls/XlsStream.h"
 
+#include "xls/BiffRecordIds.h"
 #include "xls/TempFiles.h"
 
 #include <algorithm>
@@ -286,14 +287,18 @@ void TXlsStream::OpenImage() {
         // A plain BIFF2-4 file: the first record identifier tells the version.
         version_ = xvNone;
         if (image.size() >= 2) {
-            const unsigned id = image[0] | image[1] << 8;
-            if ((id & 0xFF) == 0x09) {
-                if (id < 0x0100)
-                    version_ = xvExcel21;
-                else if ((id & 0xFF00) == 0x0200)
-                    version_ = xvExcel30;
-                else if ((id & 0xFF00) == 0x0400)
-                    version_ = xvExcel40;
+            switch (image[0] | image[1] << 8) {
+            case biff::kBOF2:
+                version_ = xvExcel21;
+                break;
+            case biff::kBOF3:
+                version_ = xvExcel30;
+                break;
+            case biff::kBOF4:
+                version_ = xvExcel40;
+                break;
+            default:
+                break;
             }
         }
         view_ = image;
@@ -528,7 +533,7 @@ std::size_t TXlsStream::WriteBytes(const void* buffer, std::size_t count) {
             // The record is full: close it and go on in a CONTINUE record.
             PatchLength(splitHeaderPos_, static_cast<std::uint16_t>(splitMax_));
             splitHeaderPos_ = pos_;
-            const std::uint8_t header[4] = {kContinueRecordId & 0xFF, kContinueRecordId >> 8, 0, 0};
+            const std::uint8_t header[4] = {biff::kContinue & 0xFF, biff::kContinue >> 8, 0, 0};
             PutBytes(header, 4);
             splitWritten_ = 0;
         }

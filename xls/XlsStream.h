@@ -45,8 +45,6 @@ public:
 using TXlsPreservedItem = cfb::Entry;
 using TXlsPreservedItems = std::vector<TXlsPreservedItem>;
 
-inline constexpr std::uint16_t kContinueRecordId = 0x003C;
-
 class TXlsStream {
 public:
     // preserved: the workbook's list of preserved items (may be null). preserveMacros: when

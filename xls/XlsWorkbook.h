@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 namespace tw::xls {
@@ -654,16 +655,25 @@ public:
     static std::uint16_t Hash(std::string_view bytes);
 
 private:
-    struct TEntry {
-        std::size_t Offset = 0; // characters, then runs, then phonetic data in the arena
-        std::uint32_t CharBytes = 0;
+    // An entry is 8 bytes, however short its text: where its bytes start in the arena (bits
+    // 0-47), its option byte (bits 48-55) and whether it has extras (bit 56). Its characters,
+    // then runs, then phonetic data end where the next entry's bytes start.
+    static constexpr std::uint64_t kOffsetMask = (std::uint64_t{1} << 48) - 1;
+    static constexpr int kOptionsShift = 48;
+    static constexpr std::uint64_t kHasExtras = std::uint64_t{1} << 56;
+    // What an entry's bytes do not tell: rich-text runs, phonetic data, a character count that
+    // is not that of its bytes.
+    struct TExtras {
+        std::uint32_t Entry = 0;
+        std::uint32_t CharCount = 0;
         std::uint32_t RunBytes = 0;
         std::uint32_t PhoneticBytes = 0;
-        std::uint32_t CharCount = 0;
         std::uint32_t PhoneticSize = 0;
         std::uint16_t RunCount = 0;
-        std::uint8_t Options = 0;
     };
+    const TExtras& ExtrasOf(std::uint32_t entry) const;
+    // Characters of an entry and its option byte.
+    std::string_view CharsOf(std::uint32_t entry, std::uint8_t& options) const;
     std::uint32_t AddShared(std::uint8_t options, std::uint32_t charCount, std::string_view chars);
     // Stores an entry; the hash index is left to AddShared and EnsureIndex.
     std::uint32_t Append(std::uint8_t options, std::uint32_t charCount, std::string_view chars,
@@ -674,7 +684,8 @@ private:
     void Insert(std::uint64_t hash, std::uint32_t entry);
     std::uint32_t FindSlot(std::uint64_t hash, std::uint8_t options, std::string_view chars) const;
 
-    std::vector<TEntry> entries_;
+    std::vector<std::uint64_t> entries_;
+    std::vector<TExtras> extras_;       // by entry, ascending
     std::string arena_;                 // characters, runs and phonetic data of all entries
     std::vector<std::uint32_t> slots_;  // open addressing: entry index + 1, 0 = empty
     std::vector<std::uint64_t> hashes_; // full hash per indexed entry
@@ -735,9 +746,46 @@ private:
 };
 static_assert(sizeof(TCell) == 12);
 
+// Tokens that a range of formula cells shares, as a file's shared formula holds them: with
+// references relative to the cell that uses them, in the token layout of BIFF8 (of BIFF5 when
+// not Biff8).
+struct TSharedTokens {
+    std::string Bytes;
+    bool Biff8 = true;
+};
+
+// The token bytes of a formula. A cell of a shared formula holds the range's tokens and its own
+// position, and its references are worked out when the bytes are asked for: a range of many
+// cells holds its tokens once, however long they are.
+class TFormulaTokens {
+public:
+    TFormulaTokens() = default;
+    TFormulaTokens(std::string bytes) : value_(std::move(bytes)) {}
+    TFormulaTokens(const char* bytes) : value_(std::string(bytes)) {}
+    TFormulaTokens(std::shared_ptr<const TSharedTokens> shared, int col, int row);
+
+    std::size_t Size() const;
+    bool Empty() const { return Size() == 0; }
+    // The bytes; those of a shared formula are worked out into `scratch`.
+    std::string_view View(std::string& scratch) const;
+    std::string Bytes() const;
+    friend bool operator==(const TFormulaTokens& a, std::string_view b) {
+        std::string scratch;
+        return a.View(scratch) == b;
+    }
+
+private:
+    struct TShared {
+        std::shared_ptr<const TSharedTokens> Tokens;
+        std::uint16_t Row = 0;
+        std::uint8_t Col = 0;
+    };
+    std::variant<std::string, TShared> value_;
+};
+
 // Parsed formula of a formula cell: raw BIFF token bytes and the cached result.
 struct TFormulaData {
-    std::string Tokens;
+    TFormulaTokens Tokens;
     std::string ArrayTokens; // array formulas only: the ARRAY record's bytes
     std::string Text;        // cached text of a text formula (UTF-8)
     double Number = 0;       // cached number of a number or array formula

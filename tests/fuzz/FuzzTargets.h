@@ -2,6 +2,7 @@
 // Each must return normally or throw std::exception; anything else is a fault.
 #pragma once
 
+#include "xls/Biff8Writer.h"
 #include "xls/Cfb.h"
 #include "xls/XlsWorkbook.h"
 
@@ -89,11 +90,28 @@ inline void FuzzWorkbook(const std::uint8_t* data, std::size_t size) {
     xls::TXlsWorkbook book;
     book.Filename = path;
     book.PreserveMacros = size % 2 == 1; // both paths of the container
+    bool read = true;
     try {
         book.Read();
     } catch (const std::exception&) {
+        read = false;
     }
     std::remove(path.c_str());
+    if (!read) return;
+    // What was read must be usable: formula tokens of shared formulas are only worked out here.
+    book.ShowFormulas = true;
+    for (int i = 0; i < book.Sheets.Count(); ++i) {
+        const xls::TSheet& sheet = book.Sheets[i];
+        sheet.Cells().ForEach([&](const xls::TCell& cell, int col, int row) {
+            sheet.GetCellText(col, row);
+            sheet.GetCellNumber(col, row);
+            if (cell.IsFormula()) xls::FormulaText(sheet.Formula(cell).Tokens.Bytes());
+        });
+    }
+    try {
+        xls::ComposeBiff8Stream(book);
+    } catch (const xls::EXlsError&) {
+    }
 }
 
 } // namespace tw::fuzz

@@ -1,5 +1,6 @@
 // Reader tests: record-level decoding on byte buffers, then whole workbooks through Read.
 #include "platform/codepage.h"
+#include "xls/Biff8Writer.h"
 #include "xls/BiffReader.h"
 #include "xls/BiffRecords.h"
 #include "xls/XlsWorkbook.h"
@@ -396,6 +397,60 @@ TEST(BiffReader, Formulas) {
     EXPECT_EQ(sh.Formula(*sh.FindCell(1, 2)).Tokens, std::string("\x24\x01\x00\x00\xC0", 5));
     EXPECT_EQ(sh.FindCell(0, 3)->Kind, ckArrayFormula);
     EXPECT_EQ(sh.Formula(*sh.FindCell(0, 3)).Number, 9);
+}
+
+// The cells of a shared formula each get the references of their own position: when asked for
+// their tokens, shown as text, and when written again.
+TEST(BiffReader, SharedFormulaCellsHoldTheirOwnReferences) {
+    // B2:C3 share "cell one row up, one column left" + "cell one column right".
+    const Buf shared = Buf().u8(0x2C).u16(0xFFFF).u16(0xC0FF).u8(0x2C).u16(0).u16(0xC001).u8(0x03);
+    Stream s = Workbook8({"F"}, [&](Stream& st, int) {
+        const Buf exp = Buf().u8(0x01).u16(1).u16(1);
+        for (unsigned row = 1; row <= 2; ++row)
+            for (unsigned col = 1; col <= 2; ++col) {
+                st.rec(0x0006, Formula(row, col, Buf().f64(row * 10 + col), 0x0008, exp));
+                if (row == 1 && col == 1) {
+                    Buf range = Buf().u16(1).u16(2).u8(1).u8(2).u16(0).u16(11);
+                    range.b.insert(range.b.end(), shared.b.begin(), shared.b.end());
+                    st.rec(0x04BC, range);
+                }
+            }
+    });
+    struct Cell {
+        int col, row;
+        std::string tokens, text;
+    } cells[] = {
+        {1, 1, std::string("\x24\0\0\0\xC0\x24\1\0\2\xC0\x03", 11), "=A1+C2"},
+        {2, 1, std::string("\x24\0\0\1\xC0\x24\1\0\3\xC0\x03", 11), "=B1+D2"},
+        {1, 2, std::string("\x24\1\0\0\xC0\x24\2\0\2\xC0\x03", 11), "=A2+C3"},
+        {2, 2, std::string("\x24\1\0\1\xC0\x24\2\0\3\xC0\x03", 11), "=B2+D3"},
+    };
+    TXlsWorkbook book;
+    ReadStream(book, s);
+    book.ShowFormulas = true;
+    const TSheet& sh = book.Sheets[0];
+    for (const Cell& c : cells) {
+        EXPECT_EQ(sh.Formula(*sh.FindCell(c.col, c.row)).Tokens, c.tokens) << c.text;
+        EXPECT_EQ(sh.GetCellText(c.col, c.row), c.text);
+    }
+    const std::string written = ComposeBiff8Stream(book);
+    TXlsWorkbook again;
+    ReadStream(again, Stream{std::vector<std::uint8_t>(written.begin(), written.end())});
+    again.ShowFormulas = true;
+    for (const Cell& c : cells) {
+        EXPECT_EQ(again.Sheets[0].GetCellText(c.col, c.row), c.text) << "written";
+        EXPECT_EQ(again.Sheets[0].GetCellNumber(c.col, c.row), c.row * 10 + c.col);
+    }
+
+    // BIFF5 tokens keep the relative flags in the row word and the column in one byte.
+    Stream old;
+    old.rec(0x0809, Bof5(0x0010));
+    old.rec(0x0006, Formula(1, 1, Buf().f64(1), 0x0008, Buf().u8(0x01).u16(1).u16(1)));
+    old.rec(0x00BC, Buf().u16(1).u16(1).u8(1).u8(1).u16(0).u16(4).u8(0x2C).u16(0xFFFF).u8(0xFF));
+    old.rec(0x000A, Buf());
+    ReadStream(book, old, xvExcel50);
+    EXPECT_EQ(book.Sheets[0].Formula(*book.Sheets[0].FindCell(1, 1)).Tokens,
+              std::string("\x24\0\xC0\0", 4));
 }
 
 TEST(BiffReader, CodePages) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -348,6 +349,50 @@ TEST(StringTable, EntriesFromAFile) {
     EXPECT_EQ(sst.Add8Bit("t2500"), 2501u);
     EXPECT_EQ(sst.AddText("new"), 3001u);
     EXPECT_EQ(sst.Count(), 3002u);
+}
+
+// Each entry gives back exactly what was appended, whatever its neighbours hold: empty texts,
+// rich-text runs, phonetic data, a character count of its own.
+TEST(StringTable, EntriesKeepTheirPartsApart) {
+    struct Entry {
+        std::uint8_t options;
+        std::uint32_t charCount;
+        std::string chars, runs, phonetic;
+        std::uint16_t runCount;
+        std::uint32_t phoneticSize;
+    } entries[] = {
+        {0, 0, "", "", "", 0, 0},
+        {0, 3, "abc", "", "", 0, 0},
+        {9, 2, std::string("a\0b\0", 4), std::string("\1\0\2\0\3\0\4\0", 8), "", 2, 0},
+        {0, 0, "", "", "", 0, 0},
+        {5, 1, std::string("x\0", 2), "", "phon", 0, 4},
+        {13, 1, std::string("y\0", 2), "RRRR", "pp", 1, 2},
+        {1, 7, std::string("z\0", 2), "", "", 0, 0}, // a count that is not its bytes'
+        {0, 2, "de", "", "", 0, 0},
+    };
+    TSST2 sst;
+    for (const Entry& e : entries)
+        sst.AppendEntry(e.options, e.charCount, e.chars, e.runs, e.phonetic, e.runCount,
+                        e.phoneticSize);
+    ASSERT_EQ(sst.Count(), std::size(entries));
+    for (std::uint32_t i = 0; i < sst.Count(); ++i) {
+        const Entry& e = entries[i];
+        const TSSTEntryView v = sst.Entry(i);
+        EXPECT_EQ(v.Options, e.options) << i;
+        EXPECT_EQ(v.CharCount, e.charCount) << i;
+        EXPECT_EQ(v.Chars, e.chars) << i;
+        EXPECT_EQ(v.Runs, e.runs) << i;
+        EXPECT_EQ(v.Phonetic, e.phonetic) << i;
+        EXPECT_EQ(v.RunCount, e.runCount) << i;
+        EXPECT_EQ(v.PhoneticSize, e.phoneticSize) << i;
+    }
+    // Texts added later find the plain entries, not the rich ones.
+    EXPECT_EQ(sst.Add8Bit("abc"), 1u);
+    EXPECT_EQ(sst.Add8Bit(""), 0u);
+    EXPECT_EQ(sst.AddText("z"), 6u);
+    EXPECT_EQ(sst.AddText("y"), 8u);
+    EXPECT_EQ(sst.Entry(8).Chars, std::string("y\0", 2));
+    EXPECT_EQ(sst.Entry(7).Chars, "de");
 }
 
 TEST(StringTable, EightBitTextFollowsTheCodePage) {
