@@ -228,7 +228,7 @@ void TBiffReader::ReadBOF(const Record& rec) {
     if (currentSheet_ < 0 && book_.Sheets.Count() > 0) {
         currentSheet_ = 0;
     } else {
-        if (book_.Sheets.Count() >= kMaxSheets) throw biff::BiffError("Too many sheets");
+        if (book_.Sheets.Count() >= kMaxSheets) throw biff::EBiffError("Too many sheets");
         book_.Sheets.Add();
         currentSheet_ = book_.Sheets.Count() - 1;
     }

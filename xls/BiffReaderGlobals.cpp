@@ -54,7 +54,7 @@ void ReadFileSharing(TBiffReader& r, const Record& rec) {
 
 // The file is encrypted: nothing after it can be read.
 void ReadFilePass(TBiffReader&, const Record&) {
-    throw biff::BiffError("File is password protected");
+    throw biff::EBiffError("File is password protected");
 }
 
 // Workbook windows are protected.

@@ -106,7 +106,7 @@ public:
     void NextPiece() {
         Record rec;
         if (!cursor_.Peek(rec) || rec.id != kContinue)
-            throw BiffError("CONTINUE record is missing in SST");
+            throw EBiffError("CONTINUE record is missing in SST");
         cursor_.Next(rec);
         cur_ = rec.data;
         pos_ = 0;
@@ -171,7 +171,7 @@ std::uint32_t ReadSst(const Record& sst, RecordCursor& cursor, SstSink& sink) {
             char msg[80];
             std::snprintf(msg, sizeof msg, "STT: Unhandled string type in Read (%.2X) # %u", option,
                           i + 1);
-            throw BiffError(msg);
+            throw EBiffError(msg);
         }
         std::size_t runs = (option & 0x08) ? in.U16() : 0;
         std::size_t phonetic = (option & 0x04) ? in.U32() : 0;

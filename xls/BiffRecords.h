@@ -16,15 +16,15 @@
 namespace tw::xls::biff {
 
 // A failure while decoding a record; the reader wraps it with the record number.
-class BiffError : public std::runtime_error {
+class EBiffError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // A record too short for the fields it should hold; the reader skips such a record.
-class RecordTooShort : public BiffError {
+class RecordTooShort : public EBiffError {
 public:
-    RecordTooShort() : BiffError("Record too short") {}
+    RecordTooShort() : EBiffError("Record too short") {}
 };
 
 using Bytes = std::span<const std::uint8_t>;

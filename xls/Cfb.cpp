@@ -38,7 +38,7 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
 }
 
 [[noreturn]] void Damaged(const std::string& what) {
-    throw CfbError("Compound file is damaged: " + what);
+    throw ECfbError("Compound file is damaged: " + what);
 }
 
 // Simple upper-casing of the scripts whose letters have case; Hangul and CJK have none.
@@ -95,7 +95,7 @@ CompoundFileReader::CompoundFileReader(std::span<const std::uint8_t> image) : im
 }
 
 void CompoundFileReader::Load() {
-    if (!IsCompoundFile(image_)) throw CfbError("Not a compound file");
+    if (!IsCompoundFile(image_)) throw ECfbError("Not a compound file");
     if (image_.size() < kHeaderSize) Damaged("the header is truncated");
     const std::uint8_t* h = image_.data();
     sectorShift_ = Get16(h + 30);
@@ -151,7 +151,7 @@ void CompoundFileReader::Load() {
                 for (std::size_t k = 0; k < perSector; ++k)
                     miniFat_[i * perSector + k] = Get32(buf.data() + 4 * k);
             }
-        } catch (const CfbError&) {
+        } catch (const ECfbError&) {
             miniFat_.clear();
         }
     }
@@ -165,7 +165,7 @@ void CompoundFileReader::Load() {
                 Chain(fat_, root.Start, sectorCount_,
                       static_cast<std::size_t>(std::min<std::uint64_t>(need, sectorCount_)),
                       "mini stream");
-        } catch (const CfbError&) {
+        } catch (const ECfbError&) {
             miniStreamSectors_.clear(); // a file without small streams is still readable
         }
     }
@@ -274,7 +274,7 @@ void CompoundFileReader::CheckTree() {
 std::vector<std::uint32_t> CompoundFileReader::ChildIds(std::uint32_t storageId) const {
     if (storageId >= dir_.size() || !reachable_[storageId] ||
         (dir_[storageId].Type != 1 && storageId != RootId))
-        throw CfbError("Not a storage");
+        throw ECfbError("Not a storage");
     return TreeIds(storageId, nullptr);
 }
 
@@ -298,7 +298,7 @@ std::optional<CompoundFileReader::Element> CompoundFileReader::Find(std::string_
 }
 
 std::vector<std::uint8_t> CompoundFileReader::ReadStream(std::uint32_t streamId) const {
-    if (streamId >= dir_.size() || dir_[streamId].Type != 2) throw CfbError("Not a stream");
+    if (streamId >= dir_.size() || dir_[streamId].Type != 2) throw ECfbError("Not a stream");
     const DirEntry& d = dir_[streamId];
     std::vector<std::uint8_t> out;
     if (d.Size == 0) return out;
@@ -342,7 +342,7 @@ std::vector<std::uint8_t> CompoundFileReader::ReadStream(std::uint32_t streamId)
 }
 
 std::optional<std::size_t> CompoundFileReader::ContiguousOffset(std::uint32_t streamId) const {
-    if (streamId >= dir_.size() || dir_[streamId].Type != 2) throw CfbError("Not a stream");
+    if (streamId >= dir_.size() || dir_[streamId].Type != 2) throw ECfbError("Not a stream");
     const DirEntry& d = dir_[streamId];
     const std::size_t ss = SectorSize();
     if (d.Size < miniCutoff_ || d.Size == 0) return std::nullopt;
@@ -360,7 +360,7 @@ std::optional<std::size_t> CompoundFileReader::ContiguousOffset(std::uint32_t st
 
 Entry CompoundFileReader::CopyStorage(std::uint32_t storageId) const {
     Entry e;
-    if (storageId >= dir_.size()) throw CfbError("Not a storage");
+    if (storageId >= dir_.size()) throw ECfbError("Not a storage");
     e.Name = dir_[storageId].Name;
     e.Type = EntryType::Storage;
     e.Clsid = dir_[storageId].Clsid;
@@ -409,20 +409,20 @@ public:
     std::vector<FlatEntry> Flat;
 
     void AddStorage(std::size_t flatIndex, const Entry& storage, int depth) {
-        if (depth > 2 * kMaxStorageDepth) throw CfbError("Storages are nested too deeply");
+        if (depth > 2 * kMaxStorageDepth) throw ECfbError("Storages are nested too deeply");
         std::vector<std::pair<std::u16string, const Entry*>> kids;
         kids.reserve(storage.Children.size());
         for (const Entry& c : storage.Children) {
             std::u16string name = codepage::Utf8ToUtf16(c.Name);
             if (name.empty() || name.size() > 31)
-                throw CfbError("Invalid element name \"" + c.Name + "\"");
+                throw ECfbError("Invalid element name \"" + c.Name + "\"");
             kids.emplace_back(std::move(name), &c);
         }
         std::sort(kids.begin(), kids.end(),
                   [](const auto& a, const auto& b) { return CompareUtf16(a.first, b.first) < 0; });
         for (std::size_t i = 1; i < kids.size(); ++i)
             if (CompareUtf16(kids[i - 1].first, kids[i].first) == 0)
-                throw CfbError("Duplicate element name \"" + kids[i].second->Name + "\"");
+                throw ECfbError("Duplicate element name \"" + kids[i].second->Name + "\"");
         const std::size_t base = Flat.size();
         for (auto& [name, src] : kids) {
             FlatEntry f;
@@ -477,19 +477,19 @@ CompoundFileLayout LayOutCompoundFile(const Entry& root) {
     for (const auto& f : flat) {
         if (f.Type != 2 || !f.Source->Leading) continue;
         if (leading || f.Size < kMiniCutoff || f.Child != kNoStream)
-            throw CfbError("Invalid leading stream \"" + f.Source->Name + "\"");
+            throw ECfbError("Invalid leading stream \"" + f.Source->Name + "\"");
         leading = &f;
     }
     if (leading && std::none_of(root.Children.begin(), root.Children.end(),
                                 [&](const Entry& c) { return &c == leading->Source; }))
-        throw CfbError("Invalid leading stream \"" + leading->Source->Name + "\"");
+        throw ECfbError("Invalid leading stream \"" + leading->Source->Name + "\"");
     const std::size_t leadSectors = leading ? Ceil(leading->Size, ss) : 0;
 
     // Small streams go to the mini stream, the rest to sectors of their own.
     std::size_t miniSectors = 0, streamSectors = 0;
     for (auto& f : flat) {
         if (f.Type != 2 || f.Size == 0) continue;
-        if (f.Size >= 0x80000000u) throw CfbError("Stream \"" + f.Source->Name + "\" is too large");
+        if (f.Size >= 0x80000000u) throw ECfbError("Stream \"" + f.Source->Name + "\" is too large");
         if (f.Size < kMiniCutoff)
             miniSectors += Ceil(f.Size, kMiniSectorSize);
         else
@@ -510,7 +510,7 @@ CompoundFileLayout LayOutCompoundFile(const Entry& root) {
         difSectors = needDif;
     }
     const std::size_t total = fatSectors + difSectors + dataSectors;
-    if (total >= kMaxRegSect) throw CfbError("Compound file too large");
+    if (total >= kMaxRegSect) throw ECfbError("Compound file too large");
 
     // Large streams follow everything else and are not copied into the image; Head holds the
     // sectors from the allocation table on, which come right after the leading stream.
@@ -628,7 +628,7 @@ CompoundFileLayout LayOutCompoundFile(const Entry& root) {
 
 std::vector<std::uint8_t> BuildCompoundFile(const Entry& root) {
     CompoundFileLayout layout = LayOutCompoundFile(root);
-    if (layout.LeadingSectors != 0) throw CfbError("A leading stream needs its writer");
+    if (layout.LeadingSectors != 0) throw ECfbError("A leading stream needs its writer");
     std::vector<std::uint8_t> image = std::move(layout.Head);
     for (const auto& piece : layout.Streams) {
         const std::size_t at = image.size();

@@ -16,7 +16,7 @@
 namespace tw::xls::cfb {
 
 // A file that claims to be a compound file but whose structure cannot be followed.
-class CfbError : public std::runtime_error {
+class ECfbError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -60,7 +60,7 @@ public:
     };
 
     // Takes the whole file image and checks the header, the allocation tables and the
-    // directory. Throws CfbError when they cannot be followed.
+    // directory. Throws ECfbError when they cannot be followed.
     explicit CompoundFileReader(std::vector<std::uint8_t> image);
     // The same over an image the caller keeps alive as long as the reader (a mapped file).
     explicit CompoundFileReader(std::span<const std::uint8_t> image);

@@ -34,7 +34,7 @@ enum TExcelVersion {
 enum class TSeekOrigin { Start, Current, End };
 
 // Raised by TXlsStream itself ("File is not a Excel Workbook", misuse). Container damage is
-// reported as cfb::CfbError, operating-system failures as std::system_error (message unchanged).
+// reported as cfb::ECfbError, operating-system failures as std::system_error (message unchanged).
 class EXlsStreamError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -60,7 +60,7 @@ public:
     // Opens a workbook for reading and returns the detected version, positioned at the first
     // record. Compound file without a workbook stream: "File is not a Excel Workbook". A plain
     // file that does not start with a BIFF2-4 BOF: xvNone. A damaged compound file (its
-    // workbook stream or a preserved element cannot be read): cfb::CfbError saying what is
+    // workbook stream or a preserved element cannot be read): cfb::ECfbError saying what is
     // wrong. Missing or unreadable file: std::system_error; a device or pipe: EXlsStreamError.
     TExcelVersion OpenRead(const std::string& fileName);
     // Starts a new workbook: a plain file below xvExcel50, otherwise a compound file whose

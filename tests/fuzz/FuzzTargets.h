@@ -58,13 +58,13 @@ inline void FuzzContainer(const std::uint8_t* data, std::size_t size) {
         xls::cfb::CompoundFileReader r(std::vector<std::uint8_t>(data, data + size));
         detail::Walk(r, xls::cfb::CompoundFileReader::RootId);
         tree = r.CopyStorage(xls::cfb::CompoundFileReader::RootId);
-    } catch (const xls::cfb::CfbError&) {
+    } catch (const xls::cfb::ECfbError&) {
         return;
     }
     std::vector<std::uint8_t> image;
     try {
         image = xls::cfb::BuildCompoundFile(tree);
-    } catch (const xls::cfb::CfbError&) {
+    } catch (const xls::cfb::ECfbError&) {
         return; // names the writer refuses (duplicates, empty, too long)
     }
     xls::cfb::CompoundFileReader again(std::move(image));

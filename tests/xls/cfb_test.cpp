@@ -332,9 +332,9 @@ TEST(CfbWrite, LargeFilesUseDifatSectors) {
 
 TEST(CfbWrite, RefusesNamesTheFormatCannotHold) {
     EXPECT_THROW(BuildCompoundFile(Storage("", {Stream("Book", {}), Stream("BOOK", {})})),
-                 CfbError);
-    EXPECT_THROW(BuildCompoundFile(Storage("", {Stream("", {})})), CfbError);
-    EXPECT_THROW(BuildCompoundFile(Storage("", {Stream(std::string(32, 'x'), {})})), CfbError);
+                 ECfbError);
+    EXPECT_THROW(BuildCompoundFile(Storage("", {Stream("", {})})), ECfbError);
+    EXPECT_THROW(BuildCompoundFile(Storage("", {Stream(std::string(32, 'x'), {})})), ECfbError);
 }
 
 TEST(CfbRead, CopyStorageKeepsTheWholeTree) {
@@ -373,7 +373,7 @@ TEST(CfbRead, CorpusMatchesOlefile) {
             // Damaged for olefile too: ours must fail cleanly or read.
             try {
                 OurListing(image);
-            } catch (const CfbError&) {
+            } catch (const ECfbError&) {
             }
             continue;
         }
@@ -452,7 +452,7 @@ TEST(CfbRead, DamagedFilesAreRefused) {
         try {
             OurListing(bad);
             ADD_FAILURE() << c.Label << ": read without complaint";
-        } catch (const CfbError& e) {
+        } catch (const ECfbError& e) {
             EXPECT_EQ(std::string(e.what()).rfind("Compound file is damaged: ", 0), 0u) << c.Label;
         }
     }
@@ -465,7 +465,7 @@ TEST(CfbRead, BrokenMiniTableSparesLargeStreams) {
     SetU32(image, 60, 0x7FFFFFFFu);
     CompoundFileReader r(std::move(image));
     EXPECT_EQ(r.ReadStream(r.Find("Workbook")->Id), Pattern(9000, 1));
-    EXPECT_THROW(r.ReadStream(r.Find("small")->Id), CfbError);
+    EXPECT_THROW(r.ReadStream(r.Find("small")->Id), ECfbError);
 }
 
 // Files with 4,096-byte sectors (version 4) read as well: header sector, table, directory and

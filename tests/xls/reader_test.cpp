@@ -16,7 +16,7 @@
 namespace tw::xls {
 namespace {
 
-using biff::BiffError;
+using biff::EBiffError;
 using biff::Record;
 using biff::RecordCursor;
 
@@ -162,7 +162,7 @@ TEST(BiffRecords, SstErrors) {
         try {
             ParseSst(c.stream);
             ADD_FAILURE() << c.message;
-        } catch (const BiffError& e) {
+        } catch (const EBiffError& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
     }

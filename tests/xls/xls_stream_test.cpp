@@ -159,7 +159,7 @@ TEST_F(XlsStreamTest, OpenReadFailures) {
     Bytes image = cfb::BuildCompoundFile(Root({Stream("Workbook", Bytes(20000, 1))}));
     image.resize(image.size() - 8192);
     Save(Path("cut.xls"), image);
-    EXPECT_THROW(s.OpenRead(Path("cut.xls")), cfb::CfbError);
+    EXPECT_THROW(s.OpenRead(Path("cut.xls")), cfb::ECfbError);
     EXPECT_FALSE(s.IsOpen());
 }
 
