@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <filesystem>
@@ -103,6 +104,25 @@ TEST_F(Dispatch, JudgeWayTypeOnlyForItsOrganisationsAndSecondParamKeptUnlessZero
     EXPECT_EQ(global.sRefPriceName, "표준시장단가");
     EXPECT_EQ(global.bFileSpecVer, 1);
     EXPECT_EQ(global.sFileSpecVer, "8.0");
+}
+
+// What each organisation reads at start-up: its decimal places, and whether the judge-way type
+// of the header counts (the header below has BI_JUDGEWAYTYPE 1).
+TEST_F(Dispatch, SettingsEachOrganisationReads) {
+    const std::string bid = MakeBid(dir / "bid.db", Header());
+    const std::set<int> wholeWon = {3, 7, 8, 10, 13, 14, 16};
+    const std::set<int> readsJudgeWayType = {4, 8, 14, 16, 17};
+    for (int org = 1; org <= 19; ++org) {
+        SCOPED_TRACE(org);
+        global = TGlobal{};
+        // "0" before the number: "101" would open the basic bid database instead of ours.
+        char code[4];
+        std::snprintf(code, sizeof code, "0%02d", org);
+        Run({code + bid, "180"});
+        EXPECT_EQ(global.iOrgNo, org);
+        EXPECT_EQ(global.iDecimalPlaces, wholeWon.count(org) ? 0 : 1);
+        EXPECT_EQ(global.iJudgeWayType, readsJudgeWayType.count(org) ? 1 : 0);
+    }
 }
 
 TEST_F(Dispatch, Organisation101UsesTheBasicBidDatabaseOfTheDataFolder) {
