@@ -1,6 +1,6 @@
-#include "base/IntegerText.h"
 #include "app/JobTable.h"
 #include "app/TabwellRun.h"
+#include "base/IntegerText.h"
 #include "bid/u_dm_main.h"
 #include "platform/Paths.h"
 
@@ -8,9 +8,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <set>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace tw;
@@ -33,15 +33,15 @@ std::string MakeBid(const fs::path& path,
 }
 
 std::vector<std::pair<std::string, std::string>> Header() {
-    return {{"BI_FileVer", "3.1"},     {"BI_ConstCd", "C-01"},      {"BI_BidNotiCd", "N-9"},
-            {"BI_EmCd", "E"},          {"BI_BidName", "도로 공사"}, {"BI_BidCloseDate", "20261212"},
-            {"BI_ORDERORGID", "OID"},  {"BI_STDDIV", "0"},          {"BI_OrderOrg", "발주처"},
-            {"BI_MainDept", "부서"},   {"BI_ChgrName", "담당"},     {"BI_ChgrTel", "02"},
-            {"BI_DemName", "수요"},    {"BI_DemDept", "수요부서"},  {"BI_DemChgrName", "수요담당"},
-            {"BI_DemChgrTel", "031"},  {"BI_CoName", "회사"},       {"BI_CoAddress", "서울"},
-            {"BI_CoRegNo", "123"},     {"BI_CoChiefName", "대표"},  {"BI_CostAccountType", "2"},
-            {"BI_BidKind", "A1"},      {"BI_JudgeWay", "3"},        {"BI_JUDGEWAYTYPE", "1"},
-            {"BI_FILESPECVER", ""},    {"BI_BuyTax", "10"}};
+    return {{"BI_FileVer", "3.1"},    {"BI_ConstCd", "C-01"},      {"BI_BidNotiCd", "N-9"},
+            {"BI_EmCd", "E"},         {"BI_BidName", "도로 공사"}, {"BI_BidCloseDate", "20261212"},
+            {"BI_ORDERORGID", "OID"}, {"BI_STDDIV", "0"},          {"BI_OrderOrg", "발주처"},
+            {"BI_MainDept", "부서"},  {"BI_ChgrName", "담당"},     {"BI_ChgrTel", "02"},
+            {"BI_DemName", "수요"},   {"BI_DemDept", "수요부서"},  {"BI_DemChgrName", "수요담당"},
+            {"BI_DemChgrTel", "031"}, {"BI_CoName", "회사"},       {"BI_CoAddress", "서울"},
+            {"BI_CoRegNo", "123"},    {"BI_CoChiefName", "대표"},  {"BI_CostAccountType", "2"},
+            {"BI_BidKind", "A1"},     {"BI_JudgeWay", "3"},        {"BI_JUDGEWAYTYPE", "1"},
+            {"BI_FILESPECVER", ""},   {"BI_BuyTax", "10"}};
 }
 
 class Dispatch : public ::testing::Test {
@@ -92,8 +92,8 @@ TEST_F(Dispatch, HeaderFieldsAndDerivedValues) {
 
 TEST_F(Dispatch, JudgeWayTypeOnlyForItsOrganisationsAndSecondParamKeptUnlessZero) {
     auto header = Header();
-    header[7].second = "1";     // BI_STDDIV
-    header[24].second = "8.0";  // BI_FILESPECVER
+    header[7].second = "1";    // BI_STDDIV
+    header[24].second = "8.0"; // BI_FILESPECVER
     std::string bid = MakeBid(dir / "bid.db", header);
     Run({"113" + bid, "180", "00"});
     EXPECT_EQ(global.iOrgNo, 13);

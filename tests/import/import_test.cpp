@@ -1,6 +1,6 @@
 #include "db/u_SqlDb.h"
-#include "job/ImportPipeline.h"
 #include "import/StatementImport.h"
+#include "job/ImportPipeline.h"
 #include "xls/XlsWorkbook.h"
 
 #include <gtest/gtest.h>

@@ -233,10 +233,11 @@ TEST(Writer, RKForms) {
     const struct {
         double v;
         int form;
-    } cases[] = {{0.07, kAny},       {0.29, kAny},        {1.15, kAny},         {2.675, kAny},
-                 {1e-3, kAny},       {99999999.99, kAny}, {-0.01, kAny},        {3.0e7, kAny},
-                 {5368709.11, kAny}, {5368709.12, kAny},  {536870911, kCompact}, {536870912, kCompact},
-                 {536870913, kNone}, {-536870912, kCompact}, {-536870913, kNone},
+    } cases[] = {{0.07, kAny},        {0.29, kAny},           {1.15, kAny},
+                 {2.675, kAny},       {1e-3, kAny},           {99999999.99, kAny},
+                 {-0.01, kAny},       {3.0e7, kAny},          {5368709.11, kAny},
+                 {5368709.12, kAny},  {536870911, kCompact},  {536870912, kCompact},
+                 {536870913, kNone},  {-536870912, kCompact}, {-536870913, kNone},
                  {1073741825, kNone}, {0.0, kCompact}};
     for (const auto& c : cases) {
         const double v = c.v;
