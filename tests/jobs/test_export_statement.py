@@ -103,8 +103,10 @@ class Layouts(StatementCase):
                          ["입찰내역 데이타를 정리중입니다.", "Excel포맷으로 변환하는 중."])
         s = Sheet(self.written())
         rows = s.sheet.nrows - 1
+        self.assertEqual(rows, 35)
+        # Each of the 35 rows is stepped twice: once staged into the grid, once converted.
         self.assertEqual((progress[-1]["state"], progress[-1]["max"], progress[-1]["position"]),
-                         ("close", 2 * rows, 2 * rows))
+                         ("close", 70, 70))
 
         with sqlite3.connect(db) as c:
             expected_rows = c.execute("SELECT count(*) FROM Bid_Detail WHERE BP_Cd = '1' "
