@@ -21,6 +21,9 @@ namespace tw::net {
 namespace {
 
 constexpr std::size_t kMaxLineChars = 9999;
+// Lines without CR LF take 9999 characters each, whatever markers they hold, so a hostile page
+// could make the text some hundred times its own size: the notices stop at this size.
+constexpr std::size_t kMaxNoticeBytes = 4u << 20;
 
 // Blanks and line breaks, as the page's text is trimmed: every byte up to the space.
 bool IsBlank(char c) {
@@ -167,7 +170,8 @@ std::string RemoveHtmlComments(std::string text) {
 
 std::string ExtractNotices(std::string_view page) {
     std::string notices;
-    for (std::size_t at = page.find(kNoticeMarker); at != std::string_view::npos;
+    for (std::size_t at = page.find(kNoticeMarker);
+         at != std::string_view::npos && notices.size() < kMaxNoticeBytes;
          at = page.find(kNoticeMarker)) {
         page = TrimLeft(page.substr(at + kNoticeMarker.size()));
         const std::size_t crlf = page.find("\r\n");
@@ -233,15 +237,14 @@ bool WriteNoticeFile(const std::string& path, std::string_view text) {
     if (ec) return false;
     xls::RemoveStaleTempFiles(folder.string() + "/");
 
-    platform::UniqueFd fd;
     std::string temp;
-    for (int attempt = 0; !fd.Valid(); ++attempt) {
+    int handle = -1;
+    for (int attempt = 0; handle < 0; ++attempt) {
         temp = xls::TempNameBeside(path);
-        fd = platform::UniqueFd(
-            ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
-        if (!fd.Valid() && (errno != EEXIST || attempt > 100)) return false;
+        handle = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (handle < 0 && (errno != EEXIST || attempt > 100)) return false;
     }
-    TPendingFile pending(temp, std::move(fd));
+    TPendingFile pending(temp, platform::UniqueFd(handle));
     // Locked while written, so that another run's housekeeping leaves it alone.
     ::flock(pending.Fd(), LOCK_EX | LOCK_NB);
     if (!WriteAll(pending.Fd(), text) || ::fsync(pending.Fd()) != 0) return false;

@@ -51,6 +51,15 @@ TEST(Notice, ExtractsTheLineAfterEachMarker) {
     for (const auto& c : cases) EXPECT_EQ(ExtractNotices(c.page), c.notices) << c.what;
 }
 
+TEST(Notice, AHostilePageCannotMakeTheTextGrowWithoutBound) {
+    // Markers without CR LF: every one takes the next 9999 characters, markers and all.
+    const std::string page = Repeat(kMarker + Repeat("x", 44), 2000);
+    const std::string notices = ExtractNotices(page);
+    EXPECT_GE(notices.size(), 4u << 20);
+    EXPECT_LT(notices.size(), (4u << 20) + 10001);
+    EXPECT_EQ(notices.substr(0, 46), Repeat("x", 44) + kMarker.substr(0, 2));
+}
+
 TEST(Notice, RemovesComments) {
     const std::pair<std::string, std::string> cases[] = {
         {"a<!--x-->b<!-- y -- z -->c", "abc"},
