@@ -15,6 +15,9 @@ namespace {
 
 using K = JobKind;
 
+// The module of the jobs that go over the network (libcurl).
+constexpr const char* kNetModule = "tabwell-net";
+
 std::vector<int> Range(int from, int to) {
     std::vector<int> codes;
     for (int c = from; c <= to; ++c) codes.push_back(c);
@@ -86,7 +89,10 @@ std::vector<JobRow> MakeTable() {
          .kind = K::Export,
          .what = "record unit prices",
          .handler = exports::RunDirectExportJob},
-        {.codes = {33}, .kind = K::Notice, .what = "notice fetch"},
+        {.codes = {33},
+         .kind = K::Notice,
+         .what = "notice fetch",
+         .netEntry = "tabwell_job_notice_fetch"},
         {.codes = {35}, .kind = K::Export, .what = "unit-price violations"},
         {.codes = {36}, .kind = K::Export, .what = "review reason papers"},
         {.codes = {37, 38, 39, 41, 42, 48},
@@ -298,7 +304,7 @@ const JobRow* FindJob(int code, int orgNo) {
 }
 
 void RunJob(const JobRow& row, int code, TJobContext& job) {
-    if (!row.handler && !row.guiEntry) {
+    if (!row.handler && !row.guiEntry && !row.netEntry) {
         char text[160];
         std::snprintf(text, sizeof text,
                       "작업 %03d은(는) 이 빌드에서 사용할 수 없습니다. (job %03d is not available "
@@ -307,9 +313,10 @@ void RunJob(const JobRow& row, int code, TJobContext& job) {
         throw std::runtime_error(text);
     }
     const JobHandler handler =
-        row.handler
-            ? row.handler
-            : reinterpret_cast<JobHandler>(platform::ModuleSymbol(ui::kGuiModule, row.guiEntry));
+        row.handler ? row.handler
+        : row.guiEntry
+            ? reinterpret_cast<JobHandler>(platform::ModuleSymbol(ui::kGuiModule, row.guiEntry))
+            : reinterpret_cast<JobHandler>(platform::ModuleSymbol(kNetModule, row.netEntry));
     handler(job, code);
 }
 
