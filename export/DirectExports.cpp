@@ -3,6 +3,7 @@
 #include "base/u_SysLib.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -447,6 +448,273 @@ std::optional<std::string> ReviewTradeFile(TJobContext& job) {
     return path;
 }
 
+// ---- Review reason papers ----------------------------------------------------------------------
+
+// The items of every review trade, the bid's and the deleted ones of the first design: the bid
+// unit prices and amount (A), the reference unit prices and the design amount on the design
+// quantity, cut to whole won (B), and A against B cut to one decimal ("-" without B).
+constexpr const char* kReviewPapersSql = R"(
+    WITH Items AS (
+        SELECT D.BD_EstimateGJ AS GJ, D.BP_Cd, D.BD_DetailCd, D.BD_Name, D.BD_Size, D.BD_Unit,
+               D.BD_ORIQTY, D.BD_MPrice AS AM, D.BD_LPrice AS AL, D.BD_EPrice AS AE,
+               D.BD_TPrice AS AT, IFNULL(D.BD_TCost, 0) AS ACOST, D.BD_MsPrice AS BM,
+               D.BD_LsPrice AS BL, D.BD_EsPrice AS BE, D.BD_TsPrice AS BT
+        FROM Bid_Detail D
+        WHERE D.BD_Class = 'S' AND IFNULL(D.BD_Kind, '') <> '6'
+        UNION ALL
+        SELECT X.BD_EstimateGJ, X.BP_Cd, X.BD_DetailCd, X.BD_Name, X.BD_Size, X.BD_Unit,
+               X.BD_ORIQTY, 0, 0, 0, 0, 0, X.BD_MsPrice, X.BD_LsPrice, X.BD_EsPrice,
+               X.BD_TsPrice
+        FROM BID_DETAIL_DEL X
+        WHERE X.BD_Class = 'S' AND IFNULL(X.BD_Kind, '') <> '6'),
+    Costed AS (
+        SELECT I.*, CAST(IFNULL(I.BD_ORIQTY, 0) * IFNULL(I.BT, 0) AS INTEGER) AS BCOST
+        FROM Items I
+        WHERE I.GJ <> '' AND I.GJ NOT GLOB '*[^0-9]*')
+    SELECT C.GJ, P.BP_Name, C.BD_Name, C.BD_Size, C.BD_Unit, C.BD_ORIQTY, C.AM, C.AL, C.AE,
+           C.AT, C.ACOST, C.BM, C.BL, C.BE, C.BT, C.BCOST,
+           CASE WHEN C.BCOST = 0 THEN '-'
+                ELSE CAST(CAST(C.ACOST * 1000.0 / C.BCOST AS INTEGER) / 10.0 AS TEXT) END
+             AS RATE
+    FROM Costed C LEFT JOIN Bid_Part P ON P.BP_Cd = C.BP_Cd
+    ORDER BY CAST(C.GJ AS INTEGER), C.BP_Cd, C.BD_DetailCd)";
+
+const std::vector<TDirectColumn> kReviewPaperColumns = {
+    {.sheet = {0, "심사공종", 2304, K::Text, 4}, .field = "GJ"},
+    {.sheet = {1, "대공종", 3072, K::Text, 4}, .field = "BP_Name"},
+    {.sheet = {2, "명칭", 6656, K::Text, 2}, .field = "BD_Name"},
+    {.sheet = {3, "규격", 5120, K::Text, 2}, .field = "BD_Size"},
+    {.sheet = {4, "단위", 2048, K::Text, 4}, .field = "BD_Unit"},
+    {.sheet = {5, "설계수량", 3072, K::Number, 5}, .field = "BD_ORIQTY"},
+    {.sheet = {6, "입찰(A)", 3072, K::Number, 6}, .field = "AM"},
+    {.sheet = {7, "", 3072, K::Number, 6}, .field = "AL"},
+    {.sheet = {8, "", 3072, K::Number, 6}, .field = "AE"},
+    {.sheet = {9, "", 3072, K::Number, 6}, .field = "AT"},
+    {.sheet = {10, "", 3840, K::Number, 7}, .field = "ACOST"},
+    {.sheet = {11, "설계(B)", 3072, K::Number, 6}, .field = "BM"},
+    {.sheet = {12, "", 3072, K::Number, 6}, .field = "BL"},
+    {.sheet = {13, "", 3072, K::Number, 6}, .field = "BE"},
+    {.sheet = {14, "", 3072, K::Number, 6}, .field = "BT"},
+    {.sheet = {15, "", 3840, K::Number, 7}, .field = "BCOST"},
+    {.sheet = {16, "A/B*100(%)", 3072, K::Text, 3}, .field = "RATE"},
+};
+
+// Rows 1 and 2 under the headers of row 0, and the merged ranges of the three.
+void ReviewPaperHeader(TSheet& sheet) {
+    for (int col = 0; col <= 16; ++col)
+        for (int row = 1; row <= 2; ++row) sheet.SetCellText(col, row, "", 1);
+    for (int first : {6, 11}) {
+        sheet.SetCellText(first, 1, "단가", 1);
+        sheet.SetCellText(first + 4, 1, "금액", 1);
+        const char* parts[] = {"재료비", "노무비", "경비", "계"};
+        for (int i = 0; i < 4; ++i) sheet.SetCellText(first + i, 2, parts[i], 1);
+        sheet.MergedCells.Add(first, 0, first + 4, 0);
+        sheet.MergedCells.Add(first, 1, first + 3, 1);
+        sheet.MergedCells.Add(first + 4, 1, first + 4, 2);
+    }
+    for (int col : {0, 1, 2, 3, 4, 5, 16}) sheet.MergedCells.Add(col, 0, col, 2);
+    sheet.SetRowHeight(1, 340);
+    sheet.SetRowHeight(2, 340);
+}
+
+// ---- Negotiation rates -------------------------------------------------------------------------
+
+// Items with a negotiation rate: the bid amount, the design amount (design quantity at the
+// reference unit price, cut to whole won), the rate and the bid against the design amount.
+constexpr const char* kNegotiationSql = R"(
+    SELECT D.BD_Name, D.BD_Size, D.BD_Unit, IFNULL(D.BD_TCost, 0) AS ACOST,
+           CAST(IFNULL(D.BD_ORIQTY, 0) * IFNULL(D.BD_TsPrice, 0) AS INTEGER) AS BCOST,
+           I.BDI_VALUE,
+           CASE WHEN CAST(IFNULL(D.BD_ORIQTY, 0) * IFNULL(D.BD_TsPrice, 0) AS INTEGER) = 0
+                THEN '-'
+                ELSE CAST(CAST(IFNULL(D.BD_TCost, 0) * 1000.0 /
+                               CAST(D.BD_ORIQTY * D.BD_TsPrice AS INTEGER) AS INTEGER) / 10.0
+                          AS TEXT) END AS RATE
+    FROM Bid_Detail D
+    JOIN BID_DETAIL_INFO I ON I.BP_Cd = D.BP_Cd AND I.BD_DetailCd = D.BD_DetailCd
+                          AND I.BDI_KIND = 'H01'
+    ORDER BY D.BP_Cd, D.BD_DetailCd)";
+
+const std::vector<TDirectColumn> kNegotiationColumns = {
+    {.sheet = {0, "공종명", 6656, K::Text, 2}, .field = "BD_Name"},
+    {.sheet = {1, "규격", 5120, K::Text, 2}, .field = "BD_Size"},
+    {.sheet = {2, "단위", 2048, K::Text, 4}, .field = "BD_Unit"},
+    {.sheet = {3, "입찰금액(A)", 3840, K::Number, 7}, .field = "ACOST"},
+    {.sheet = {4, "설계금액(B)", 3840, K::Number, 7}, .field = "BCOST"},
+    {.sheet = {5, "협의율(%)", 2816, K::Number, 8}, .field = "BDI_VALUE"},
+    {.sheet = {6, "(A/B)(%)", 2816, K::Text, 3}, .field = "RATE"},
+};
+
+// ---- Reason papers -----------------------------------------------------------------------------
+
+// Each paper with the name of its reason group and its reasons one under another.
+constexpr const char* kReasonPaperListSql = R"(
+    SELECT R.BR_EstimateGJ,
+           IFNULL((SELECT T.BR_TITLE FROM BID_REASON T
+                   WHERE T.BR_REASONID = R.BR_REASONNO AND T.BR_ITEMID = 0), R.BR_Title)
+             AS TITLE,
+           trim(IFNULL(R.BR_Reason1, '') ||
+                CASE WHEN IFNULL(R.BR_Reason2, '') <> '' THEN char(10) || R.BR_Reason2 ELSE '' END ||
+                CASE WHEN IFNULL(R.BR_Reason3, '') <> '' THEN char(10) || R.BR_Reason3 ELSE '' END,
+                char(10)) AS REASON
+    FROM Bid_ReasonPaper R
+    ORDER BY R.BR_No)";
+
+const std::vector<TDirectColumn> kReasonPaperListColumns = {
+    {.sheet = {0, "심사공종", 2304, K::Text, 4}, .field = "BR_EstimateGJ"},
+    {.sheet = {1, "사유서제목", 10240, K::Text, 2}, .field = "TITLE"},
+    {.sheet = {2, "사유서", 20480, K::Text, 2}, .field = "REASON"},
+};
+
+// ---- Added items -------------------------------------------------------------------------------
+
+constexpr const char* kAddedItemsSql = R"(
+    SELECT P.BP_Name, A.BDA_Name, A.BDA_Size, A.BDA_Unit, A.BDA_Qty, A.BDA_MPrice, A.BDA_LPrice,
+           A.BDA_EPrice, A.BDA_TPrice, A.BDA_MCost, A.BDA_LCost, A.BDA_ECost, A.BDA_TCost,
+           A.BDA_ESTMATEGJ, '' AS MEMO
+    FROM BID_DETAILADD A LEFT JOIN Bid_Part P ON P.BP_Cd = A.BP_Cd
+    ORDER BY A.BP_Cd, A.BDA_DetailCd)";
+
+const std::vector<TDirectColumn> kAddedItemColumns = {
+    {.sheet = {0, "구분", 3072, K::Text, 4}, .field = "BP_Name"},
+    {.sheet = {1, "공종명", 6656, K::Text, 2}, .field = "BDA_Name"},
+    {.sheet = {2, "규격", 5120, K::Text, 2}, .field = "BDA_Size"},
+    {.sheet = {3, "단위", 2048, K::Text, 4}, .field = "BDA_Unit"},
+    {.sheet = {4, "수량", 3072, K::Number, 5}, .field = "BDA_Qty"},
+    {.sheet = {5, "재료비단가", 3072, K::Number, 6}, .field = "BDA_MPrice"},
+    {.sheet = {6, "노무비단가", 3072, K::Number, 6}, .field = "BDA_LPrice"},
+    {.sheet = {7, "경비단가", 3072, K::Number, 6}, .field = "BDA_EPrice"},
+    {.sheet = {8, "합계단가", 3072, K::Number, 6}, .field = "BDA_TPrice"},
+    {.sheet = {9, "재료비", 3840, K::Number, 7}, .field = "BDA_MCost"},
+    {.sheet = {10, "노무비", 3840, K::Number, 7}, .field = "BDA_LCost"},
+    {.sheet = {11, "경비", 3840, K::Number, 7}, .field = "BDA_ECost"},
+    {.sheet = {12, "합계", 3840, K::Number, 7}, .field = "BDA_TCost"},
+    {.sheet = {13, "심사공종", 2304, K::Text, 4}, .field = "BDA_ESTMATEGJ"},
+    {.sheet = {14, "비고", 5120, K::Text, 2}, .field = "MEMO"},
+};
+
+// ---- Quantity change reasons -------------------------------------------------------------------
+
+// Changed quantities, deleted and added items (and for job 148 the newly registered ones). The
+// name and specification of a changed item show only where they differ from the first design.
+constexpr const char* kQuantityChangesSql = R"(
+    SELECT '수량변경' AS KIND, D.BD_EstimateGJ AS GJ,
+           CASE WHEN IFNULL(D.BD_Name, '') <> IFNULL(D.BD_ORINAME, '') THEN D.BD_Name ELSE '' END
+             AS NAME,
+           CASE WHEN IFNULL(D.BD_Size, '') <> IFNULL(D.BD_ORISIZE, '') THEN D.BD_Size ELSE '' END
+             AS SIZE,
+           D.BD_Unit AS UNIT, Q.BD_ADDQTY AS QTY, Q.BD_REASON AS REASON,
+           1 AS GRP, D.BP_Cd AS PART, D.BD_DetailCd AS CODE
+    FROM Bid_DETAILAddqty Q
+    JOIN Bid_Detail D ON D.BP_Cd = Q.BP_Cd AND D.BD_DetailCd = Q.BD_DetailCd
+    UNION ALL
+    SELECT '삭제', X.BD_EstimateGJ, X.BD_Name, X.BD_Size, X.BD_Unit, X.BD_ORIQTY, '', 2,
+           X.BP_Cd, X.BD_DetailCd
+    FROM BID_DETAIL_DEL X
+    UNION ALL
+    SELECT '추가', A.BDA_ESTMATEGJ, A.BDA_Name, A.BDA_Size, A.BDA_Unit, A.BDA_Qty, '', 3,
+           A.BP_Cd, printf('%07d', A.BDA_DetailCd)
+    FROM BID_DETAILADD A)";
+
+const std::string kQuantityChangesOrder = " ORDER BY GRP, PART, CODE";
+const std::string kQuantityChangesAllSql = std::string(kQuantityChangesSql) + kQuantityChangesOrder;
+const std::string kQuantityChangesNewSql = std::string(kQuantityChangesSql) + R"(
+    UNION ALL
+    SELECT '신규', N.BD_EstimateGJ, N.BD_Name, N.BD_Size, N.BD_Unit, N.BD_Qty, '', 4, N.BP_Cd,
+           N.BD_DetailCd
+    FROM BID_DETAILNEWREG N WHERE N.BD_Class = 'S')" +
+                                           kQuantityChangesOrder;
+
+std::vector<TDirectColumn> QuantityChangeColumns(bool trade) {
+    std::vector<TDirectColumn> columns = {
+        {.sheet = {0, "구분", 2560, K::Text, 4}, .field = "KIND"}};
+    int col = 1;
+    if (trade) columns.push_back({.sheet = {col++, "심사공종", 2304, K::Text, 4}, .field = "GJ"});
+    for (const TDirectColumn& c : std::vector<TDirectColumn>{
+             {.sheet = {0, "공종명", 6656, K::Text, 2}, .field = "NAME"},
+             {.sheet = {0, "규격", 5120, K::Text, 2}, .field = "SIZE"},
+             {.sheet = {0, "단위", 2048, K::Text, 4}, .field = "UNIT"},
+             {.sheet = {0, "수량", 3072, K::Number, 5}, .field = "QTY"},
+             {.sheet = {0, "수정사유", 10240, K::Text, 2}, .field = "REASON"}}) {
+        columns.push_back(c);
+        columns.back().sheet.col = col++;
+    }
+    return columns;
+}
+
+// ---- Proof lists --------------------------------------------------------------------------------
+
+// The proofs of the reason papers ("1") or of the quantity changes, from the proof database the
+// host names in the fourth parameter (the bid database when it names none).
+std::unique_ptr<db::TSqlTable> OpenProofList(TJobContext& job) {
+    db::TSqlDatabase* db = &job.Db();
+    if (!job.sParam4.empty()) {
+        job.dm.dbJob2 = bid::OpenExistingDatabase(platform::FromStartFolder(job.sParam4));
+        db = job.dm.dbJob2.get();
+    }
+    if (job.sParam2 == "1")
+        return db->OpenResult(R"(
+            SELECT I.BP_NO AS NO, I.BP_PROOFNAME AS NAME, I.BP_CONTENT AS CONTENT,
+                   I.BP_DESIGNVALUE AS DESIGN, I.BP_BIDVALUE AS BID, I.BP_SOURCE AS SOURCE,
+                   P.BP_Memo AS MEMO
+            FROM BID_PROOF_INFO I LEFT JOIN Bid_Proof P ON P.BP_No = I.BP_NO
+            ORDER BY I.BP_NO)");
+    return db->OpenResult(R"(
+        SELECT I.BQP_NO AS NO, I.BQP_PROOFNAME AS NAME, I.BQP_CONTENT AS CONTENT,
+               I.BQP_DESIGNVALUE AS DESIGN, I.BQP_BIDVALUE AS BID, I.BQP_SOURCE AS SOURCE,
+               P.BQP_Memo AS MEMO
+        FROM BID_QTYPROOF_INFO I LEFT JOIN Bid_QtyProof P ON P.BQP_No = I.BQP_NO
+        ORDER BY I.BQP_NO)");
+}
+
+std::string ProofListName(const TJobContext& job) {
+    return ProposedFileName(job.sParam2 == "1" ? "증빙목록_입찰금액사유서증빙서류"
+                                               : "증빙목록_물량변경증빙서류",
+                            job.global.sBidName, ".xls");
+}
+
+const std::vector<TDirectColumn> kProofListColumns = {
+    {.sheet = {0, "증빙서일련번호", 3584, K::Text, 4}, .field = "NO"},
+    {.sheet = {1, "증빙서류명", 6656, K::Text, 2}, .field = "NAME"},
+    {.sheet = {2, "증빙서내용", 8192, K::Text, 2}, .field = "CONTENT"},
+    {.sheet = {3, "설계내용", 4096, K::Text, 2}, .field = "DESIGN"},
+    {.sheet = {4, "변경내용", 4096, K::Text, 2}, .field = "BID"},
+    {.sheet = {5, "근거(출처)", 5120, K::Text, 2}, .field = "SOURCE"},
+    {.sheet = {6, "비고", 5120, K::Text, 2}, .field = "MEMO"},
+};
+
+// ---- Items whose quantity may change
+// -------------------------------------------------------------
+
+constexpr const char* kPermittedSql = R"(
+    SELECT P.BP_Name, D.BD_NPERMITTYPE, D.BD_Name, D.BD_Size, D.BD_Unit, D.BD_Qty, D.BD_MPrice,
+           D.BD_LPrice, D.BD_EPrice, D.BD_TPrice
+    FROM Bid_Detail D LEFT JOIN Bid_Part P ON P.BP_Cd = D.BP_Cd
+    WHERE D.BD_Class = 'S' AND D.BD_NPERMITQTY = 0
+    ORDER BY D.BP_Cd, D.BD_DetailCd)";
+
+std::vector<TDirectColumn> PermittedColumns(bool permitType) {
+    std::vector<TDirectColumn> columns = {
+        {.sheet = {0, "공종", 3072, K::Text, 4}, .field = "BP_Name"}};
+    if (permitType)
+        columns.push_back(
+            {.sheet = {1, "내역수정공종구분", 3584, K::Text, 4}, .field = "BD_NPERMITTYPE"});
+    int col = static_cast<int>(columns.size());
+    for (const TDirectColumn& c : std::vector<TDirectColumn>{
+             {.sheet = {0, "품명", 6656, K::Text, 2}, .field = "BD_Name"},
+             {.sheet = {0, "규격", 5120, K::Text, 2}, .field = "BD_Size"},
+             {.sheet = {0, "단위", 2048, K::Text, 4}, .field = "BD_Unit"},
+             {.sheet = {0, "수량", 3072, K::Number, 5}, .field = "BD_Qty"},
+             {.sheet = {0, "재료비단가", 3072, K::Number, 6}, .field = "BD_MPrice"},
+             {.sheet = {0, "노무비단가", 3072, K::Number, 6}, .field = "BD_LPrice"},
+             {.sheet = {0, "경비  단가", 3072, K::Number, 6}, .field = "BD_EPrice"},
+             {.sheet = {0, "합계  단가", 3072, K::Number, 6}, .field = "BD_TPrice"}}) {
+        columns.push_back(c);
+        columns.back().sheet.col = col++;
+    }
+    return columns;
+}
+
 // ---- The table ----------------------------------------------------------------------------------
 
 const std::vector<TDirectExportSpec>& DirectExports() {
@@ -534,6 +802,78 @@ const std::vector<TDirectExportSpec>& DirectExports() {
          .formats = kLists,
          .columns = kQuantityViolationColumns},
         {.code = 52, .word = "물량위반", .noQuery = true},
+        {.code = 36,
+         .word = "심사사유서",
+         .prefix = "심사사유서_",
+         .nameCheck = false,
+         .sql = kReviewPapersSql,
+         .formats = kLists,
+         .columns = kReviewPaperColumns,
+         .headerRows = ReviewPaperHeader,
+         .firstRow = 3},
+        {.code = 70,
+         .word = "협의율",
+         .prefix = "협의율_",
+         .sql = kNegotiationSql,
+         .formats = kLists,
+         .columns = kNegotiationColumns},
+        {.code = 71,
+         .word = "사유서",
+         .prefix = "사유서_",
+         .sql = kReasonPaperListSql,
+         .formats = kLists,
+         .wrapCells = true,
+         .columns = kReasonPaperListColumns},
+        {.code = 72,
+         .orgs = {5},
+         .word = "공종추가내역서",
+         .prefix = "공종추가내역서_",
+         .sql = kAddedItemsSql,
+         .formats = kLists,
+         .columns = kAddedItemColumns},
+        {.code = 72,
+         .word = "별도공종내역서",
+         .prefix = "별도공종내역서_",
+         .sql = kAddedItemsSql,
+         .formats = kLists,
+         .columns = kAddedItemColumns},
+        {.code = 73,
+         .word = "물량변경사유서",
+         .prefix = "물량변경사유서_",
+         .sql = kQuantityChangesAllSql,
+         .formats = kLists,
+         .columns = QuantityChangeColumns(true)},
+        {.code = 121,
+         .word = "물량변경사유서",
+         .prefix = "물량변경사유서_",
+         .sql = kQuantityChangesAllSql,
+         .formats = kLists,
+         .columns = QuantityChangeColumns(false)},
+        {.code = 148,
+         .word = "물량변경사유서",
+         .prefix = "물량변경사유서_",
+         .sql = kQuantityChangesNewSql,
+         .formats = kLists,
+         .columns = QuantityChangeColumns(false)},
+        {.code = 84,
+         .word = "증빙목록",
+         .prefix = "증빙목록_",
+         .defaultName = ProofListName,
+         .open = OpenProofList,
+         .formats = kLists,
+         .columns = kProofListColumns},
+        {.code = 130,
+         .word = "물량허용공종",
+         .prefix = "물량허용공종_",
+         .sql = kPermittedSql,
+         .formats = kLists,
+         .columns = PermittedColumns(false)},
+        {.code = 149,
+         .word = "물량허용공종",
+         .prefix = "물량허용공종_",
+         .sql = kPermittedSql,
+         .formats = kLists,
+         .columns = PermittedColumns(true)},
         {.code = 86,
          .word = "심사공종",
          .prefix = "심사공종_",
@@ -718,6 +1058,8 @@ void RunDirectExportJob(TJobContext& job, int code) {
         const int header = book.Formats.Count();
         for (const TCellStyle& style : formats) AddFormat(book, style);
         if (spec->wrapHeader) book.Formats[header].SetFormatOptions({foWrapText});
+        // Texts of several lines show them all.
+        if (spec->wrapCells) book.Formats[header + 1].SetFormatOptions({foWrapText});
     };
     run.columns = spec->columns;
     run.writeHeader = spec->headerRows;

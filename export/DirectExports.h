@@ -64,6 +64,7 @@ struct TDirectExportSpec {
     std::vector<TCellStyle> formats{}; // format 1 first: the header format
     TOrgFormats orgFormats{};
     bool wrapHeader = false; // headers with a line break show both lines
+    bool wrapCells = false;  // so do the texts of format 2
     std::vector<TDirectColumn> columns{};
     THeaderRows headerRows = nullptr;
     int firstRow = 1;

@@ -276,3 +276,134 @@ class PerformanceRecords(ListCase):
         self.assertEqual(r.messages(), [])
         _, book = self.written()
         self.assertEqual(book.sheet_by_index(0).nrows, 1)
+
+
+class ReviewReasonPapers(ListCase):
+    def test_three_merged_header_rows_and_the_items_of_each_trade_from_row_3(self):
+        self.sql("UPDATE Bid_Detail SET BD_EstimateGJ = ''",
+                 "UPDATE Bid_Detail SET BD_EstimateGJ = '12', BD_ORIQTY = 3, BD_MPrice = 10, "
+                 "BD_LPrice = 20, BD_EPrice = 30, BD_TPrice = 60, BD_TCost = 180, "
+                 "BD_MsPrice = 11, BD_LsPrice = 21, BD_EsPrice = 31, BD_TsPrice = 63.5 "
+                 "WHERE BP_Cd = '1' AND BD_DetailCd = '1000002'",
+                 "UPDATE Bid_Detail SET BD_EstimateGJ = '2', BD_TsPrice = 0, BD_ORIQTY = 4 "
+                 "WHERE BP_Cd = '2' AND BD_DetailCd = '1000002'",
+                 "DELETE FROM BID_DETAIL_DEL",
+                 "INSERT INTO BID_DETAIL_DEL (BP_Cd, BD_DetailCd, BD_Class, BD_Kind, BD_Name, "
+                 "BD_Size, BD_Unit, BD_ORIQTY, BD_MsPrice, BD_LsPrice, BD_EsPrice, BD_TsPrice, "
+                 "BD_EstimateGJ) VALUES ('1', '1000099', 'S', '0', '삭제항목', '', 'EA', 2, 1, 2, 3, "
+                 "6, '12')")
+        r = self.export("036", answers=["save " + os.path.join(self.out, "이름.xls")])
+        self.assertEqual(r.messages(), [])
+        self.assertEqual(r.of("save-dialog")[0]["filename"], "심사사유서_교사_증축.xls")
+        _, book = self.written()
+        sheet = book.sheet_by_index(0)
+        self.assertEqual(sheet.row_values(0), ["심사공종", "대공종", "명칭", "규격", "단위",
+                                               "설계수량", "입찰(A)", "", "", "", "", "설계(B)",
+                                               "", "", "", "", "A/B*100(%)"])
+        self.assertEqual(sheet.row_values(1)[6:16], ["단가", "", "", "", "금액"] * 2)
+        self.assertEqual(sheet.row_values(2)[6:16], ["재료비", "노무비", "경비", "계", ""] * 2)
+        self.assertEqual(sorted(sheet.merged_cells), sorted(
+            [(0, 3, c, c + 1) for c in (0, 1, 2, 3, 4, 5, 16)] +
+            [(0, 1, 6, 11), (0, 1, 11, 16), (1, 2, 6, 10), (1, 2, 11, 15), (1, 3, 10, 11),
+             (1, 3, 15, 16)]))
+        self.assertEqual(sheet.nrows, 6)
+        part = dict(self.rows("SELECT BP_Cd, BP_Name FROM Bid_Part"))
+        self.assertEqual([sheet.cell_value(n, 0) for n in range(3, 6)], ["2", "12", "12"])
+        self.assertEqual(sheet.row_values(4)[1:], [
+            part["1"], sheet.cell_value(4, 2), sheet.cell_value(4, 3), sheet.cell_value(4, 4), 3.0,
+            10.0, 20.0, 30.0, 60.0, 180.0, 11.0, 21.0, 31.0, 63.5, 190.0, "94.7"])
+        self.assertEqual(sheet.row_values(5)[2], "삭제항목")
+        self.assertEqual(sheet.row_values(5)[6:], [0.0] * 5 + [1.0, 2.0, 3.0, 6.0, 12.0, "0.0"])
+        self.assertEqual(sheet.cell_value(3, 16), "-")
+
+
+class SmallerLists(ListCase):
+    def sheet(self, job, *params, org="105"):
+        for f in glob.glob(os.path.join(self.out, "*")):
+            os.remove(f)
+        r = self.export(job, *params, org=org)
+        path, book = self.written()
+        return r, os.path.basename(path), book.sheet_by_index(0)
+
+    def test_negotiation_rates(self):
+        self.sql("UPDATE Bid_Detail SET BD_TCost = 900, BD_ORIQTY = 2, BD_TsPrice = 500.7 "
+                 "WHERE BP_Cd = '1' AND BD_DetailCd = '1000002'")
+        _, name, sheet = self.sheet("070")
+        self.assertEqual(name, "협의율_교사_증축.xls")
+        self.assertEqual(sheet.row_values(0), ["공종명", "규격", "단위", "입찰금액(A)",
+                                               "설계금액(B)", "협의율(%)", "(A/B)(%)"])
+        self.assertEqual(sheet.nrows, 3)
+        self.assertEqual(sheet.row_values(1)[3:], [900.0, 1001.0, 12.0, "89.9"])
+
+    def test_reason_papers_with_the_group_title_and_the_reasons(self):
+        _, _, sheet = self.sheet("071")
+        self.assertEqual(sheet.row_values(0), ["심사공종", "사유서제목", "사유서"])
+        first = self.rows("SELECT BR_EstimateGJ, BR_Reason1, BR_Reason2, BR_Reason3 "
+                          "FROM Bid_ReasonPaper ORDER BY BR_No")
+        self.assertEqual(sheet.nrows, len(first) + 1)
+        self.assertEqual(sheet.row_values(1), [first[0][0], "자재 구매방법 개선에 의한 절감",
+                                               "\n".join(first[0][1:])])
+
+    def test_added_items_by_organisation(self):
+        for org, word in (("105", "공종추가내역서"), ("102", "별도공종내역서")):
+            r, name, sheet = self.sheet("072", org=org)
+            self.assertEqual(name, word + "_교사_증축.xls")
+            self.assertEqual(r.of("progress")[0]["caption"], word + " 데이타 -> Excel 파일")
+            self.assertEqual(sheet.row_values(0)[:5], ["구분", "공종명", "규격", "단위", "수량"])
+            self.assertEqual(sheet.row_values(0)[13:], ["심사공종", "비고"])
+            self.assertEqual(sheet.row_values(1)[1:], ["레미콘", "25-24-150", "M3", 12.5, 72000.0,
+                                                       0.0, 0.0, 72000.0, 900000.0, 0.0, 0.0,
+                                                       900000.0, "1", ""])
+
+    def test_quantity_change_reasons(self):
+        self.sql("UPDATE Bid_Detail SET BD_Name = '액체방수(변경)' "
+                 "WHERE BP_Cd = '1' AND BD_DetailCd = '1000004'")
+        _, _, sheet = self.sheet("073")
+        self.assertEqual(sheet.row_values(0), ["구분", "심사공종", "공종명", "규격", "단위",
+                                               "수량", "수정사유"])
+        kinds = [sheet.cell_value(n, 0) for n in range(1, sheet.nrows)]
+        self.assertEqual(kinds, ["수량변경"] * 2 + ["삭제"] * 2 + ["추가"] * 2)
+        # a name shows only where it differs from the first design
+        self.assertEqual([sheet.cell_value(n, 2) for n in (1, 2)], ["", "액체방수(변경)"])
+        self.assertEqual(sheet.row_values(1)[5:], [-0.5, "설계 물량 과다"])
+        _, _, sheet = self.sheet("121")
+        self.assertEqual(sheet.row_values(0), ["구분", "공종명", "규격", "단위", "수량",
+                                               "수정사유"])
+        _, _, sheet = self.sheet("148")
+        new = self.rows("SELECT COUNT(*) FROM BID_DETAILNEWREG WHERE BD_Class = 'S'")[0][0]
+        self.assertGreater(new, 0)
+        self.assertEqual([sheet.cell_value(n, 0) for n in range(1, sheet.nrows)].count("신규"),
+                         new)
+
+    def test_proof_lists_by_kind_and_from_the_named_database(self):
+        r, name, sheet = self.sheet("084", "1")
+        self.assertEqual(name, "증빙목록_입찰금액사유서증빙서류교사_증축.xls")
+        self.assertEqual(sheet.row_values(0), ["증빙서일련번호", "증빙서류명", "증빙서내용",
+                                               "설계내용", "변경내용", "근거(출처)", "비고"])
+        self.assertEqual(sheet.row_values(1), ["1", "레미콘 견적서", "레미콘 견적서 제출",
+                                               "72,000", "65,400", "제조사", "제조사 견적"])
+        proofs = self.path("proofs.db")
+        with sqlite3.connect(proofs) as c:
+            c.execute("CREATE TABLE Bid_QtyProof (BQP_No INTEGER, BQP_ProofName TEXT, "
+                      "BQP_FILEEXT TEXT, BQP_Memo TEXT)")
+            c.execute("CREATE TABLE BID_QTYPROOF_INFO (BQP_NO INTEGER, BQP_PROOFNAME TEXT, "
+                      "BQP_IMAGETYPE TEXT, BQP_MEMO TEXT, BQP_SIZE TEXT, BQP_REGDATE TEXT, "
+                      "BQP_CONTENT TEXT, BQP_DESIGNVALUE TEXT, BQP_BIDVALUE TEXT, BQP_SOURCE TEXT)")
+            c.execute("INSERT INTO BID_QTYPROOF_INFO (BQP_NO, BQP_PROOFNAME, BQP_CONTENT) "
+                      "VALUES (7, '실측도면', '현장 실측')")
+        r, name, sheet = self.sheet("084", "2", "", proofs)
+        self.assertEqual(name, "증빙목록_물량변경증빙서류교사_증축.xls")
+        self.assertEqual(sheet.row_values(1), ["7", "실측도면", "현장 실측", "", "", "", ""])
+
+    def test_items_whose_quantity_may_change(self):
+        self.sql("UPDATE Bid_Detail SET BD_NPERMITQTY = 1",
+                 "UPDATE Bid_Detail SET BD_NPERMITQTY = 0, BD_NPERMITTYPE = 2 "
+                 "WHERE BD_Class = 'S' AND BP_Cd = '2'")
+        count = self.rows("SELECT COUNT(*) FROM Bid_Detail WHERE BD_Class = 'S' AND BP_Cd = '2'")
+        for job, headers in (("130", ["공종", "품명"]), ("149", ["공종", "내역수정공종구분", "품명"])):
+            _, name, sheet = self.sheet(job)
+            self.assertEqual(name, "물량허용공종_교사_증축.xls")
+            self.assertEqual(sheet.row_values(0)[:len(headers)], headers)
+            self.assertEqual(sheet.row_values(0)[-2:], ["경비  단가", "합계  단가"])
+            self.assertEqual(sheet.nrows, count[0][0] + 1)
+        self.assertEqual(sheet.cell_value(1, 1), "2")
