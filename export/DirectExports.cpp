@@ -715,6 +715,70 @@ std::vector<TDirectColumn> PermittedColumns(bool permitType) {
     return columns;
 }
 
+// ---- Survey or design prices of the review trades ---------------------------------------------
+
+// The survey prices for organisations 1 and 5 (as job 35 names them), the design prices for
+// the others; unit prices per item under the unit-price judging (judge ways 3 and 4), amounts
+// per trade otherwise.
+bool UnitPriceJudging(const TGlobal& g) {
+    return g.iJudgeWay == 3 || g.iJudgeWay == 4;
+}
+bool AmountJudging(const TGlobal& g) {
+    return !UnitPriceJudging(g);
+}
+
+constexpr const char* kTradeFilter = " <> '' AND {} NOT GLOB '*[^0-9]*'";
+
+// Review trade codes 1 to 9999 in number order.
+std::string TradeIs(const std::string& column) {
+    std::string filter = kTradeFilter;
+    filter.replace(filter.find("{}"), 2, column);
+    return column + filter + " AND CAST(" + column + " AS INTEGER) BETWEEN 1 AND 9999";
+}
+
+const std::string kTradeUnitPricesSql =
+    "SELECT D.BD_EstimateGJ, CASE WHEN D.BD_QTYMODIFIED = '1' THEN '○' ELSE '' END AS QTYMOD, "
+    "D.BD_Name, D.BD_Size, D.BD_Unit, D.BD_MsPrice, D.BD_LsPrice, D.BD_EsPrice, D.BD_TsPrice "
+    "FROM Bid_Detail D WHERE D.BD_Class = 'S' AND IFNULL(D.BD_Kind, '') <> '6' AND " +
+    TradeIs("D.BD_EstimateGJ") +
+    " ORDER BY CAST(D.BD_EstimateGJ AS INTEGER), D.BP_Cd, D.BD_DetailCd";
+
+// One row per trade with items or reference amounts, then the "합계" row of their sums.
+const std::string kTradeAmountsSql =
+    "WITH Trades AS (SELECT CAST(BD_EstimateGJ AS INTEGER) AS GJ FROM Bid_Detail "
+    "WHERE BD_Class = 'S' AND " +
+    TradeIs("BD_EstimateGJ") +
+    " UNION SELECT CAST(BE_EstimateGJ AS INTEGER) FROM Bid_EstimateInfo WHERE " +
+    TradeIs("BE_EstimateGJ") +
+    "), Amounts AS (SELECT T.GJ, IFNULL(SUM(E.BE_MSCOST), 0) AS M, "
+    "IFNULL(SUM(E.BE_LSCOST), 0) AS L, IFNULL(SUM(E.BE_ESCOST), 0) AS E, "
+    "IFNULL(SUM(E.BE_TSCOST), 0) AS T FROM Trades T LEFT JOIN Bid_EstimateInfo E "
+    "ON E.BE_EstimateGJ NOT GLOB '*[^0-9]*' AND CAST(E.BE_EstimateGJ AS INTEGER) = T.GJ "
+    "GROUP BY T.GJ) "
+    "SELECT CAST(GJ AS TEXT) AS GJ, M, L, E, T, 0 AS ORD, GJ AS NUM FROM Amounts "
+    "UNION ALL SELECT '합계', SUM(M), SUM(L), SUM(E), SUM(T), 1, 0 FROM Amounts "
+    "HAVING COUNT(*) > 0 ORDER BY ORD, NUM";
+
+const std::vector<TDirectColumn> kTradeUnitPriceColumns = {
+    {.sheet = {0, "심사공종", 2304, K::Text, 4}, .field = "BD_EstimateGJ"},
+    {.sheet = {1, "물량수정", 2304, K::Text, 4}, .field = "QTYMOD"},
+    {.sheet = {2, "품명", 6656, K::Text, 2}, .field = "BD_Name"},
+    {.sheet = {3, "규격", 5120, K::Text, 2}, .field = "BD_Size"},
+    {.sheet = {4, "단위", 2048, K::Text, 4}, .field = "BD_Unit"},
+    {.sheet = {5, "재료비단가", 3072, K::Number, 6}, .field = "BD_MsPrice"},
+    {.sheet = {6, "노무비단가", 3072, K::Number, 6}, .field = "BD_LsPrice"},
+    {.sheet = {7, "경비  단가", 3072, K::Number, 6}, .field = "BD_EsPrice"},
+    {.sheet = {8, "합계  단가", 3072, K::Number, 6}, .field = "BD_TsPrice"},
+};
+
+const std::vector<TDirectColumn> kTradeAmountColumns = {
+    {.sheet = {0, "심사공종", 2304, K::Text, 4}, .field = "GJ"},
+    {.sheet = {1, "재 료 비", 4096, K::Number, 7}, .field = "M"},
+    {.sheet = {2, "노 무 비", 4096, K::Number, 7}, .field = "L"},
+    {.sheet = {3, "경    비", 4096, K::Number, 7}, .field = "E"},
+    {.sheet = {4, "합    계", 4096, K::Number, 7}, .field = "T"},
+};
+
 // ---- The table ----------------------------------------------------------------------------------
 
 const std::vector<TDirectExportSpec>& DirectExports() {
@@ -727,6 +791,36 @@ const std::vector<TDirectExportSpec>& DirectExports() {
          .open = OpenBreakdown,
          .formats = {kHeader, kText, kRight},
          .columns = kBreakdownColumns},
+        {.code = 28,
+         .orgs = {1, 5},
+         .when = UnitPriceJudging,
+         .word = "조사단가",
+         .prefix = "조사단가_",
+         .sql = kTradeUnitPricesSql,
+         .formats = kLists,
+         .columns = kTradeUnitPriceColumns},
+        {.code = 28,
+         .orgs = {1, 5},
+         .when = AmountJudging,
+         .word = "조사금액",
+         .prefix = "조사금액_",
+         .sql = kTradeAmountsSql,
+         .formats = kLists,
+         .columns = kTradeAmountColumns},
+        {.code = 28,
+         .when = UnitPriceJudging,
+         .word = "설계단가",
+         .prefix = "설계단가_",
+         .sql = kTradeUnitPricesSql,
+         .formats = kLists,
+         .columns = kTradeUnitPriceColumns},
+        {.code = 28,
+         .when = AmountJudging,
+         .word = "설계금액",
+         .prefix = "설계금액_",
+         .sql = kTradeAmountsSql,
+         .formats = kLists,
+         .columns = kTradeAmountColumns},
         {.code = 29,
          .word = "주요자재",
          .prefix = "주요자재_",

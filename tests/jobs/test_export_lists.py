@@ -407,3 +407,38 @@ class SmallerLists(ListCase):
             self.assertEqual(sheet.row_values(0)[-2:], ["경비  단가", "합계  단가"])
             self.assertEqual(sheet.nrows, count[0][0] + 1)
         self.assertEqual(sheet.cell_value(1, 1), "2")
+
+
+class TradePrices(ListCase):
+    def test_the_four_forms_by_organisation_and_judge_way(self):
+        self.sql("UPDATE Bid_Detail SET BD_EstimateGJ = ''",
+                 "UPDATE Bid_Detail SET BD_EstimateGJ = '10', BD_MsPrice = 1.5, BD_QTYMODIFIED = '1' "
+                 "WHERE BP_Cd = '1' AND BD_DetailCd = '1000002'",
+                 "UPDATE Bid_Detail SET BD_EstimateGJ = '9', BD_QTYMODIFIED = '0' "
+                 "WHERE BP_Cd = '2' AND BD_DetailCd = '1000002'",
+                 "DELETE FROM Bid_EstimateInfo",
+                 "INSERT INTO Bid_EstimateInfo VALUES ('10', 1, 2, 3, 6, 0)",
+                 "INSERT INTO Bid_EstimateInfo VALUES ('12', 10, 20, 30, 60, 0)")
+        for org, judge, word in (("205", "3", "조사단가"), ("201", "5", "조사금액"),
+                                 ("102", "4", "설계단가"), ("107", "2", "설계금액")):
+            with self.subTest(org=org, judge=judge):
+                self.sql("UPDATE Bid_Info SET BI_JudgeWay = '%s'" % judge)
+                for f in glob.glob(os.path.join(self.out, "*")):
+                    os.remove(f)
+                r = self.export("028", org=org)
+                self.assertEqual(r.of("save-dialog")[0]["filename"], word + "_교사_증축.xls")
+                _, book = self.written()
+                sheet = book.sheet_by_index(0)
+                if word.endswith("단가"):
+                    self.assertEqual(sheet.row_values(0), [
+                        "심사공종", "물량수정", "품명", "규격", "단위", "재료비단가", "노무비단가",
+                        "경비  단가", "합계  단가"])
+                    self.assertEqual([sheet.cell_value(n, 0) for n in (1, 2)], ["9", "10"])
+                    self.assertEqual(sheet.row_values(2)[1], "○")
+                    self.assertEqual(sheet.row_values(2)[5], 1.5)
+                else:
+                    self.assertEqual(sheet.row_values(0), ["심사공종", "재 료 비", "노 무 비",
+                                                           "경    비", "합    계"])
+                    self.assertEqual([sheet.row_values(n) for n in range(1, sheet.nrows)], [
+                        ["9", 0.0, 0.0, 0.0, 0.0], ["10", 1.0, 2.0, 3.0, 6.0],
+                        ["12", 10.0, 20.0, 30.0, 60.0], ["합계", 11.0, 22.0, 33.0, 66.0]])
