@@ -683,6 +683,65 @@ const std::vector<TDirectColumn> kProofListColumns = {
     {.sheet = {6, "비고", 5120, K::Text, 2}, .field = "MEMO"},
 };
 
+// ---- Evidence files ----------------------------------------------------------------------------
+
+// The proof lists of one database under two kind labels; `db` is the schema name.
+std::string EvidenceSql(const std::string& db, const char* reasonKind, const char* qtyKind,
+                        int order) {
+    const std::string n = std::to_string(order);
+    return std::string("SELECT '") + reasonKind +
+           "' AS KIND, BP_NO AS NO, BP_PROOFNAME AS NAME, BP_IMAGETYPE AS TYPE, "
+           "BP_REGDATE AS REGDATE, BP_SIZE AS SIZE, BP_MEMO AS MEMO, " +
+           n + " AS ORD FROM " + db + ".BID_PROOF_INFO UNION ALL SELECT '" + qtyKind +
+           "', BQP_NO, BQP_PROOFNAME, BQP_IMAGETYPE, BQP_REGDATE, BQP_SIZE, BQP_MEMO, " +
+           std::to_string(order + 1) + " FROM " + db + ".BID_QTYPROOF_INFO";
+}
+
+// Whether the schema holds both proof tables.
+bool HasProofTables(db::TSqlDatabase& db, const std::string& schema) {
+    const auto found = db.OpenResult("SELECT COUNT(*) FROM " + schema +
+                                     ".sqlite_master WHERE type = 'table' AND name IN "
+                                     "('BID_PROOF_INFO', 'BID_QTYPROOF_INFO')");
+    return found->IntegerAt(0) == 2;
+}
+
+// The evidence files of the bid and, when the data folder holds the second database, those of
+// the current ZORV data, each of reason papers and of quantity changes.
+std::unique_ptr<db::TSqlTable> OpenEvidenceFiles(TJobContext& job) {
+    db::TSqlDatabase& db = job.Db();
+    std::string sql = EvidenceSql("main", "BID-사유서", "BID-물량변경", 1);
+    std::error_code ec;
+    // Attached only when it exists: attaching would make a missing file.
+    const bool zorv = fs::is_regular_file(job.dm.sSecondDbPath, ec);
+    if (zorv) {
+        db.AddTextParam(":Zorv", job.dm.sSecondDbPath);
+        db.RunStatement("ATTACH DATABASE :Zorv AS zorv");
+        if (HasProofTables(db, "zorv"))
+            sql += " UNION ALL " + EvidenceSql("zorv", "현재-ZORV-사유서", "현재-ZORV-물량변경", 3);
+    }
+    auto rows = db.OpenResult(sql + " ORDER BY ORD, NO");
+    if (zorv) db.RunStatement("DETACH DATABASE zorv");
+    return rows;
+}
+
+// Organisations that keep evidence lists; the others are asked to set them up.
+std::string EvidenceListName(const TJobContext& job) {
+    const int org = job.global.iOrgNo;
+    const bool kept = org == 5 || org == 13 || org == 14 || org == 16 || org == 17;
+    return ProposedFileName(kept ? "증빙목록_" : "증빙목록_설정해주세요!!", job.global.sBidName,
+                            ".xls");
+}
+
+const std::vector<TDirectColumn> kEvidenceFileColumns = {
+    {.sheet = {0, "구분", 4608, K::Text, 4}, .field = "KIND"},
+    {.sheet = {1, "일련번호", 2560, K::Text, 4}, .field = "NO"},
+    {.sheet = {2, "증빙서류명", 6656, K::Text, 2}, .field = "NAME"},
+    {.sheet = {3, "파일형식", 2560, K::Text, 4}, .field = "TYPE"},
+    {.sheet = {4, "작성일자", 3072, K::Text, 4}, .field = "REGDATE"},
+    {.sheet = {5, "용량", 2560, K::Text, 3}, .field = "SIZE"},
+    {.sheet = {6, "비고", 5120, K::Text, 2}, .field = "MEMO"},
+};
+
 // ---- Items whose quantity may change
 // -------------------------------------------------------------
 
@@ -977,6 +1036,13 @@ const std::vector<TDirectExportSpec>& DirectExports() {
          .values = {{.name = ":Last", .value = 99, .integer = true}},
          .formats = kLists,
          .columns = kReviewTradeColumns},
+        {.code = 93,
+         .word = "증빙목록",
+         .prefix = "증빙목록_",
+         .defaultName = EvidenceListName,
+         .open = OpenEvidenceFiles,
+         .formats = kLists,
+         .columns = kEvidenceFileColumns},
         {.code = 94,
          .word = "심사공종",
          .sql = kReviewTradesSql,

@@ -442,3 +442,26 @@ class TradePrices(ListCase):
                     self.assertEqual([sheet.row_values(n) for n in range(1, sheet.nrows)], [
                         ["9", 0.0, 0.0, 0.0, 0.0], ["10", 1.0, 2.0, 3.0, 6.0],
                         ["12", 10.0, 20.0, 30.0, 60.0], ["합계", 11.0, 22.0, 33.0, 66.0]])
+
+
+class EvidenceFiles(ListCase):
+    def test_the_proofs_of_the_bid_of_both_kinds(self):
+        for org, name in (("105", "증빙목록_교사_증축.xls"),
+                          ("102", "증빙목록_설정해주세요!!교사_증축.xls")):
+            for f in glob.glob(os.path.join(self.out, "*")):
+                os.remove(f)
+            r = self.export("093", org=org)
+            self.assertEqual(r.of("save-dialog")[0]["filename"], name)
+        _, book = self.written()
+        sheet = book.sheet_by_index(0)
+        self.assertEqual(sheet.row_values(0), ["구분", "일련번호", "증빙서류명", "파일형식",
+                                               "작성일자", "용량", "비고"])
+        reasons = self.rows("SELECT BP_NO, BP_PROOFNAME, BP_IMAGETYPE, BP_REGDATE, BP_SIZE, "
+                            "BP_MEMO FROM BID_PROOF_INFO ORDER BY BP_NO")
+        quantities = self.rows("SELECT COUNT(*) FROM BID_QTYPROOF_INFO")[0][0]
+        self.assertEqual(sheet.nrows, len(reasons) + quantities + 1)
+        self.assertEqual(sheet.row_values(1), ["BID-사유서"] + [str(v) for v in reasons[0]])
+        self.assertEqual(sheet.cell_value(sheet.nrows - 1, 0), "BID-물량변경")
+        # the second database of the data folder is read where it exists, never made
+        data = os.path.join(os.path.dirname(os.path.dirname(os.environ["TABWELL_BIN"])), "data")
+        self.assertFalse(os.path.exists(os.path.join(data, "zorvbiddata.db")))
