@@ -465,3 +465,75 @@ class EvidenceFiles(ListCase):
         # the second database of the data folder is read where it exists, never made
         data = os.path.join(os.path.dirname(os.path.dirname(os.environ["TABWELL_BIN"])), "data")
         self.assertFalse(os.path.exists(os.path.join(data, "zorvbiddata.db")))
+
+
+class EmptyAndRefused(ListCase):
+    # job, organisation, parameters, default name, whether the name is checked
+    JOBS = [
+        ("003", "105", ("1",), "", False),
+        ("023", "105", (), "사유서.xls", False),
+        ("028", "102", (), "설계단가_교사_증축.xls", True),
+        ("030", "102", (), "실적위반_교사_증축.xls", True),
+        ("035", "102", (), "단가위반_교사_증축.xls", True),
+        ("036", "105", (), "심사사유서_교사_증축.xls", False),
+        ("052", "102", (), "물량위반_교사_증축.xls", True),
+        ("070", "105", (), "협의율_교사_증축.xls", True),
+        ("071", "105", (), "사유서_교사_증축.xls", True),
+        ("072", "105", (), "공종추가내역서_교사_증축.xls", True),
+        ("073", "105", (), "물량변경사유서_교사_증축.xls", True),
+        ("084", "105", ("1",), "증빙목록_입찰금액사유서증빙서류교사_증축.xls", True),
+        ("086", "105", (), "심사공종_교사_증축(314-81-12345).xls", False),
+        ("093", "105", (), "증빙목록_교사_증축.xls", True),
+        ("100", "105", (), "시공실적_교사_증축.xls", True),
+        ("102", "105", (), "시공인력_교사_증축.xls", True),
+        ("104", "105", (), "동일공종_교사_증축.xls", True),
+        ("106", "105", (), "해당업종_교사_증축.xls", True),
+        ("108", "102", (), "표준시장단가위반_교사_증축.xls", True),
+        ("110", "201", (), "표준시장단가위반_교사_증축.xls", True),
+        ("121", "105", (), "물량변경사유서_교사_증축.xls", True),
+        ("130", "105", (), "물량허용공종_교사_증축.xls", True),
+        ("148", "105", (), "물량변경사유서_교사_증축.xls", True),
+        ("149", "105", (), "물량허용공종_교사_증축.xls", True),
+        ("182", "105", (), "위반항목_교사_증축.xls", False),
+    ]
+    HEADERS_ONLY = {"100", "102", "104", "106"}
+
+    def clear(self):
+        for f in glob.glob(os.path.join(self.out, "*")):
+            os.remove(f)
+
+    def test_an_empty_bid_says_so_or_writes_the_headers(self):
+        self.sql(*["DELETE FROM " + t for t in (
+            "Bid_Detail", "BID_DETAIL_DEL", "BID_DETAILADD", "Bid_DETAILAddqty",
+            "BID_DETAILNEWREG", "Bid_EstimateInfo", "Bid_ReasonPaper", "Bid_DanGa",
+            "BID_PROOF_INFO", "BID_QTYPROOF_INFO", "BID_CONSTRUCTION", "BID_PERSON",
+            "BID_SALES")])
+        for job, org, params, default, _ in self.JOBS:
+            with self.subTest(job=job):
+                self.clear()
+                target = os.path.join(self.out, default or "x.xls")
+                r = self.export(job, *params, org=org, answers=["save " + target])
+                self.assertEqual(r.of("save-dialog")[0]["filename"], default)
+                if job in self.HEADERS_ONLY:
+                    self.assertEqual(r.messages(), [])
+                    self.assertEqual(xlrd.open_workbook(target).sheet_by_index(0).nrows, 1)
+                else:
+                    self.assertEqual(r.messages(), [NO_DATA])
+                    self.assertFalse(os.path.exists(target))
+                self.assertEqual(r.of("progress")[-1]["state"], "close")
+
+    def test_a_name_without_the_prefix_ends_the_job_where_names_are_checked(self):
+        for job, org, params, default, checked in self.JOBS:
+            with self.subTest(job=job):
+                self.clear()
+                r = self.export(job, *params, org=org,
+                                answers=["save " + os.path.join(self.out, "다른이름.xls")])
+                prefix = default[:default.index("_") + 1] if checked else ""
+                if checked:
+                    p = prefix[:-1]
+                    self.assertEqual(r.messages(), [
+                        'Error : %s 파일 이름은  "%s" 으로 시작되어야합니다.\r'
+                        "%s 파일 이름을 다시 넣어주십시요." % (p, prefix, p)])
+                    self.assertEqual(os.listdir(self.out), [])
+                else:
+                    self.assertFalse([m for m in r.messages() if m.startswith("Error :")])
