@@ -786,13 +786,10 @@ bool AmountJudging(const TGlobal& g) {
     return !UnitPriceJudging(g);
 }
 
-constexpr const char* kTradeFilter = " <> '' AND {} NOT GLOB '*[^0-9]*'";
-
-// Review trade codes 1 to 9999 in number order.
+// A review trade code of digits alone, from 1 to 9999.
 std::string TradeIs(const std::string& column) {
-    std::string filter = kTradeFilter;
-    filter.replace(filter.find("{}"), 2, column);
-    return column + filter + " AND CAST(" + column + " AS INTEGER) BETWEEN 1 AND 9999";
+    return column + " <> '' AND " + column + " NOT GLOB '*[^0-9]*' AND CAST(" + column +
+           " AS INTEGER) BETWEEN 1 AND 9999";
 }
 
 const std::string kTradeUnitPricesSql =
