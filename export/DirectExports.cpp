@@ -596,7 +596,7 @@ const std::vector<TDirectColumn> kAddedItemColumns = {
 // ---- Quantity change reasons -------------------------------------------------------------------
 
 // Changed quantities, deleted and added items (and for job 148 the newly registered ones). The
-// name and specification of a changed item show only where they differ from the first design.
+// name and size (규격) of a changed item show only where they differ from the first design.
 constexpr const char* kQuantityChangesSql = R"(
     SELECT '수량변경' AS KIND, D.BD_EstimateGJ AS GJ,
            CASE WHEN IFNULL(D.BD_Name, '') <> IFNULL(D.BD_ORINAME, '') THEN D.BD_Name ELSE '' END
