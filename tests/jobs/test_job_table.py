@@ -19,8 +19,16 @@ class EveryBuiltJob(JobTestCase):
             for code in range(0, 184):
                 os.makedirs(out, exist_ok=True)
                 job = "%03d" % code
-                r = self.tabwell(org + db, job, "1", answers=["save " + out + "/", "button yes"])
+                # A private home: job 94 writes into a folder there.
+                env = {"HOME": self.home}
+                r = self.tabwell(org + db, job, "1", answers=["save " + out + "/", "button yes"],
+                                 env=env)
                 errors = r.errors()
+                if errors and "proposes none" in errors[0]:
+                    # A dialog without a proposed name (job 3) needs one from the answer.
+                    r = self.tabwell(org + db, job, "1", env=env,
+                                     answers=["save " + os.path.join(out, "x.xls"), "button yes"])
+                    errors = r.errors()
                 if errors and NOT_BUILT in errors[0]:
                     self.assertEqual(r.code, 2)
                     continue
@@ -35,8 +43,9 @@ class EveryBuiltJob(JobTestCase):
                 for f in os.listdir(out):
                     os.remove(os.path.join(out, f))
         # The table's built rows that this suite must reach; a row lost from the table fails.
-        for code in (1, 2, 6, 19, 29, 31, 33, 44, 50, 51, 75, 76, 87, 88, 89, 90, 109, 123, 141, 142,
-                     146, 180):
+        for code in (1, 2, 3, 6, 19, 23, 28, 29, 30, 31, 33, 35, 36, 44, 50, 51, 52, 70, 71, 72,
+                     73, 75, 76, 84, 86, 87, 88, 89, 90, 93, 94, 100, 102, 104, 106, 108, 109, 110,
+                     121, 123, 130, 141, 142, 146, 148, 149, 180, 182):
             self.assertIn(code, built)
 
 
