@@ -5,6 +5,7 @@
 #include "platform/ui.h"
 #include "reports/Preview.h"
 #include "reports/ReportPrinter.h"
+#include "reports/Tfrm_Preview.h"
 #include "reports/Tfrm_PrintOption.h"
 #include "reports/engine/Report.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -214,6 +216,32 @@ TEST_F(WithCups, TheChosenQueueGetsTheJob) {
     ASSERT_TRUE(WaitJobs(kOther, before + 1));
     EXPECT_EQ(PdfPages(Output(kOther)), 5);
     EXPECT_EQ(Completed(kDefault).size(), defaultBefore);
+}
+
+TEST_F(WithCups, PreviewPrintButtonSendsTheRangeChosenInTheOptions) {
+    FivePages sample;
+    ReportPrinter printer(sample.report.Prepare());
+    Tfrm_Preview window(printer);
+    for (int n = 1; n <= printer.PageCount(); ++n) window.PageAvailable(n);
+    const std::size_t before = Completed(kDefault).size();
+    int answered = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&answered] {
+        if (auto* options = dynamic_cast<Tfrm_PrintOption*>(QApplication::activeModalWidget())) {
+            ++answered;
+            options->RangeRb->click();
+            options->FromEdt->setText(QStringLiteral("4"));
+            options->ToEdt->setText(QStringLiteral("5"));
+            options->BitBtn1->click();
+        }
+    });
+    timer.start(5);
+    window.btnPrint->click();
+    timer.stop();
+    EXPECT_EQ(answered, 1);
+    ASSERT_TRUE(WaitJobs(kDefault, before + 1));
+    EXPECT_EQ(PrintedPages(Output(kDefault)), (std::vector<std::string>{"page-4", "page-5"}));
+    EXPECT_EQ(window.PanelText(0), QStringLiteral("Finished"));
 }
 
 TEST_F(WithCups, DirectPrintGoesToTheDefaultPrinterWithoutADialog) {
