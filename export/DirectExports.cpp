@@ -747,31 +747,41 @@ const std::vector<TDirectColumn> kEvidenceFileColumns = {
 
 constexpr const char* kPermittedSql = R"(
     SELECT P.BP_Name, D.BD_NPERMITTYPE, D.BD_Name, D.BD_Size, D.BD_Unit, D.BD_Qty, D.BD_MPrice,
-           D.BD_LPrice, D.BD_EPrice, D.BD_TPrice
+           D.BD_LPrice, D.BD_MPrice + D.BD_EPrice AS BD_MEPRICE, D.BD_EPrice, D.BD_TPrice
     FROM Bid_Detail D LEFT JOIN Bid_Part P ON P.BP_Cd = D.BP_Cd
     WHERE D.BD_Class = 'S' AND D.BD_NPERMITQTY = 0
     ORDER BY D.BP_Cd, D.BD_DetailCd)";
 
-std::vector<TDirectColumn> PermittedColumns(bool permitType) {
+// Job 149 adds the permit type; job 130 adds material plus expense where the cost statement
+// joins them (judge way type 1 of organisations 14 and 16).
+std::vector<TDirectColumn> PermittedColumns(bool permitType, bool materialPlusExpense = false) {
     std::vector<TDirectColumn> columns = {
         {.sheet = {0, "공종", 3072, K::Text, 4}, .field = "BP_Name"}};
     if (permitType)
         columns.push_back(
             {.sheet = {1, "내역수정공종구분", 3584, K::Text, 4}, .field = "BD_NPERMITTYPE"});
+    std::vector<TDirectColumn> rest = {
+        {.sheet = {0, "품명", 6656, K::Text, 2}, .field = "BD_Name"},
+        {.sheet = {0, "규격", 5120, K::Text, 2}, .field = "BD_Size"},
+        {.sheet = {0, "단위", 2048, K::Text, 4}, .field = "BD_Unit"},
+        {.sheet = {0, "수량", 3072, K::Number, 5}, .field = "BD_Qty"},
+        {.sheet = {0, "재료비단가", 3072, K::Number, 6}, .field = "BD_MPrice"},
+        {.sheet = {0, "노무비단가", 3072, K::Number, 6}, .field = "BD_LPrice"}};
+    if (materialPlusExpense)
+        rest.push_back(
+            {.sheet = {0, "(재료비+경비) 단가", 3584, K::Number, 6}, .field = "BD_MEPRICE"});
+    rest.push_back({.sheet = {0, "경비  단가", 3072, K::Number, 6}, .field = "BD_EPrice"});
+    rest.push_back({.sheet = {0, "합계  단가", 3072, K::Number, 6}, .field = "BD_TPrice"});
     int col = static_cast<int>(columns.size());
-    for (const TDirectColumn& c : std::vector<TDirectColumn>{
-             {.sheet = {0, "품명", 6656, K::Text, 2}, .field = "BD_Name"},
-             {.sheet = {0, "규격", 5120, K::Text, 2}, .field = "BD_Size"},
-             {.sheet = {0, "단위", 2048, K::Text, 4}, .field = "BD_Unit"},
-             {.sheet = {0, "수량", 3072, K::Number, 5}, .field = "BD_Qty"},
-             {.sheet = {0, "재료비단가", 3072, K::Number, 6}, .field = "BD_MPrice"},
-             {.sheet = {0, "노무비단가", 3072, K::Number, 6}, .field = "BD_LPrice"},
-             {.sheet = {0, "경비  단가", 3072, K::Number, 6}, .field = "BD_EPrice"},
-             {.sheet = {0, "합계  단가", 3072, K::Number, 6}, .field = "BD_TPrice"}}) {
+    for (const TDirectColumn& c : rest) {
         columns.push_back(c);
         columns.back().sheet.col = col++;
     }
     return columns;
+}
+
+bool MaterialPlusExpenseLayout(const TGlobal& g) {
+    return g.iJudgeWayType == 1;
 }
 
 // ---- Survey or design prices of the review trades ---------------------------------------------
@@ -1012,6 +1022,14 @@ const std::vector<TDirectExportSpec>& DirectExports() {
          .open = OpenProofList,
          .formats = kLists,
          .columns = kProofListColumns},
+        {.code = 130,
+         .orgs = {14, 16},
+         .when = MaterialPlusExpenseLayout,
+         .word = "물량허용공종",
+         .prefix = "물량허용공종_",
+         .sql = kPermittedSql,
+         .formats = kLists,
+         .columns = PermittedColumns(false, true)},
         {.code = 130,
          .word = "물량허용공종",
          .prefix = "물량허용공종_",

@@ -408,6 +408,20 @@ class SmallerLists(ListCase):
             self.assertEqual(sheet.nrows, count[0][0] + 1)
         self.assertEqual(sheet.cell_value(1, 1), "2")
 
+        # Where the cost statement joins material and expense, job 130 shows their sum too.
+        self.sql("UPDATE Bid_Detail SET BD_MPrice = 100.5, BD_EPrice = 20 "
+                 "WHERE BD_Class = 'S' AND BP_Cd = '2'")
+        prices = ["재료비단가", "노무비단가", "(재료비+경비) 단가", "경비  단가", "합계  단가"]
+        for org, judge_way_type, joined in (("114", "1", True), ("116", "1", True),
+                                            ("116", "0", False), ("117", "1", False)):
+            with self.subTest(org=org, judge_way_type=judge_way_type):
+                self.sql("UPDATE Bid_Info SET BI_JUDGEWAYTYPE = '%s'" % judge_way_type)
+                _, _, sheet = self.sheet("130", org=org)
+                headers = sheet.row_values(0)
+                self.assertEqual(headers[5:], prices if joined else prices[:2] + prices[3:])
+                if joined:
+                    self.assertEqual(sheet.cell_value(1, 7), 120.5)
+
 
 class TradePrices(ListCase):
     def test_the_four_forms_by_organisation_and_judge_way(self):
