@@ -33,8 +33,8 @@ class EveryBuiltJob(JobTestCase):
                 for f in os.listdir(out):
                     os.remove(os.path.join(out, f))
         # The table's built rows that this suite must reach; a row lost from the table fails.
-        for code in (1, 2, 6, 19, 29, 31, 44, 50, 51, 75, 76, 87, 88, 89, 90, 109, 123, 141, 142,
-                     146, 180):
+        for code in (1, 2, 4, 6, 19, 29, 31, 44, 50, 51, 75, 76, 85, 87, 88, 89, 90, 101, 103,
+                     105, 107, 109, 123, 141, 142, 146, 163, 180):
             self.assertIn(code, built)
 
 
