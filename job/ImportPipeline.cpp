@@ -5,6 +5,7 @@
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -263,42 +264,82 @@ void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& boo
 
 // ---- Direct imports ---------------------------------------------------------------------------
 
-void RunDirectImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& book,
-                     const TDirectImport& job, int& jobResult) {
-    job.dialog->filter = kDirectFilter;
-    job.dialog->defaultExt = "xls";
+int DirectRowsOf(const xls::TSheet& sheet, TDirectRows rows, int& first) {
+    const xls::TUsedRange& used = sheet.UsedRange();
+    // Rows below a used range that the file understates are read all the same: a row left out
+    // would be lost without a word.
+    int last = std::max<int>(used.LastRow, sheet.Cells().CalcUsedRange().LastRow);
+    if (rows == TDirectRows::BelowHeading) {
+        first = used.FirstRow + 1;
+        return last;
+    }
+    first = 1;
+    return std::max(last, static_cast<int>(sheet.RowEntries().size()) - 1);
+}
+
+void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& job,
+                     int& jobResult) {
+    if (!job.keepFilter) {
+        job.dialog->filter = kDirectFilter;
+        job.dialog->defaultExt = "xls";
+    }
     if (job.resultOnFailure) {
-        if (!OpenImportWorkbook(ui, *job.dialog, {}, book)) {
+        if (!OpenImportWorkbook(ui, *job.dialog, job.filePrefix, book)) {
             jobResult = 1;
             return;
         }
     } else {
+        if (!job.filePrefix.empty()) job.dialog->fileName = job.filePrefix;
         const std::optional<std::string> path = ui.OpenFile(*job.dialog);
         if (!path) return;
         book.Filename = *path;
     }
 
+    std::unique_ptr<ui::ProgressWindow> progress;
     std::string refused;
+    bool failed = false;
     try {
         if (!job.resultOnFailure) book.Read();
-        db::TSqlTransaction transaction(db);
-        if (job.prepare) job.prepare(db);
         const xls::TSheet& sheet = book.Sheets[0];
-        const xls::TUsedRange& used = sheet.UsedRange();
-        for (int row = used.FirstRow + 1; row <= used.LastRow; ++row) {
-            refused = job.insertRow(db, sheet, row);
+        int first = 0;
+        const int last = DirectRowsOf(sheet, job.rows, first);
+        if (!job.progress.empty()) {
+            progress = ui.OpenProgress();
+            progress->SetCaption(job.progress);
+            progress->Show();
+            progress->SetMessage(job.progress);
+            progress->SetMax(last + 1);
+        }
+        // Every guard rolls its transaction back when an exception leaves this block, before
+        // the message is shown.
+        std::vector<std::unique_ptr<db::TSqlTransaction>> transactions;
+        for (const TDirectTarget& target : job.targets) {
+            transactions.push_back(std::make_unique<db::TSqlTransaction>(*target.db));
+            if (target.prepare) target.prepare(*target.db);
+            for (int row = first; row <= last && refused.empty(); ++row) {
+                refused = target.insertRow(*target.db, sheet, row);
+                if (progress) progress->Step();
+            }
             if (!refused.empty()) break;
         }
-        if (refused.empty())
-            transaction.Commit();
-        else
-            transaction.Rollback();
+        for (const auto& transaction : transactions) {
+            if (refused.empty())
+                transaction->Commit();
+            else
+                transaction->Rollback();
+        }
     } catch (const std::exception&) {
-        // The guard has rolled the transaction back: nothing of the job persists.
-        ui.Message(kWarningCaption, kDirectFailed, ui::Icon::Warning, ui::Buttons::Ok);
-        return;
+        failed = true;
     }
-    if (!refused.empty()) ui.Message(kWarningCaption, refused, ui::Icon::Warning, ui::Buttons::Ok);
+    // Closed first, so that the always-on-top window does not cover the message.
+    if (progress) progress->Close();
+    if (!failed && refused.empty()) return;
+    const std::string text = failed ? std::string(kDirectFailed) : refused;
+    if (job.plainFailure)
+        ui.Message("Tabwell", text, ui::Icon::None, ui::Buttons::Ok);
+    else
+        ui.Message(kWarningCaption, text, ui::Icon::Warning, ui::Buttons::Ok);
+    if (job.resultOnFailure) jobResult = 1;
 }
 
 } // namespace tw::imports

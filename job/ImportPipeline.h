@@ -158,10 +158,17 @@ void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& boo
 
 // ---- Direct imports ---------------------------------------------------------------------------
 
-// What a direct import job supplies.
-struct TDirectImport {
-    ui::FileDialog* dialog = nullptr;
-    bool resultOnFailure = false; // a cancelled dialog or unreadable file sets the result to 1
+// Which sheet rows a direct import reads.
+enum class TDirectRows {
+    // From the first used row + 1 (the first used row is the heading) to the last used row.
+    BelowHeading,
+    // From row 1 to the last row the sheet has a row entry for (or a cell in).
+    FromRowOne,
+};
+
+// One database a direct import writes, in a transaction of its own.
+struct TDirectTarget {
+    db::TSqlDatabase* db = nullptr;
     // Run inside the transaction before the rows (deleting the rows the import replaces).
     std::function<void(db::TSqlDatabase& db)> prepare;
     // Converts and inserts sheet row `row`; a non-empty text is a row the job refuses (a code
@@ -169,9 +176,29 @@ struct TDirectImport {
     std::function<std::string(db::TSqlDatabase& db, const xls::TSheet& sheet, int row)> insertRow;
 };
 
-// The direct import: dialog, rows from the first used row + 1 to the last, one transaction.
+// What a direct import job supplies.
+struct TDirectImport {
+    ui::FileDialog* dialog = nullptr;
+    bool keepFilter = false; // the dialog's own filter rather than every workbook
+    std::string filePrefix;  // proposed as the file name when not empty
+    // A cancelled dialog, an unreadable file and an import that failed set the result to 1; the
+    // unreadable file is reported with the "실행오류" box.
+    bool resultOnFailure = false;
+    // Failures are shown in the plain message window rather than the "경고" box.
+    bool plainFailure = false;
+    TDirectRows rows = TDirectRows::BelowHeading;
+    // Caption and message of a progress window over the rows; none when empty.
+    std::string progress;
+    // Every target takes every row; they are committed only when all of them have, so that a
+    // failure keeps every database as it was.
+    std::vector<TDirectTarget> targets;
+};
+
+// The last sheet row a direct import reads (below the first, which it returns in `first`).
+int DirectRowsOf(const xls::TSheet& sheet, TDirectRows rows, int& first);
+
+// The direct import: dialog, load, the rows into every target, one transaction per target.
 // Any exception is reported as a workbook of the wrong form and nothing of the job persists.
-void RunDirectImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& book,
-                     const TDirectImport& job, int& jobResult);
+void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& job, int& jobResult);
 
 } // namespace tw::imports

@@ -32,7 +32,8 @@ public:
 
     ui::Answer Message(const std::string& caption, const std::string& text, ui::Icon icon,
                        ui::Buttons buttons) override {
-        EXPECT_EQ(icon, ui::Icon::Warning);
+        // The plain message window has no icon; every other box the exclamation mark.
+        EXPECT_EQ(icon, caption == "Tabwell" ? ui::Icon::None : ui::Icon::Warning);
         EXPECT_EQ(buttons, ui::Buttons::Ok);
         boxes.push_back({caption, text});
         return ui::Answer::Ok;
@@ -765,8 +766,10 @@ protected:
     TDirectImport Direct(const std::string& refuseKey = "") {
         TDirectImport job;
         job.dialog = &dialog;
-        job.prepare = [](db::TSqlDatabase& d) { d.RunStatement("DELETE FROM t"); };
-        job.insertRow = [refuseKey](db::TSqlDatabase& d, const xls::TSheet& sheet, int row) {
+        TDirectTarget target;
+        target.db = &db;
+        target.prepare = [](db::TSqlDatabase& d) { d.RunStatement("DELETE FROM t"); };
+        target.insertRow = [refuseKey](db::TSqlDatabase& d, const xls::TSheet& sheet, int row) {
             const std::string k = sheet.GetCellText(0, row);
             if (k == refuseKey)
                 return std::to_string(row + 1) + " 번째 줄의 정확한 업종을 입력해 주시기 바랍니다.";
@@ -775,13 +778,14 @@ protected:
             d.RunStatement("INSERT INTO t VALUES (:k, :v)");
             return std::string();
         };
+        job.targets.push_back(target);
         return job;
     }
     int Count() { return static_cast<int>(db.OpenResult("SELECT COUNT(*) FROM t")->IntegerAt(0)); }
 };
 
 TEST_F(DirectRun, ReplacesTheRowsBelowTheHeading) {
-    RunDirectImport(ui, db, book, Direct(), result);
+    RunDirectImport(ui, book, Direct(), result);
     EXPECT_EQ(ui.dialogs.at(0).filter, kDirectFilter);
     EXPECT_EQ(ui.dialogs.at(0).defaultExt, "xls");
     EXPECT_TRUE(ui.boxes.empty());
@@ -790,7 +794,7 @@ TEST_F(DirectRun, ReplacesTheRowsBelowTheHeading) {
 }
 
 TEST_F(DirectRun, ARefusedRowRollsEverythingBack) {
-    RunDirectImport(ui, db, book, Direct("c"), result);
+    RunDirectImport(ui, book, Direct("c"), result);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].caption, "경고");
     EXPECT_EQ(ui.boxes[0].text, "4 번째 줄의 정확한 업종을 입력해 주시기 바랍니다.");
@@ -803,7 +807,7 @@ TEST_F(DirectRun, AnUnreadableFileIsAWorkbookOfTheWrongForm) {
     const TempFile junk("junk.xls");
     std::ofstream(junk.str()) << "not a workbook";
     ui.opens = {junk.str()};
-    RunDirectImport(ui, db, book, Direct(), result);
+    RunDirectImport(ui, book, Direct(), result);
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].text, kDirectFailed);
     EXPECT_EQ(Count(), 3);
@@ -813,12 +817,73 @@ TEST_F(DirectRun, AnUnreadableFileIsAWorkbookOfTheWrongForm) {
     TDirectImport job = Direct();
     job.resultOnFailure = true;
     ui.opens = {junk.str()};
-    RunDirectImport(ui, db, book, job, result);
+    RunDirectImport(ui, book, job, result);
     EXPECT_EQ(ui.boxes.back().caption, "실행오류");
     EXPECT_EQ(result, 1);
     result = 0;
-    RunDirectImport(ui, db, book, job, result); // cancelled
+    RunDirectImport(ui, book, job, result); // cancelled
     EXPECT_EQ(result, 1);
+}
+
+TEST_F(DirectRun, TargetsAreCommittedTogetherOrNotAtAll) {
+    db::TSqlDatabase second("");
+    second.RunStatement("CREATE TABLE t (k TEXT PRIMARY KEY, v REAL)");
+    second.RunStatement("INSERT INTO t VALUES ('z', 9)");
+    const auto count = [](db::TSqlDatabase& d) {
+        return d.OpenResult("SELECT COUNT(*) FROM t")->IntegerAt(0);
+    };
+
+    // The second database refuses its last row: the first keeps its rows as well.
+    TDirectImport job = Direct();
+    TDirectTarget other = Direct("c").targets[0];
+    other.db = &second;
+    job.targets.push_back(other);
+    RunDirectImport(ui, book, job, result);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(Value("a"), 1);
+    EXPECT_EQ(count(second), 1);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_FALSE(second.InTransaction());
+
+    // A statement that fails there is shown as a workbook of the wrong form, in the plain
+    // message window of the jobs that use it.
+    job.targets[1].insertRow = [](db::TSqlDatabase& d, const xls::TSheet&, int) {
+        d.RunStatement("INSERT INTO missing VALUES (1)");
+        return std::string();
+    };
+    job.plainFailure = true;
+    ui.opens.push_back(file.str());
+    RunDirectImport(ui, book, job, result);
+    EXPECT_EQ(ui.boxes.back().caption, "Tabwell");
+    EXPECT_EQ(ui.boxes.back().text, kDirectFailed);
+    EXPECT_EQ(Value("a"), 1);
+    EXPECT_EQ(count(second), 1);
+    EXPECT_EQ(result, 0);
+
+    // Both take every row.
+    job.targets[1] = Direct().targets[0];
+    job.targets[1].db = &second;
+    ui.opens.push_back(file.str());
+    RunDirectImport(ui, book, job, result);
+    EXPECT_EQ(Value("a"), 10);
+    EXPECT_EQ(count(second), 3);
+}
+
+TEST(DirectRows, BelowTheHeadingOrFromRowOne) {
+    xls::TXlsWorkbook book;
+    xls::TSheet& sheet = book.Sheets[0];
+    sheet.SetCellText(0, 2, "heading");
+    sheet.SetCellText(0, 3, "a");
+    sheet.SetCellText(0, 4, "b");
+    int first = -1;
+    // As a file states it: rows 2 to 3, while a cell lies in row 4.
+    sheet.SetUsedRange({0, 0, 2, 3});
+    EXPECT_EQ(DirectRowsOf(sheet, TDirectRows::BelowHeading, first), 4);
+    EXPECT_EQ(first, 3);
+    // Row entries reach further than the cells: each entry is a row.
+    for (int r = 0; r <= 6; ++r) sheet.SetRowHeight(r, 300);
+    EXPECT_EQ(DirectRowsOf(sheet, TDirectRows::FromRowOne, first), 6);
+    EXPECT_EQ(first, 1);
 }
 
 } // namespace

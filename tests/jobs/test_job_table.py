@@ -43,9 +43,10 @@ class EveryBuiltJob(JobTestCase):
                 for f in os.listdir(out):
                     os.remove(os.path.join(out, f))
         # The table's built rows that this suite must reach; a row lost from the table fails.
-        for code in (1, 2, 3, 6, 19, 23, 28, 29, 30, 31, 33, 35, 36, 44, 50, 51, 52, 70, 71, 72,
-                     73, 75, 76, 84, 86, 87, 88, 89, 90, 93, 94, 100, 102, 104, 106, 108, 109, 110,
-                     121, 123, 130, 141, 142, 146, 148, 149, 180, 182):
+        for code in (1, 2, 3, 4, 6, 19, 23, 28, 29, 30, 31, 33, 35, 36, 44, 50, 51, 52, 70, 71, 72,
+                     73, 75, 76, 84, 85, 86, 87, 88, 89, 90, 93, 94, 100, 101, 102, 103, 104, 105,
+                     106, 107, 108, 109, 110, 121, 123, 130, 141, 142, 146, 148, 149, 163, 180,
+                     182):
             self.assertIn(code, built)
 
 
