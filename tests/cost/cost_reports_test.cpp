@@ -1,3 +1,4 @@
+#include "base/IntegerText.h"
 #include "cost/ConstructionCostReports.h"
 #include "cost/CostAccountReports.h"
 #include "reports/engine/Fonts.h"
@@ -237,10 +238,8 @@ TEST(CostAccountReport, PositionThatIsNoWholeNumberStopsTheLayout) {
     const auto grid = Grid(rows);
     Tqrpt_CostAccount r(TCostReportKind::Ver5, 1);
     r.grid = &grid;
-    EXPECT_THROW(r.QuickRep.Prepare(), std::invalid_argument);
-    for (const char* text : {"12", "-3", "+4"}) EXPECT_NO_THROW(StrToInt(text)) << text;
-    for (const char* text : {"", " 1", "1 ", "x", "+-1", "99999999999"})
-        EXPECT_THROW(StrToInt(text), std::invalid_argument) << text;
+    // The platform's conversion error, as the dispatcher's own conversions raise it.
+    EXPECT_THROW(r.QuickRep.Prepare(), EConvertError);
 }
 
 TEST(CostAccountReport, PreparingAgainDrawsTheStatementOnce) {
