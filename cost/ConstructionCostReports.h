@@ -32,7 +32,7 @@ private:
     report::DataForm form_;
 
 public:
-    report::Report& QuickRep = form_.report;
+    report::Report& report = form_.report;
 };
 
 class Tqrep_WONGAPRINTkicox : public TConstructionCostReport {

@@ -118,14 +118,14 @@ const char* const kGroups[2][4] = {
 } // namespace
 
 Tqrpt_CostAccount::Tqrpt_CostAccount(TCostReportKind kind, int iOrgNo)
-    : QuickRep(Form(kind).className), elements_(report::BuildForm(QuickRep, Form(kind))),
+    : report(Form(kind).className), elements_(report::BuildForm(report, Form(kind))),
       RLabel1(&elements_.LabelNamed("RLabel1")),
       qrl_partname(&elements_.LabelNamed("qrl_partname")),
       qrl_constName(&elements_.LabelNamed("qrl_constName")),
       RShape1(&elements_.ShapeNamed("RShape1")), kind_(kind), iOrgNo_(iOrgNo) {
-    QuickRep.beforePrint = [this](report::Report&) { ReportBeforePrint(); };
-    QuickRep.needData = [this](report::Report&) { return ReportNeedData(); };
-    QuickRep.Detail().beforePrint = [this](report::Band&, bool&) { DetailBand1BeforePrint(); };
+    report.beforePrint = [this](report::Report&) { ReportBeforePrint(); };
+    report.needData = [this](report::Report&) { return ReportNeedData(); };
+    report.Detail().beforePrint = [this](report::Band&, bool&) { DetailBand1BeforePrint(); };
 }
 
 void Tqrpt_CostAccount::ReportBeforePrint() {
@@ -134,7 +134,7 @@ void Tqrpt_CostAccount::ReportBeforePrint() {
 }
 
 void Tqrpt_CostAccount::LayOut() {
-    report::Band& band = QuickRep.Detail();
+    report::Band& band = report.Detail();
     const bool kepco = kind_ == TCostReportKind::Kepco;
     const int org = iOrgNo_;
     const bool org141617 = org == 14 || org == 16 || org == 17;
@@ -252,11 +252,11 @@ std::string CostReportSubtitle(const Tfrm_CostAccount_Est_Ver6& form, const TGlo
 }
 
 void sbtn_PrintClick(Tfrm_CostAccount_Est_Ver6& form, const TGlobal& global) {
-    Tqrpt_CostAccount report(CostReportKind(global), global.iOrgNo);
-    report.qrl_partname->caption = CostReportSubtitle(form, global);
-    report.grid = &form.advcg_CostAccount_Tot;
-    report.sBidName = form.sBidName;
-    reports::Preview(report.QuickRep);
+    Tqrpt_CostAccount statement(CostReportKind(global), global.iOrgNo);
+    statement.qrl_partname->caption = CostReportSubtitle(form, global);
+    statement.grid = &form.advcg_CostAccount_Tot;
+    statement.sBidName = form.sBidName;
+    reports::Preview(statement.report);
 }
 
 } // namespace tw::cost

@@ -24,7 +24,7 @@ public:
     Tqrpt_CostAccount(const Tqrpt_CostAccount&) = delete;
     Tqrpt_CostAccount& operator=(const Tqrpt_CostAccount&) = delete;
 
-    report::Report QuickRep;
+    report::Report report;
 
 private:
     report::FormElements elements_;

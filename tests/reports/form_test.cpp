@@ -141,6 +141,7 @@ TEST(ColumnForm, RestOfTheWidthCellsAndDeclaredRules) {
     EXPECT_EQ(PlaceColumns(columns, 50, 20).width, (std::vector<double>{10, 20, 30, 20}));
 
     Report r;
+    EXPECT_EQ(r.ClassName(), "TReport"); // a report without a form's class name
     const auto rules = AddColumnRules(r.Detail(), columns, p, 0, 8, 0.15);
     ASSERT_EQ(rules.size(), 4u);
     EXPECT_EQ(rules[0], nullptr);
