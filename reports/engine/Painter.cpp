@@ -60,6 +60,23 @@ class ItemPainter {
 public:
     explicit ItemPainter(QPainter& painter) : p_(painter) {}
 
+    // Texts that can go out as glyph runs are gathered into one run per font, colour and
+    // baseline and drawn by Flush: a row of cells becomes a few runs instead of one text object
+    // per cell, the largest part of a PDF page. Only where drawing the texts after the other
+    // items changes nothing a reader sees.
+    void GatherTexts() { gather_ = true; }
+    void Flush() {
+        for (const Run& r : runs_) {
+            UseTextColor(r.color);
+            QGlyphRun run;
+            run.setRawFont(r.font->RawFont());
+            run.setGlyphIndexes(r.glyphs);
+            run.setPositions(r.positions);
+            p_.drawGlyphRun(QPointF(0, r.baseline), run);
+        }
+        runs_.clear();
+    }
+
     void operator()(const TextItem& item) { DrawText(item); }
     void operator()(const LineItem& item) {
         UsePen(item.width, item.style);
@@ -123,7 +140,9 @@ private:
         // Glyphs placed from the font's cached advances need no shaping and go out as one
         // run; they land where drawing the text word by word would put them.
         if (m.Glyphs(text, glyphs_, positions_)) {
-            if (!glyphs_.isEmpty()) {
+            if (gather_ && !underline) {
+                Gather(m, item.color, x, baseline);
+            } else if (!glyphs_.isEmpty()) {
                 QGlyphRun run;
                 run.setRawFont(m.RawFont());
                 run.setGlyphIndexes(glyphs_);
@@ -154,7 +173,30 @@ private:
         }
     }
 
+    // Glyphs of one font, colour and baseline, gathered over the page.
+    struct Run {
+        const FontMetrics* font;
+        std::uint32_t color;
+        double baseline;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+
+    void Gather(const FontMetrics& m, std::uint32_t color, double x, double baseline) {
+        auto run = std::find_if(runs_.rbegin(), runs_.rend(), [&](const Run& r) {
+            return r.font == &m && r.color == color && r.baseline == baseline;
+        });
+        if (run == runs_.rend()) {
+            runs_.push_back({&m, color, baseline, {}, {}});
+            run = runs_.rbegin();
+        }
+        run->glyphs.append(glyphs_);
+        for (const QPointF& at : positions_) run->positions.push_back(QPointF(x + at.x(), 0));
+    }
+
     QPainter& p_;
+    bool gather_ = false;
+    std::vector<Run> runs_;
     Pen pen_ = Pen::Other;
     double penWidth_ = 0;
     PenStyle penStyle_ = PenStyle::Solid;
@@ -191,6 +233,11 @@ void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm) {
         const auto* rect = std::get_if<RectItem>(&item);
         return std::holds_alternative<ImageItem>(item) || (rect != nullptr && rect->filled);
     });
+    // Black texts and black rules cover each other alike in any order.
+    const bool black = std::none_of(page.items.begin(), page.items.end(), [](const Item& item) {
+        const auto* text = std::get_if<TextItem>(&item);
+        return text != nullptr && text->color != 0;
+    });
     if (opaque) {
         for (const Item& item : page.items) std::visit(draw, item);
     } else {
@@ -213,6 +260,7 @@ void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm) {
                 runs.push_back(*line);
             }
         }
+        if (black) draw.GatherTexts();
         for (std::size_t i = 0; i < page.items.size(); ++i) {
             if (runOf[i] == -2) continue;
             if (runOf[i] >= 0)
@@ -220,6 +268,7 @@ void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm) {
             else
                 std::visit(draw, page.items[i]);
         }
+        draw.Flush();
     }
     painter.restore();
 }
