@@ -1,11 +1,13 @@
 #include "cost/ConstructionCostReports.h"
 
-#include "base/u_SysLib.h"
+#include "base/Text.h"
+#include "reports/FieldFormats.h"
 
 namespace tw::cost {
 
 using report::Align;
-using report::FontUnit;
+using report::BandType;
+using report::ElementKind;
 using report::ShapeKind;
 
 namespace {
@@ -15,126 +17,97 @@ constexpr double Px(double pixels) {
     return pixels * 25.4 / 96.0;
 }
 
-std::string Trimmed(const std::string& text) {
-    const auto begin = text.find_first_not_of(' ');
-    if (begin == std::string::npos) return {};
-    return text.substr(begin, text.find_last_not_of(' ') - begin + 1);
+constexpr const char* kFeeName = "하도급대금지급보증서발급수수료보증수수료";
+
+// The guarantee fee's name prints without the blanks the rows indent it with.
+std::string RowName(const std::string& name) {
+    const std::string trimmed = Trimmed(name);
+    return trimmed == kFeeName ? trimmed : name;
 }
 
-report::Label& AddText(report::Band& band, const char* caption, double left, double width,
-                       double top, double size, Align align = Align::Left) {
-    report::Label& l = band.AddLabel();
-    l.caption = caption;
-    l.left = left;
-    l.width = width;
-    l.top = top;
-    l.autoSize = false;
-    l.alignment = align;
-    l.font = {"굴림체", size, FontUnit::Points};
-    return l;
+report::Font Gulim(double points) {
+    return {.family = "굴림체", .size = points};
 }
 
-report::Shape& AddRule(report::Band& band, ShapeKind kind, double left, double width, double top,
-                       double height, double pen) {
-    report::Shape& s = band.AddShape();
-    s.shape = kind;
-    s.left = left;
-    s.width = width;
-    s.top = top;
-    s.height = height;
-    s.penWidth = pen;
-    return s;
-}
+const report::Font kTitleFont{.family = "굴림체", .size = 20, .bold = true, .underline = true};
 
-// Columns of the detail rows, millimetres from the band's left edge.
-constexpr double kNameLeft = 3, kNameWidth = 70;
-constexpr double kBasisLeft = 74, kBasisWidth = 66;
-constexpr double kRateLeft = 141, kRateWidth = 17;
-constexpr double kCostLeft = 159, kCostWidth = 28;
+constexpr double kWidth = 190; // A4 portrait within margins of 10
 constexpr double kRowHeight = 6.5;
+
+// Lines "across the middle" of rules without height lie on the band's edges.
+report::FormSpec MakeForm(const char* className) {
+    using B = BandType;
+    using K = ElementKind;
+    constexpr Align kCentre = Align::Center, kRight = Align::Right;
+    constexpr ShapeKind kLine = ShapeKind::HorizontalLine;
+    report::Frame all;
+    all.All(true);
+    report::Frame sides;
+    sides.left = sides.right = true;
+    // clang-format off
+    return {
+        .className = className,
+        .title = "공 사 원 가 계 산 서",
+        .page = {.top = 10, .bottom = 10, .left = 10, .right = 10},
+        .font = Gulim(9),
+        .bands = {{B::PageHeader, 26}, {B::Title, 8.6, all}, {B::ColumnHeader, 8, all},
+                  {B::Detail, kRowHeight, sides}},
+        .elements = {
+            {.band = B::PageHeader, .caption = "공 사 원 가 계 산 서", .top = 4, .width = kWidth, .font = kTitleFont, .align = kCentre, .autoSize = false},
+            {.band = B::PageHeader, .caption = "[ 입 찰 자 용 ]", .top = 16, .width = kWidth, .font = Gulim(10), .align = kCentre, .autoSize = false},
+            {.band = B::Title, .caption = "공사명", .left = 3, .top = 2.4, .width = 18, .font = Gulim(10), .autoSize = false},
+            {.kind = K::Rule, .band = B::Title, .left = 21.5, .width = 1, .height = 8.6, .shape = ShapeKind::VerticalLine},
+            {.band = B::Title, .name = "qrl_constName", .left = 25, .top = 2.4, .width = kWidth - 27, .font = Gulim(10), .autoSize = false},
+            {.band = B::ColumnHeader, .caption = "비 목", .left = 3, .top = 2.2, .width = 70, .font = Gulim(9), .align = kCentre, .autoSize = false},
+            {.band = B::ColumnHeader, .caption = "산 출 근 거", .left = 74, .top = 2.2, .width = 66, .font = Gulim(9), .align = kCentre, .autoSize = false},
+            {.band = B::ColumnHeader, .caption = "요 율", .left = 141, .top = 2.2, .width = 17, .font = Gulim(9), .align = kCentre, .autoSize = false},
+            {.band = B::ColumnHeader, .caption = "금 액", .left = 159, .top = 2.2, .width = 28, .font = Gulim(9), .align = kCentre, .autoSize = false},
+            {.kind = K::Field, .name = "RLabelcont", .left = 3, .top = 1.5, .width = 70, .font = Gulim(9), .autoSize = false, .field = "MJ_WONNAME", .format = &RowName},
+            {.kind = K::Field, .name = "RLabeltaget", .left = 74, .top = 1.8, .width = 66, .font = Gulim(8), .autoSize = false, .field = "MJ_TARGETID"},
+            {.kind = K::Field, .name = "RLabelRATE", .left = 141, .top = 1.5, .width = 17, .font = Gulim(9), .align = kRight, .autoSize = false, .field = "MJ_RATIO"},
+            {.kind = K::Field, .name = "RLabelCOST", .left = 159, .top = 1.5, .width = 28, .font = Gulim(9), .align = kRight, .autoSize = false, .field = "MJ_TCOST", .format = &reports::AmountField},
+            {.kind = K::Rule, .name = "ruleAbove", .width = kWidth, .shape = kLine, .pen = 0.5},
+            {.kind = K::Rule, .name = "ruleBelow", .top = kRowHeight, .width = kWidth, .shape = kLine, .pen = 0.5},
+            {.kind = K::Rule, .name = "separator", .top = kRowHeight, .width = kWidth, .shape = kLine, .pen = 0.2},
+        },
+    };
+    // clang-format on
+}
+
+const report::FormSpec& Form(TConstructionReportKind kind) {
+    static const report::FormSpec kicox = MakeForm("Tqrep_WONGAPRINTkicox");
+    static const report::FormSpec shp = MakeForm("Tqrep_WONGAPRINTshp");
+    return kind == TConstructionReportKind::Kicox ? kicox : shp;
+}
 
 } // namespace
 
 TConstructionCostReport::TConstructionCostReport(TConstructionReportKind kind, db::TSqlTable& rows,
                                                  const std::string& sBidName)
-    : QuickRep(kind == TConstructionReportKind::Kicox ? "Tqrep_WONGAPRINTkicox"
-                                                      : "Tqrep_WONGAPRINTshp"),
-      kind_(kind), rows_(rows) {
-    report::Report& r = QuickRep;
-    r.title = "공 사 원 가 계 산 서";
-    r.page.top = r.page.bottom = r.page.left = r.page.right = 10;
-    r.font = {"굴림체", 9, FontUnit::Points};
-    const double width = r.page.PrintWidth();
-
-    report::Band& header = r.PageHeader();
-    header.height = 26;
-    report::Label& title = AddText(header, "공 사 원 가 계 산 서", 0, width, 4, 20, Align::Center);
-    title.font.bold = title.font.underline = true;
-    AddText(header, "[ 입 찰 자 용 ]", 0, width, 16, 10, Align::Center);
-
-    report::Band& titleBand = r.TitleBand();
-    titleBand.height = 8.6;
-    titleBand.frame.All(true);
-    AddText(titleBand, "공사명", 3, 18, 2.4, 10);
-    AddRule(titleBand, ShapeKind::VerticalLine, 21.5, 1, 0, titleBand.height, 0.2);
-    AddText(titleBand, sBidName.c_str(), 25, width - 27, 2.4, 10);
-
-    report::Band& columns = r.ColumnHeader();
-    columns.height = 8;
-    columns.frame.All(true);
-    AddText(columns, "비 목", kNameLeft, kNameWidth, 2.2, 9, Align::Center);
-    AddText(columns, "산 출 근 거", kBasisLeft, kBasisWidth, 2.2, 9, Align::Center);
-    AddText(columns, "요 율", kRateLeft, kRateWidth, 2.2, 9, Align::Center);
-    AddText(columns, "금 액", kCostLeft, kCostWidth, 2.2, 9, Align::Center);
-
-    report::Band& detail = r.Detail();
-    detail.height = kRowHeight;
-    detail.frame.left = detail.frame.right = true;
-    RLabelcont = &AddText(detail, "", kNameLeft, kNameWidth, 1.5, 9);
-    RLabeltaget = &AddText(detail, "", kBasisLeft, kBasisWidth, 1.8, 8);
-    RLabelRATE = &AddText(detail, "", kRateLeft, kRateWidth, 1.5, 9, Align::Right);
-    RLabelCOST = &AddText(detail, "", kCostLeft, kCostWidth, 1.5, 9, Align::Right);
-    // Lines "across the middle" of elements without height lie on the band's edges.
-    ruleAbove_ = &AddRule(detail, ShapeKind::HorizontalLine, 0, width, 0, 0, 0.5);
-    ruleBelow_ = &AddRule(detail, ShapeKind::HorizontalLine, 0, width, kRowHeight, 0, 0.5);
-    separator_ = &AddRule(detail, ShapeKind::HorizontalLine, 0, width, kRowHeight, 0, 0.2);
-
-    r.beforePrint = [this](report::Report&) {
-        while (!rows_.AtFirst())
-            if (!rows_.StepBack()) break;
-    };
-    r.needData = [this](report::Report&) { return !rows_.AtEnd(); };
-    detail.beforePrint = [this](report::Band&, bool&) { DetailBand1BeforePrint(); };
-    detail.afterPrint = [this](report::Band&, bool) { rows_.StepForward(); };
+    : kind_(kind), rows_(rows), form_(Form(kind), rows_) {
+    form_.LabelNamed("qrl_constName").caption = sBidName;
+    form_.onRow = [this](report::DataForm&) { DetailBand1BeforePrint(); };
 }
 
 void TConstructionCostReport::DetailBand1BeforePrint() {
-    const std::string name = rows_.TextByName("MJ_WONNAME");
-    const std::string pos = rows_.TextByName("MJ_POS");
-    const std::string trimmed = Trimmed(name);
-    RLabelcont->caption = trimmed == "하도급대금지급보증서발급수수료보증수수료" ? trimmed : name;
-    RLabeltaget->caption = rows_.TextByName("MJ_TARGETID");
-    RLabelRATE->caption = rows_.TextByName("MJ_RATIO");
-    RLabelCOST->caption = FormatAmountText(rows_.TextByName("MJ_TCOST"));
-
-    ruleAbove_->enabled = trimmed == "[도급비계]";
+    const std::string name = Trimmed(rows_.Text("MJ_WONNAME"));
+    const std::string pos = rows_.Text("MJ_POS");
+    form_.ShapeNamed("ruleAbove").enabled = name == "[도급비계]";
+    report::Shape& below = form_.ShapeNamed("ruleBelow");
+    report::Shape& separator = form_.ShapeNamed("separator");
     if (kind_ == TConstructionReportKind::Kicox) {
-        ruleBelow_->enabled = trimmed == "[도급자설치 관급자재대(부가가치세별도)]" ||
-                              trimmed == "[도급자설치 관급자재대(부가가치세포함)]";
+        below.enabled = name == "[도급자설치 관급자재대(부가가치세별도)]" ||
+                        name == "[도급자설치 관급자재대(부가가치세포함)]";
         // Under the lines within the net construction cost a shorter line, under the heading
         // and the later groups a full one; none in the groups that close the statement.
         const char p = pos.size() > 1 ? pos[1] : '\0';
-        separator_->enabled = p != '7' && p != '9';
-        if (pos != "a0" && p < '4') {
-            separator_->left = Px(41);
-            separator_->width = Px(673);
-        } else {
-            separator_->left = Px(15);
-            separator_->width = Px(700);
-        }
+        separator.enabled = p != '7' && p != '9';
+        const bool inner = pos != "a0" && p < '4';
+        separator.left = Px(inner ? 41 : 15);
+        separator.width = Px(inner ? 673 : 700);
     } else {
-        ruleBelow_->enabled = trimmed == "[총공사비계]";
-        separator_->enabled = false;
+        below.enabled = name == "[총공사비계]";
+        separator.enabled = false;
     }
 }
 

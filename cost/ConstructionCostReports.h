@@ -1,10 +1,12 @@
 // The construction cost statement printed from the construction cost rows of the data module:
 // one detail band per row, the names indented as the rows give them, with rules around the
-// contract total and the closing lines.
+// contract total and the closing lines. Both forms are one table of elements on the standard
+// data-driven form.
 #pragma once
 
 #include "db/u_SqlDb.h"
-#include "reports/engine/Report.h"
+#include "reports/SqlRows.h"
+#include "reports/engine/Form.h"
 
 #include <string>
 
@@ -22,20 +24,15 @@ public:
     TConstructionCostReport(const TConstructionCostReport&) = delete;
     TConstructionCostReport& operator=(const TConstructionCostReport&) = delete;
 
-    report::Report QuickRep;
-
 private:
     void DetailBand1BeforePrint();
 
     TConstructionReportKind kind_;
-    db::TSqlTable& rows_;
-    report::Label* RLabelcont = nullptr;
-    report::Label* RLabeltaget = nullptr;
-    report::Label* RLabelRATE = nullptr;
-    report::Label* RLabelCOST = nullptr;
-    report::Shape* ruleAbove_ = nullptr;
-    report::Shape* ruleBelow_ = nullptr;
-    report::Shape* separator_ = nullptr;
+    reports::SqlRows rows_;
+    report::DataForm form_;
+
+public:
+    report::Report& report = form_.report;
 };
 
 class Tqrep_WONGAPRINTkicox : public TConstructionCostReport {

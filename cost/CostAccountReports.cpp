@@ -1,99 +1,131 @@
 #include "cost/CostAccountReports.h"
 
+#include "base/IntegerText.h"
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
 #include "reports/Preview.h"
-
-#include <charconv>
-#include <stdexcept>
 
 namespace tw::cost {
 
 using report::Align;
+using report::BandType;
+using report::ElementKind;
+using report::ElementSpec;
 using report::Font;
 using report::FontUnit;
 using report::PenStyle;
 using report::ShapeKind;
 
-int StrToInt(const std::string& text) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;
-    int value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (first == last || error != std::errc() || end != last ||
-        (text.size() > 1 && text[0] == '+' && text[1] == '-'))
-        throw std::invalid_argument("'" + text + "' is not a valid integer value");
-    return value;
+namespace {
+
+Font Gulim(double size, FontUnit unit = FontUnit::Points, bool underline = false) {
+    return {.family = "굴림체", .size = size, .unit = unit, .underline = underline};
 }
 
+// The double rule the run-time rules copy: left A, width W.
+constexpr double A = 7, W = 165;
+
+report::FormSpec MakeForm(const char* className) {
+    using B = BandType;
+    using K = ElementKind;
+    report::Frame open;
+    open.top = open.left = open.right = true;
+    report::Frame all;
+    all.All(true);
+    // clang-format off
+    return {
+        .className = className,
+        .title = "공 사 원 가 계 산 서",
+        .page = {.top = 10, .bottom = 10, .left = 15, .right = 15, .zoom = 80},
+        .font = Gulim(13, FontUnit::Pixels),
+        .bands = {{B::PageHeader, 22.2, {}, "PageHeaderBand1"}, {B::Title, 8.6, open, "TitleBand1"},
+                  {B::Detail, 235.8, all, "DetailBand1"}},
+        .elements = {
+            {.band = B::PageHeader, .name = "RLabel1", .caption = "공 사 원 가 계 산 서", .left = 0.2, .top = 5.5, .width = 179.9, .font = Gulim(27, FontUnit::Pixels, true), .align = Align::Center},
+            {.band = B::PageHeader, .name = "qrl_partname", .left = 78.1, .top = 14.2, .width = 22.5, .align = Align::Center},
+            {.band = B::Title, .name = "RLabel3", .caption = "공사명", .left = 8.3, .top = 2.6, .font = Gulim(11, FontUnit::Pixels)},
+            {.kind = K::Rule, .band = B::Title, .name = "RShape3", .left = 26.5, .width = 1, .height = 8.6, .shape = ShapeKind::VerticalLine},
+            {.band = B::Title, .name = "qrl_constName", .left = 29.8, .top = 2.6, .font = Gulim(11, FontUnit::Pixels)},
+            {.kind = K::Rule, .name = "RShape1", .left = A, .top = 14.1, .width = W, .height = 0.44, .shape = ShapeKind::TopAndBottom},
+        },
+    };
+    // clang-format on
+}
+
+const report::FormSpec& Form(TCostReportKind kind) {
+    static const report::FormSpec ver5 = MakeForm("Tqrpt_CostAccount_Ver5");
+    static const report::FormSpec kepco = MakeForm("Tqrpt_CostAccount_Kepco");
+    return kind == TCostReportKind::Ver5 ? ver5 : kepco;
+}
+
+// The elements a statement line is drawn with, placed at run time (texts at a left and a top,
+// rules at a top).
+ElementSpec Text(double size, bool bold = false) {
+    ElementSpec e{.font = Gulim(size)};
+    e.font->bold = bold;
+    return e;
+}
+const ElementSpec kGroupLabel{}; // the report's font
+const ElementSpec kItemName = Text(7);
+const ElementSpec kLineName = Text(8);
+const ElementSpec kBoldName = Text(8, true);
+const ElementSpec kFormula = Text(6);
+const ElementSpec kRate = Text(7);
+const ElementSpec kAmount{
+    .left = 130, .width = 40, .font = Gulim(8), .align = Align::Right, .autoSize = false};
+ElementSpec Dotted(double left, double width) {
+    return {.kind = ElementKind::Rule,
+            .left = left,
+            .width = width,
+            .height = 1,
+            .shape = ShapeKind::HorizontalLine,
+            .penStyle = PenStyle::Dot};
+}
+const ElementSpec kGroupLine = Dotted(A + 7, W - 7);
+const ElementSpec kItemLine = Dotted(A + 13, W - 13);
+const ElementSpec kFullLine = Dotted(A, W);
+
+// How the lines of a position print: the slot counter giving their top, the name's place and
+// size, the formula text, where the rates go and what is drawn under them.
+enum class Slot { G, S, B };
+enum class Rates {
+    None,
+    Plain, // the rate text: 133, or 123 for organisations 14, 16, 17 (the second report: 133)
+    Full   // the rate texts of an overhead line (below)
+};
+enum class Under { ItemLine, Closing };
+struct LineKind {
+    Slot slot;
+    double nameLeft;
+    const ElementSpec* name;
+    bool formula;
+    Rates rates;
+    Under under;
+    int sStep; // the lines below move down
+    int gStep;
+};
+constexpr LineKind kItem1{Slot::G, 20, &kItemName, false, Rates::None, Under::ItemLine, 1, 1};
+constexpr LineKind kItem2{Slot::S, 20, &kItemName, true, Rates::Plain, Under::ItemLine, 1, 0};
+constexpr LineKind kItem3{Slot::B, 20, &kItemName, true, Rates::Full, Under::ItemLine, 0, 0};
+// The client-supplied materials: P 9, P 10 in the second report.
+constexpr LineKind kMaterials{Slot::B, 20, &kLineName, false, Rates::None, Under::ItemLine, 0, 0};
+constexpr LineKind kTotal{Slot::B, 10, &kLineName, true, Rates::Plain, Under::Closing, 0, 0};
+
+// Group rows (detail code "s", P 1 to 3): label place, its dotted line and amount.
+const char* const kGroups[2][4] = {
+    {"재 료 비", "노 무 비", "경 비", "순 공 사 원 가"},
+    {"직 접 재 료 비", "직 접 공 사 비", "간 접 공 사 비", "[직접공사비+간접공사비]"}};
+
+} // namespace
+
 Tqrpt_CostAccount::Tqrpt_CostAccount(TCostReportKind kind, int iOrgNo)
-    : QuickRep(kind == TCostReportKind::Ver5 ? "Tqrpt_CostAccount_Ver5"
-                                             : "Tqrpt_CostAccount_Kepco"),
-      kind_(kind), iOrgNo_(iOrgNo) {
-    report::Report& r = QuickRep;
-    r.title = "공 사 원 가 계 산 서";
-    r.page.top = r.page.bottom = 10;
-    r.page.left = r.page.right = 15;
-    r.page.zoom = 80;
-    r.page.firstPageHeader = r.page.lastPageFooter = r.page.printIfEmpty = true;
-    r.font = {"굴림체", 13, FontUnit::Pixels};
-
-    report::Band& header = r.PageHeader();
-    header.name = "PageHeaderBand1";
-    header.height = 22.2;
-    RLabel1 = &header.AddLabel();
-    RLabel1->name = "RLabel1";
-    RLabel1->caption = "공 사 원 가 계 산 서";
-    RLabel1->left = 0.2;
-    RLabel1->top = 5.5;
-    RLabel1->width = 179.9;
-    RLabel1->alignment = Align::Center;
-    RLabel1->font.size = 27;
-    RLabel1->font.underline = true;
-    qrl_partname = &header.AddLabel();
-    qrl_partname->name = "qrl_partname";
-    qrl_partname->left = 78.1;
-    qrl_partname->top = 14.2;
-    qrl_partname->width = 22.5;
-    qrl_partname->alignment = Align::Center;
-
-    report::Band& title = r.TitleBand();
-    title.name = "TitleBand1";
-    title.height = 8.6;
-    title.frame.top = title.frame.left = title.frame.right = true;
-    report::Label& constCaption = title.AddLabel();
-    constCaption.name = "RLabel3";
-    constCaption.caption = "공사명";
-    constCaption.left = 8.3;
-    constCaption.top = 2.6;
-    constCaption.font.size = 11;
-    report::Shape& divider = title.AddShape();
-    divider.name = "RShape3";
-    divider.shape = ShapeKind::VerticalLine;
-    divider.left = 26.5;
-    divider.width = 1;
-    divider.height = title.height;
-    qrl_constName = &title.AddLabel();
-    qrl_constName->name = "qrl_constName";
-    qrl_constName->left = 29.8;
-    qrl_constName->top = 2.6;
-    qrl_constName->font.size = 11;
-
-    report::Band& detail = r.Detail();
-    detail.name = "DetailBand1";
-    detail.height = 235.8;
-    detail.frame.All(true);
-    RShape1 = &detail.AddShape();
-    RShape1->name = "RShape1";
-    RShape1->shape = ShapeKind::TopAndBottom;
-    RShape1->left = 7;
-    RShape1->top = 14.1;
-    RShape1->width = 165;
-    RShape1->height = 0.44;
-
-    r.beforePrint = [this](report::Report&) { ReportBeforePrint(); };
-    r.needData = [this](report::Report&) { return ReportNeedData(); };
-    detail.beforePrint = [this](report::Band&, bool&) { DetailBand1BeforePrint(); };
+    : report(Form(kind).className), elements_(report::BuildForm(report, Form(kind))),
+      RLabel1(&elements_.LabelNamed("RLabel1")),
+      qrl_partname(&elements_.LabelNamed("qrl_partname")),
+      qrl_constName(&elements_.LabelNamed("qrl_constName")),
+      RShape1(&elements_.ShapeNamed("RShape1")), kind_(kind), iOrgNo_(iOrgNo) {
+    report.beforePrint = [this](report::Report&) { ReportBeforePrint(); };
+    report.needData = [this](report::Report&) { return ReportNeedData(); };
+    report.Detail().beforePrint = [this](report::Band&, bool&) { DetailBand1BeforePrint(); };
 }
 
 void Tqrpt_CostAccount::ReportBeforePrint() {
@@ -102,46 +134,26 @@ void Tqrpt_CostAccount::ReportBeforePrint() {
 }
 
 void Tqrpt_CostAccount::LayOut() {
-    report::Band& band = QuickRep.Detail();
+    report::Band& band = report.Detail();
     const bool kepco = kind_ == TCostReportKind::Kepco;
     const int org = iOrgNo_;
-    const double A = RShape1->left;
-    const double W = RShape1->width;
+    const bool org141617 = org == 14 || org == 16 || org == 17;
 
     qrl_constName->caption = sBidName;
 
-    auto text = [&](const std::string& caption, double size, double left, double top,
-                    bool bold = false) {
-        report::Label& l = band.AddLabel();
-        l.caption = caption;
-        l.font = Font{"굴림체", size, FontUnit::Points};
-        l.font.bold = bold;
-        l.left = left;
-        l.top = top;
-        return &l;
+    auto place = [&](const ElementSpec& spec, const std::string& caption, double left, double top) {
+        report::AddElementAt(band, spec, caption, left, top);
     };
+    auto rule = [&](const ElementSpec& spec, double top) { place(spec, "", spec.left, top); };
     // Rates of "0" are rates not given.
     auto rate = [&](const std::string& caption, double left, double top) {
-        text(caption == "0" ? std::string() : caption, 7, left, top);
+        place(kRate, caption == "0" ? std::string() : caption, left, top);
     };
-    auto amount = [&](const std::string& caption, double top, double size, bool bold = false) {
-        report::Label& l = *text(caption, size, 130, top, bold);
-        l.width = 40;
-        l.autoSize = false;
-        l.alignment = Align::Right;
+    auto amount = [&](const std::string& caption, double top, bool bold = false) {
+        ElementSpec spec = kAmount;
+        spec.font->bold = bold;
+        place(spec, caption, kAmount.left, top);
     };
-    auto dotted = [&](double left, double width, double top) {
-        report::Shape& s = band.AddShape();
-        s.shape = ShapeKind::HorizontalLine;
-        s.penStyle = PenStyle::Dot;
-        s.left = left;
-        s.width = width;
-        s.top = top;
-        s.height = 1;
-    };
-    auto groupLine = [&](double top) { dotted(A + 7, W - 7, top); };
-    auto itemLine = [&](double top) { dotted(A + 13, W - 13, top); };
-    auto fullLine = [&](double top) { dotted(A, W, top); };
     auto doubleRule = [&](double top) {
         report::Shape& s = band.AddShape();
         s.shape = RShape1->shape;
@@ -150,20 +162,10 @@ void Tqrpt_CostAccount::LayOut() {
         s.height = RShape1->height;
         s.top = top;
     };
-    auto groupLabel = [&](const char* caption, double left, double top) {
-        report::Label& l = band.AddLabel(); // the report's font
-        l.caption = caption;
-        l.left = left;
-        l.top = top;
-    };
     auto groupAmount = [&](const std::string& caption, double top) {
-        if (org != 10) amount(caption, top, 8);
+        if (org != 10) amount(caption, top);
     };
-
-    const char* const groups[4] = {
-        kepco ? "직 접 재 료 비" : "재 료 비", kepco ? "직 접 공 사 비" : "노 무 비",
-        kepco ? "간 접 공 사 비" : "경 비", kepco ? "[직접공사비+간접공사비]" : "순 공 사 원 가"};
-    const bool org141617 = org == 14 || org == 16 || org == 17;
+    const char* const* groups = kGroups[kepco ? 1 : 0];
 
     if (!grid) return;
     const TCostStatementGrid& G = *grid;
@@ -179,38 +181,39 @@ void Tqrpt_CostAccount::LayOut() {
         const int P = StrToInt(G.Cell("mj_Pos", r));
         const std::string detailCd = G.Cell("mj_DetailCd", r);
         const std::string baseCd = G.Cell("mj_TargetID", r);
-        const std::string name = G.Cell("mj_Name", r);
         const std::string cost = G.Cell("mj_TCost", r);
-        const std::string formula = G.Cell("mj_TargetID2", r);
         const std::string ratio = G.Cell("mj_Ratio2", r);
         const double yb = b * 6.5 + 10, ys = s * 6.5 + 10, yg = g * 6.5 + 10;
 
         if (detailCd == "s" && P >= 1 && P <= 3) {
-            if (P == 1) {
-                groupLabel(groups[0], 15, 16.5);
-                groupLine(20.3);
-                groupAmount(cost, 16.5);
-            } else if (P == 2) {
-                groupLabel(groups[1], 15, yg);
-                groupLine(yg + 3.8);
-                groupAmount(cost, yg);
-            } else if (!expenseDrawn) {
-                groupLabel(groups[2], 15, ys);
-                groupLine(ys + 3.8);
-                groupAmount(cost, ys);
+            const int group = P == 3 && expenseDrawn ? 3 : P - 1;
+            const double top = group == 0 ? 16.5 : group == 1 ? yg : group == 2 ? ys : 10;
+            place(kGroupLabel, groups[group], group == 3 ? 10 : 15, top);
+            if (group < 3) rule(kGroupLine, group == 0 ? 20.3 : top + 3.8);
+            groupAmount(cost, top);
+            if (group == 2) {
                 doubleRule(yb - 2);
                 expenseDrawn = true;
-            } else {
-                groupLabel(groups[3], 10, 10);
-                groupAmount(cost, 10);
             }
             continue;
         }
 
         ++b;
-        // The rates of an overhead line at a top: where each rate goes depends on the report
-        // and the organisation.
-        auto rates = [&](double top, bool secondRateOnBase10) {
+        const LineKind& kind = P == 1                  ? kItem1
+                               : P == 2                ? kItem2
+                               : P == 3                ? kItem3
+                               : P == (kepco ? 10 : 9) ? kMaterials
+                                                       : kTotal;
+        const double top = kind.slot == Slot::G ? yg : kind.slot == Slot::S ? ys : yb;
+        const bool closing = kind.under == Under::Closing;
+        const bool bold = closing && (kepco ? r == n - 1 : r == n);
+        place(bold ? kBoldName : *kind.name, G.Cell("mj_Name", r), kind.nameLeft, top);
+        if (kind.formula) place(kFormula, G.Cell("mj_TargetID2", r), 78, top);
+        // Where each rate goes depends on the report and the organisation.
+        const Rates rates = closing && kepco ? Rates::Full : kind.rates;
+        if (rates == Rates::Plain) {
+            rate(ratio, !kepco && org141617 ? 123 : 133, top);
+        } else if (rates == Rates::Full) {
             if (kepco) {
                 if (org == 14 || org == 16)
                     rate(ratio, 123, top);
@@ -219,56 +222,22 @@ void Tqrpt_CostAccount::LayOut() {
                 rate(org141617 ? G.Cell("mj_DRate", r) : ratio, 133, top);
             } else if (org141617) {
                 rate(ratio, 123, top);
-                if (secondRateOnBase10 && baseCd == "10") rate(G.Cell("mj_DRate", r), 133, top);
+                if (baseCd == "10") rate(G.Cell("mj_DRate", r), 133, top);
             } else {
                 rate(ratio, 133, top);
             }
-        };
-
-        if (P == 1) {
-            text(name, 7, 20, yg);
-            amount(cost, yg, 8);
-            itemLine(yg + 3.8);
-            ++s;
-            ++g;
-        } else if (P == 2) {
-            text(name, 7, 20, ys);
-            text(formula, 6, 78, ys);
-            if (kepco)
-                rate(ratio, 133, ys);
-            else
-                rate(ratio, org141617 ? 123 : 133, ys);
-            amount(cost, ys, 8);
-            itemLine(ys + 3.8);
-            ++s;
-        } else if (P == 3) {
-            text(name, 7, 20, yb);
-            text(formula, 6, 78, yb);
-            rates(yb, true);
-            amount(cost, yb, 8);
-            itemLine(yb + 3.8);
-        } else if (P == (kepco ? 10 : 9)) {
-            text(name, 8, 20, yb);
-            amount(cost, yb, 8);
-            itemLine(yb + 3.8);
-        } else {
-            const bool bold = kepco ? r == n - 1 : r == n;
-            text(name, 8, 10, yb, bold);
-            text(formula, 6, 78, yb);
-            if (kepco)
-                rates(yb, false);
-            else
-                rate(ratio, org141617 ? 123 : 133, yb);
-            amount(cost, yb, 8, bold);
-            const bool rule = kepco ? r == n : r >= n - 1;
-            if (rule)
-                doubleRule(yb + 3.8 + 1.5);
-            else
-                fullLine(yb + 3.8);
         }
+        amount(cost, top, bold);
+        if (!closing)
+            rule(kItemLine, top + 3.8);
+        else if (kepco ? r == n : r >= n - 1)
+            doubleRule(top + 3.8 + 1.5);
+        else
+            rule(kFullLine, top + 3.8);
+        s += kind.sStep;
+        g += kind.gStep;
     }
 }
-
 TCostReportKind CostReportKind(const TGlobal& global) {
     const int org = global.iOrgNo;
     if (org == 13 || ((org == 14 || org == 16) && global.iJudgeWayType == 1))
@@ -283,11 +252,11 @@ std::string CostReportSubtitle(const Tfrm_CostAccount_Est_Ver6& form, const TGlo
 }
 
 void sbtn_PrintClick(Tfrm_CostAccount_Est_Ver6& form, const TGlobal& global) {
-    Tqrpt_CostAccount report(CostReportKind(global), global.iOrgNo);
-    report.qrl_partname->caption = CostReportSubtitle(form, global);
-    report.grid = &form.advcg_CostAccount_Tot;
-    report.sBidName = form.sBidName;
-    reports::Preview(report.QuickRep);
+    Tqrpt_CostAccount statement(CostReportKind(global), global.iOrgNo);
+    statement.qrl_partname->caption = CostReportSubtitle(form, global);
+    statement.grid = &form.advcg_CostAccount_Tot;
+    statement.sBidName = form.sBidName;
+    reports::Preview(statement.report);
 }
 
 } // namespace tw::cost

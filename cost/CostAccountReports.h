@@ -1,11 +1,12 @@
 // The printed cost statement: two report forms that draw the statement grid of the cost
 // statement form in one detail band, with labels and rules placed at run time from each line's
-// position code, and the print handler that picks one of them.
+// position code, and the print handler that picks one of them. The fixed part of the forms and
+// the elements a line is drawn with are tables of element specs.
 #pragma once
 
-#include "job/u_Global.h"
 #include "cost/TCostStatementGrid.h"
-#include "reports/engine/Report.h"
+#include "job/u_Global.h"
+#include "reports/engine/Form.h"
 
 #include <string>
 
@@ -23,8 +24,12 @@ public:
     Tqrpt_CostAccount(const Tqrpt_CostAccount&) = delete;
     Tqrpt_CostAccount& operator=(const Tqrpt_CostAccount&) = delete;
 
-    report::Report QuickRep;
+    report::Report report;
 
+private:
+    report::FormElements elements_;
+
+public:
     report::Label* RLabel1 = nullptr;
     report::Label* qrl_partname = nullptr;
     report::Label* qrl_constName = nullptr;
@@ -68,8 +73,5 @@ std::string CostReportSubtitle(const Tfrm_CostAccount_Est_Ver6& form, const TGlo
 // The print button of the cost statement form: the chosen report with the form's statement,
 // shown in the preview; returns when the preview is closed.
 void sbtn_PrintClick(Tfrm_CostAccount_Est_Ver6& form, const TGlobal& global);
-
-// Whole number as the platform reads one: an optional sign and digits; anything else raises.
-int StrToInt(const std::string& text);
 
 } // namespace tw::cost

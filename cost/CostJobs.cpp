@@ -1,9 +1,9 @@
 #include "cost/CostJobs.h"
 
+#include "bid/u_dm_main.h"
 #include "cost/ConstructionCostReports.h"
 #include "cost/CostAccountReports.h"
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
-#include "bid/u_dm_main.h"
 #include "platform/ui.h"
 #include "reports/Preview.h"
 
@@ -25,11 +25,11 @@ bool PrintConstructionCostRows(TJobContext& f, bid::TCostRowsMember member, bool
     const auto rows = f.dm.QueryConstructionCostRows(part, member);
     if (rows->RowTotal() == 0) return false;
     if (shp) {
-        cost::Tqrep_WONGAPRINTshp report(*rows, f.global.sBidName);
-        reports::Preview(report.QuickRep);
+        cost::Tqrep_WONGAPRINTshp form(*rows, f.global.sBidName);
+        reports::Preview(form.report);
     } else {
-        cost::Tqrep_WONGAPRINTkicox report(*rows, f.global.sBidName);
-        reports::Preview(report.QuickRep);
+        cost::Tqrep_WONGAPRINTkicox form(*rows, f.global.sBidName);
+        reports::Preview(form.report);
     }
     return true;
 }

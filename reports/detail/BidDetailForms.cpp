@@ -21,34 +21,45 @@ constexpr double kHeaderHeight = 21;  // part name, page number and column title
 constexpr double kTitleTop = 7;       // the rule above the column titles
 constexpr double kTitleBottom = 20.5; // the rule below them
 constexpr double kFooterHeight = 6;
+constexpr double kRulePen = 0.15;
 
 const char* const kCodeLower = "코      드";
 const char* const kConstructionCode = "표준공사";
 const char* const kStdLabelDesign = "실적공사비";
 
+report::Font TextFont() {
+    return {"굴림체", 8, report::FontUnit::Points};
+}
+report::Font NumberFont() {
+    return {"Arial Narrow", 8, report::FontUnit::Points};
+}
+
 std::vector<TFormSpec> MakeSpecs() {
     using F = TBidDetailForm;
-    const TColumn section{TCol::Section, "구 분", 18};
-    const TColumn num{TCol::Num, "번 호", 11};
-    const TColumn name{TCol::Name, "공종명", 40};
-    const TColumn size{TCol::Size, "규격", 28};
+    const Align left = Align::Left, centre = Align::Center, right = Align::Right;
+    const report::Font text = TextFont(), number = NumberFont();
+    const TColumn section{TCol::Section, {"구 분", 18, centre, text}};
+    const TColumn num{TCol::Num, {"번 호", 11, centre, text}};
+    const TColumn name{TCol::Name, {"공종명", 40, left, text}};
+    const TColumn size{TCol::Size, {"규격", 28, left, text}};
     // The change statement gives the section column room for "변경(삭제)".
-    const TColumn chName{TCol::Name, "공종명", 38};
-    const TColumn chSize{TCol::Size, "규격", 24};
-    const TColumn unit{TCol::Unit, "단위", 9};
-    const TColumn qty{TCol::Qty, "수 량", 16};
-    const TColumn material{TCol::Material, "재료비", 19};
-    const TColumn labour{TCol::Labour, "직접노무비", 19};
-    const TColumn expense{TCol::Expense, "산출경비", 19};
-    const TColumn matExp{TCol::MatExp, "재료비+경비", 21};
-    const TColumn total{TCol::Total, "합 계", 21};
-    const TColumn code{TCol::Code, kStdLabelDesign, 17};
-    const TColumn review{TCol::Review, "심사\n공종", 11};
-    const TColumn remark{TCol::Remark, "비 고", 0};
+    const TColumn chName{TCol::Name, {"공종명", 38, left, text}};
+    const TColumn chSize{TCol::Size, {"규격", 24, left, text}};
+    const TColumn unit{TCol::Unit, {"단위", 9, centre, text}};
+    const TColumn qty{TCol::Qty, {"수 량", 16, right, number}};
+    // Money columns print a price and an amount on lines of their own.
+    const TColumn material{TCol::Material, {"재료비", 19, right, number}};
+    const TColumn labour{TCol::Labour, {"직접노무비", 19, right, number}};
+    const TColumn expense{TCol::Expense, {"산출경비", 19, right, number}};
+    const TColumn matExp{TCol::MatExp, {"재료비+경비", 21, right, number}};
+    const TColumn total{TCol::Total, {"합 계", 21, right, number}};
+    const TColumn code{TCol::Code, {kStdLabelDesign, 17, centre, text}};
+    const TColumn review{TCol::Review, {"심사\n공종", 11, centre, text}};
+    const TColumn remark{TCol::Remark, {"비 고", 0, left, text}};
     // The current statement's titles.
-    const TColumn cNum{TCol::Num, "번호", 11};
-    const TColumn cCode{TCol::Code, kConstructionCode, 17};
-    const TColumn rate{TCol::LabourRate, "노무비율(%)", 17};
+    const TColumn cNum{TCol::Num, {"번호", 11, centre, text}};
+    const TColumn cCode{TCol::Code, {kConstructionCode, 17, centre, text}};
+    const TColumn rate{TCol::LabourRate, {"노무비율(%)", 17, right, number}};
     return {
         {F::LME2,
          "Tqrpt_BidDetailLME2",
@@ -124,38 +135,22 @@ bool IsMoney(TCol col) {
            col == TCol::MatExp || col == TCol::Total;
 }
 
-report::Font TextFont() {
-    return {"굴림체", 8, report::FontUnit::Points};
-}
-report::Font NumberFont() {
-    return {"Arial Narrow", 8, report::FontUnit::Points};
-}
-
 Label& Cell(Band& band, double x, double top, double w, double h, Align align,
             const report::Font& font) {
-    Label& l = band.AddLabel();
-    l.left = x + 0.5;
-    l.top = top;
-    l.width = std::max(0.5, w - 1.0);
-    l.height = h;
-    l.autoSize = false;
-    l.alignment = align;
-    l.verticalAlignment = report::VAlign::Center;
-    l.font = font;
-    return l;
+    return static_cast<Label&>(
+        report::AddElement(band, report::CellSpec(x, top, w, h, align, font)));
 }
 
 Shape& Rule(Band& band, ShapeKind kind, double x, double y, double w, double h,
             report::PenStyle style = report::PenStyle::Solid) {
-    Shape& s = band.AddShape();
-    s.shape = kind;
-    s.left = x;
-    s.top = y;
-    s.width = w;
-    s.height = h;
-    s.penWidth = 0.15;
-    s.penStyle = style;
-    return s;
+    return static_cast<Shape&>(report::AddElement(band, {.kind = report::ElementKind::Rule,
+                                                         .left = x,
+                                                         .top = y,
+                                                         .width = w,
+                                                         .height = h,
+                                                         .shape = kind,
+                                                         .pen = kRulePen,
+                                                         .penStyle = style}));
 }
 
 std::string Fmt(const std::string& text) {
@@ -242,6 +237,12 @@ TBidDetailReport::TBidDetailReport(TBidDetailForm form, TBidDetailHeader header,
     Build();
 }
 
+std::vector<report::ColumnSpec> TBidDetailReport::Columns() const {
+    std::vector<report::ColumnSpec> columns;
+    for (const TColumn& c : spec_.columns) columns.push_back(c.spec);
+    return columns;
+}
+
 std::size_t TBidDetailReport::RowCount() const {
     return spec_.change ? change_.size() : current_.size();
 }
@@ -261,20 +262,10 @@ void TBidDetailReport::Build() {
     report_.title = header_.partName;
 
     // Column positions; the remark takes the rest of the line.
-    std::vector<double> x;
-    std::vector<double> w;
-    double left = 0;
-    for (const TColumn& c : spec_.columns) {
-        x.push_back(left);
-        const double width = c.col == TCol::Remark ? 0 : c.width;
-        w.push_back(width);
-        left += width;
-    }
-    for (std::size_t i = 0; i < spec_.columns.size(); ++i)
-        if (spec_.columns[i].col == TCol::Remark) w[i] = std::max(20.0, page.PrintWidth() - left);
-
-    BuildHeader(x, w);
-    BuildDetail(x, w);
+    const report::ColumnPlaces places = report::PlaceColumns(Columns(), page.PrintWidth(), 20);
+    const std::vector<double>& w = places.width;
+    BuildHeader(places);
+    BuildDetail(places);
     for (std::size_t i = 0; i + 1 < spec_.columns.size(); ++i)
         if (spec_.columns[i].col == TCol::Name && spec_.columns[i + 1].col == TCol::Size) {
             nameWidth_ = w[i] - 1;
@@ -332,7 +323,9 @@ void TBidDetailReport::Build() {
     report_.Detail().afterPrint = [this](Band&, bool) { ++row_; };
 }
 
-void TBidDetailReport::BuildHeader(const std::vector<double>& x, const std::vector<double>& w) {
+void TBidDetailReport::BuildHeader(const report::ColumnPlaces& places) {
+    const std::vector<double>& x = places.left;
+    const std::vector<double>& w = places.width;
     Band& band = report_.ColumnHeader();
     band.height = kHeaderHeight;
     const double width = report_.page.PrintWidth();
@@ -355,24 +348,24 @@ void TBidDetailReport::BuildHeader(const std::vector<double>& x, const std::vect
     Rule(band, ShapeKind::HorizontalLine, 0, kTitleBottom - 0.2, width, 0.4);
     const report::Font font{"굴림", 8, report::FontUnit::Points};
     const double inner = kTitleBottom - kTitleTop;
+    const std::vector<report::ColumnSpec> columns = Columns();
     for (std::size_t i = 0; i < spec_.columns.size(); ++i) {
         const TColumn& c = spec_.columns[i];
-        if (i > 0) {
-            Shape& rule = Rule(band, ShapeKind::VerticalLine, x[i] - 0.2, kTitleTop, 0.4, inner);
-            if (c.col == TCol::Remark)
-                reviewElements_.push_back(&rule); // the rule left of the remark
-        }
+        if (Shape* rule =
+                report::AddColumnRule(band, columns, places, i, kTitleTop, inner, kRulePen);
+            rule != nullptr && c.col == TCol::Remark)
+            reviewElements_.push_back(rule); // the rule left of the remark
         if (IsMoney(c.col)) {
             // The title over "단 가" and "금 액".
             const double third = inner / 3;
-            const char* const titles[3] = {c.title, "단 가", "금 액"};
+            const char* const titles[3] = {c.spec.title, "단 가", "금 액"};
             for (int t = 0; t < 3; ++t)
                 Cell(band, x[i], kTitleTop + t * third, w[i], third, Align::Center, font).caption =
                     titles[t];
         } else if (c.col == TCol::Code && spec_.change) {
             // The standard label over "코      드".
             Label& upper = Cell(band, x[i], kTitleTop, w[i], inner / 2, Align::Center, font);
-            upper.caption = c.title;
+            upper.caption = c.spec.title;
             upper.name = "RStdLbl";
             stdLabel_ = &upper;
             Label& lower =
@@ -380,7 +373,7 @@ void TBidDetailReport::BuildHeader(const std::vector<double>& x, const std::vect
             lower.caption = kCodeLower;
         } else {
             Label& l = Cell(band, x[i], kTitleTop, w[i], inner, Align::Center, font);
-            l.caption = c.title;
+            l.caption = c.spec.title;
             l.wordWrap = true;
             if (c.col == TCol::Code && spec_.standardCode) {
                 l.name = "RStdLbl";
@@ -397,32 +390,28 @@ void TBidDetailReport::BuildHeader(const std::vector<double>& x, const std::vect
     }
 }
 
-void TBidDetailReport::BuildDetail(const std::vector<double>& x, const std::vector<double>& w) {
+void TBidDetailReport::BuildDetail(const report::ColumnPlaces& places) {
+    const std::vector<double>& x = places.left;
+    const std::vector<double>& w = places.width;
     Band& band = report_.Detail();
     const int lines = spec_.change ? 4 : 2;
     const double height = kLine * lines;
     band.height = height;
     const double width = report_.page.PrintWidth();
     const report::Font text = TextFont();
-    const report::Font number = NumberFont();
+    const std::vector<report::ColumnSpec> columns = Columns();
 
     for (std::size_t i = 0; i < spec_.columns.size(); ++i) {
         const TColumn& c = spec_.columns[i];
         TColumnCells cells{c.col};
-        if (i > 0) {
-            Shape& rule = Rule(band, ShapeKind::VerticalLine, x[i] - 0.2, 0, 0.4, height);
-            if (c.col == TCol::Remark)
-                reviewElements_.push_back(&rule); // the rule left of the remark
-        }
-        const bool numeric = c.col == TCol::Qty || c.col == TCol::LabourRate;
-        const Align align = numeric ? Align::Right
-                            : (c.col == TCol::Name || c.col == TCol::Size || c.col == TCol::Remark)
-                                ? Align::Left
-                                : Align::Center;
-        const report::Font& font = numeric ? number : text;
+        if (Shape* rule = report::AddColumnRule(band, columns, places, i, 0, height, kRulePen);
+            rule != nullptr && c.col == TCol::Remark)
+            reviewElements_.push_back(rule); // the rule left of the remark
+        const Align align = c.spec.align;
+        const report::Font& font = *c.spec.font;
         if (IsMoney(c.col)) {
             for (int l = 0; l < lines; ++l)
-                cells.line[l] = &Cell(band, x[i], l * kLine, w[i], kLine, Align::Right, number);
+                cells.line[l] = &Cell(band, x[i], l * kLine, w[i], kLine, align, font);
         } else if (c.col == TCol::Num || c.col == TCol::Code || c.col == TCol::Remark ||
                    !spec_.change) {
             cells.whole = &Cell(band, x[i], 0, w[i], height, align, font);

@@ -1,9 +1,10 @@
-// The report forms of the bid detail statement: one table of columns per form, laid out on
-// landscape A4, and the report that prints the rows of one part with them.
+// The report forms of the bid detail statement: one table of columns per form (title, width,
+// alignment and font of each column), laid out on landscape A4, and the report that prints the
+// rows of one part with them.
 #pragma once
 
 #include "reports/detail/BidDetailRows.h"
-#include "reports/engine/Report.h"
+#include "reports/engine/Form.h"
 
 #include <string>
 #include <vector>
@@ -42,10 +43,11 @@ enum class TCol {
     Remark
 };
 
+// A column: what it shows, and its title (a line break separates the lines of a title),
+// width (0 for the remark, which takes what is left), alignment and font.
 struct TColumn {
     TCol col;
-    const char* title; // a line break separates the lines of a title
-    double width;      // mm; the remark takes what is left
+    report::ColumnSpec spec;
 };
 
 struct TFormSpec {
@@ -91,11 +93,12 @@ public:
 
 private:
     void Build();
-    void BuildHeader(const std::vector<double>& x, const std::vector<double>& w);
-    void BuildDetail(const std::vector<double>& x, const std::vector<double>& w);
+    void BuildHeader(const report::ColumnPlaces& places);
+    void BuildDetail(const report::ColumnPlaces& places);
     void FillChange(const TChangeRow& row);
     void FillCurrent(const TCurrentRow& row);
     std::size_t RowCount() const;
+    std::vector<report::ColumnSpec> Columns() const;
 
     TBidDetailForm form_;
     const TFormSpec& spec_;

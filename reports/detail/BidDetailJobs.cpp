@@ -1,5 +1,6 @@
 #include "reports/detail/BidDetailJobs.h"
 
+#include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
 #include "platform/ui.h"
 #include "reports/Preview.h"
@@ -93,7 +94,7 @@ void RunBidDetail(TJobContext& form, int job) {
     TBidDetailHeader header;
     header.partName = QueryPartName(db, partCd);
     if (isChange ? change.empty() : current.empty()) {
-        form.ShowMessage("데이타가 없습니다.");
+        form.ShowMessage(bid::kNoData);
         return;
     }
     header.bidName = g.sBidName;

@@ -3,11 +3,13 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace tw::report {
 
@@ -93,19 +95,143 @@ QFont LayoutFont(const Font& font) {
     return f;
 }
 
+namespace {
+
+QFont WithoutUnderline(QFont font) {
+    font.setUnderline(false);
+    return font;
+}
+
+bool Same(const Font& a, const Font& b) {
+    return a.size == b.size && a.unit == b.unit && a.bold == b.bold && a.underline == b.underline &&
+           a.italic == b.italic && a.family == b.family;
+}
+
+// Widths kept per font before the table starts again: enough for the texts of a long report,
+// bounded for any report.
+constexpr qsizetype kMaxWidths = 1 << 16;
+
+} // namespace
+
+FontMetrics::FontMetrics(const Font& font)
+    : font_(font), layout_(report::LayoutFont(font)), drawing_(WithoutUnderline(layout_)),
+      metrics_(layout_), lineHeight_(metrics_.height() / kUnitsPerMm),
+      ascent_(metrics_.ascent() / kUnitsPerMm), raw_(QRawFont::fromFont(drawing_)) {}
+
+namespace {
+
+// Characters whose shaped width is the sum of their advances and of the kerning of each
+// adjacent pair: no ligatures (those of our fonts start with "f"), no marks, no surrogates.
+bool PairwiseCharacter(char16_t c) {
+    return (c >= 0x20 && c < 0x7F && c != u'f') || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0x3131 && c <= 0x318E) || (c >= 0x3000 && c <= 0x303F) ||
+           (c >= 0x3200 && c <= 0x32FF) || (c >= 0xFF01 && c <= 0xFF5E);
+}
+
+} // namespace
+
+double FontMetrics::Advance(char16_t c) const {
+    if (const auto found = advances_.constFind(c); found != advances_.constEnd()) return *found;
+    const double advance = metrics_.horizontalAdvance(QString(QChar(c)));
+    advances_.insert(c, advance);
+    return advance;
+}
+
+double FontMetrics::Kerning(char16_t a, char16_t b) const {
+    const quint32 key = (quint32(a) << 16) | b;
+    if (const auto found = kerning_.constFind(key); found != kerning_.constEnd()) return *found;
+    const QChar pair[2] = {QChar(a), QChar(b)};
+    const double kerning = metrics_.horizontalAdvance(QString(pair, 2)) - Advance(a) - Advance(b);
+    kerning_.insert(key, kerning);
+    return kerning;
+}
+
+double FontMetrics::Width(const QString& text) const {
+    if (text.isEmpty()) return 0;
+    // Advances are multiples of 1/64 unit, so the sums are exact: the same width as shaping
+    // the whole text, at a fraction of the cost.
+    if (std::all_of(text.begin(), text.end(),
+                    [](QChar c) { return PairwiseCharacter(c.unicode()); })) {
+        double width = 0;
+        char16_t previous = 0;
+        for (const QChar c : text) {
+            width += Advance(c.unicode());
+            if (previous != 0) width += Kerning(previous, c.unicode());
+            previous = c.unicode();
+        }
+        return width;
+    }
+    if (const auto found = widths_.constFind(text); found != widths_.constEnd()) return *found;
+    if (widths_.size() >= kMaxWidths) widths_.clear();
+    const double width = metrics_.horizontalAdvance(text);
+    widths_.insert(text, width);
+    return width;
+}
+
+quint32 FontMetrics::Glyph(char16_t c) const {
+    if (const auto found = glyphs_.constFind(c); found != glyphs_.constEnd()) return *found;
+    const QList<quint32> glyphs = raw_.glyphIndexesForString(QString(QChar(c)));
+    const quint32 glyph = glyphs.size() == 1 ? glyphs[0] : 0;
+    glyphs_.insert(c, glyph);
+    return glyph;
+}
+
+bool FontMetrics::Glyphs(QStringView text, QList<quint32>& glyphs,
+                         QList<QPointF>& positions) const {
+    glyphs.clear();
+    positions.clear();
+    if (!raw_.isValid()) return false;
+    double before = 0; // the width of the text so far, blanks and all
+    double x = 0;      // the place of the next glyph of the current word
+    char16_t previous = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!PairwiseCharacter(u)) return false;
+        const double kerning = previous != 0 ? Kerning(previous, u) : 0.0;
+        if (c.isSpace()) {
+            inWord = false;
+        } else {
+            const quint32 glyph = Glyph(u);
+            if (glyph == 0) return false; // drawn by a fallback font
+            // A word starts at the width of the text before it, shaped without this character.
+            x = inWord ? x + kerning : before;
+            inWord = true;
+            glyphs.push_back(glyph);
+            positions.push_back(QPointF(x, 0));
+            x += Advance(u);
+        }
+        before += kerning + Advance(u);
+        previous = u;
+    }
+    return true;
+}
+
+const FontMetrics& MetricsOf(const Font& font) {
+    // Never destroyed: Qt fonts must not outlive the application, which may end before the
+    // static objects do. A report uses a handful of fonts.
+    static auto& known = *new std::vector<std::unique_ptr<FontMetrics>>;
+    static const FontMetrics* last = nullptr;
+    if (last != nullptr && Same(last->ReportFont(), font)) return *last;
+    for (const auto& m : known)
+        if (Same(m->ReportFont(), font)) return *(last = m.get());
+    EnsureGui();
+    known.push_back(std::make_unique<FontMetrics>(font));
+    return *(last = known.back().get());
+}
+
 double TextWidth(const Font& font, std::string_view text) {
     if (text.empty()) return 0;
-    const QFontMetricsF metrics(LayoutFont(font));
-    return metrics.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size()))) /
+    return MetricsOf(font).Width(QString::fromUtf8(text.data(), qsizetype(text.size()))) /
            kUnitsPerMm;
 }
 
 double LineHeight(const Font& font) {
-    return QFontMetricsF(LayoutFont(font)).height() / kUnitsPerMm;
+    return MetricsOf(font).LineHeight();
 }
 
 double Ascent(const Font& font) {
-    return QFontMetricsF(LayoutFont(font)).ascent() / kUnitsPerMm;
+    return MetricsOf(font).Ascent();
 }
 
 std::vector<std::string> MissingReportFonts() {

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -12,7 +13,11 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace tw::report {
 
@@ -49,63 +54,156 @@ QRectF Units(const RectMm& r) {
                   r.height * kUnitsPerMm);
 }
 
-// One text, word by word: each word at the offset its prefix has in the whole line.
-void DrawText(QPainter& painter, const TextItem& item) {
-    QFont font = LayoutFont(item.font);
-    const bool underline = font.underline();
-    font.setUnderline(false);
-    const QFontMetricsF metrics(font);
-    const QString text = QString::fromStdString(item.text);
-    const QRectF rect = Units(item.rect);
-    const double width = metrics.horizontalAdvance(text);
-    double x = rect.left();
-    if (item.align == Align::Right) x = rect.right() - width;
-    if (item.align == Align::Center) x = rect.left() + (rect.width() - width) / 2;
-    const double baseline = rect.top() + metrics.ascent();
-    painter.setFont(font);
-    painter.setPen(Rgb(item.color));
-    qsizetype start = 0;
-    while (start < text.size()) {
-        while (start < text.size() && text.at(start).isSpace()) ++start;
-        qsizetype end = start;
-        while (end < text.size() && !text.at(end).isSpace()) ++end;
-        if (end > start)
-            painter.drawText(QPointF(x + metrics.horizontalAdvance(text.left(start)), baseline),
-                             text.mid(start, end - start));
-        start = end;
-    }
-    if (underline) {
-        const double y = baseline + metrics.underlinePos();
-        QPen pen(Rgb(item.color));
-        pen.setWidthF(std::max(1.0, metrics.lineWidth()));
-        painter.setPen(pen);
-        painter.drawLine(QPointF(x, y), QPointF(x + width, y));
-    }
-}
+// Draws the items of a page, setting the painter's pen, brush and font only when they change:
+// state changes cost as much as the drawing in a PDF.
+class ItemPainter {
+public:
+    explicit ItemPainter(QPainter& painter) : p_(painter) {}
 
-struct ItemPainter {
-    QPainter& p;
-    void operator()(const TextItem& item) const { DrawText(p, item); }
-    void operator()(const LineItem& item) const {
-        p.setPen(Pen(item.width, item.style));
-        p.drawLine(QPointF(item.x1 * kUnitsPerMm, item.y1 * kUnitsPerMm),
-                   QPointF(item.x2 * kUnitsPerMm, item.y2 * kUnitsPerMm));
+    // Texts that can go out as glyph runs are gathered into one run per font, colour and
+    // baseline and drawn by Flush: a row of cells becomes a few runs instead of one text object
+    // per cell, the largest part of a PDF page. Only where drawing the texts after the other
+    // items changes nothing a reader sees.
+    void GatherTexts() { gather_ = true; }
+    void Flush() {
+        for (const Run& r : runs_) {
+            UseTextColor(r.color);
+            QGlyphRun run;
+            run.setRawFont(r.font->RawFont());
+            run.setGlyphIndexes(r.glyphs);
+            run.setPositions(r.positions);
+            p_.drawGlyphRun(QPointF(0, r.baseline), run);
+        }
+        runs_.clear();
     }
-    void operator()(const RectItem& item) const {
-        if (item.penWidth > 0)
-            p.setPen(Pen(item.penWidth, item.style));
-        else
-            p.setPen(Qt::NoPen);
+
+    void operator()(const TextItem& item) { DrawText(item); }
+    void operator()(const LineItem& item) {
+        UsePen(item.width, item.style);
+        p_.drawLine(QPointF(item.x1 * kUnitsPerMm, item.y1 * kUnitsPerMm),
+                    QPointF(item.x2 * kUnitsPerMm, item.y2 * kUnitsPerMm));
+    }
+    void operator()(const RectItem& item) {
+        if (item.penWidth > 0) {
+            UsePen(item.penWidth, item.style);
+        } else {
+            p_.setPen(Qt::NoPen);
+            pen_ = Pen::Other;
+        }
         if (item.filled)
-            p.setBrush(Rgb(item.fill));
+            p_.setBrush(Rgb(item.fill));
         else
-            p.setBrush(Qt::NoBrush);
-        p.drawRect(Units(item.rect));
-        p.setBrush(Qt::NoBrush);
+            p_.setBrush(Qt::NoBrush);
+        p_.drawRect(Units(item.rect));
+        p_.setBrush(Qt::NoBrush);
     }
-    void operator()(const ImageItem& item) const {
-        if (item.image) p.drawImage(Units(item.rect), *item.image);
+    void operator()(const ImageItem& item) {
+        if (item.image) p_.drawImage(Units(item.rect), *item.image);
     }
+
+private:
+    enum class Pen { Other, Line, Text };
+
+    void UsePen(double width, PenStyle style) {
+        if (pen_ == Pen::Line && width == penWidth_ && style == penStyle_) return;
+        p_.setPen(tw::report::Pen(width, style));
+        pen_ = Pen::Line;
+        penWidth_ = width;
+        penStyle_ = style;
+    }
+
+    void UseTextColor(std::uint32_t color) {
+        if (pen_ == Pen::Text && color == textColor_) return;
+        p_.setPen(Rgb(color));
+        pen_ = Pen::Text;
+        textColor_ = color;
+    }
+
+    // One text, word by word: each word at the offset its prefix has in the whole line.
+    void DrawText(const TextItem& item) {
+        const FontMetrics& m = MetricsOf(item.font);
+        const QFontMetricsF& metrics = m.Metrics();
+        const QString text = QString::fromStdString(item.text);
+        const QRectF rect = Units(item.rect);
+        const bool underline = item.font.underline;
+        // The whole width only where the alignment or the underline needs it.
+        const double width = item.align != Align::Left || underline ? m.Width(text) : 0.0;
+        double x = rect.left();
+        if (item.align == Align::Right) x = rect.right() - width;
+        if (item.align == Align::Center) x = rect.left() + (rect.width() - width) / 2;
+        const double baseline = rect.top() + metrics.ascent();
+        if (font_ != &m) {
+            p_.setFont(m.DrawingFont());
+            font_ = &m;
+        }
+        UseTextColor(item.color);
+        // Glyphs placed from the font's cached advances need no shaping and go out as one
+        // run; they land where drawing the text word by word would put them.
+        if (m.Glyphs(text, glyphs_, positions_)) {
+            if (gather_ && !underline) {
+                Gather(m, item.color, x, baseline);
+            } else if (!glyphs_.isEmpty()) {
+                QGlyphRun run;
+                run.setRawFont(m.RawFont());
+                run.setGlyphIndexes(glyphs_);
+                run.setPositions(positions_);
+                p_.drawGlyphRun(QPointF(x, baseline), run);
+            }
+        } else {
+            // Word by word, so that PDF text extraction keeps the blanks.
+            qsizetype start = 0;
+            while (start < text.size()) {
+                while (start < text.size() && text.at(start).isSpace()) ++start;
+                qsizetype end = start;
+                while (end < text.size() && !text.at(end).isSpace()) ++end;
+                if (end > start)
+                    p_.drawText(
+                        QPointF(x + (start == 0 ? 0.0 : m.Width(text.left(start))), baseline),
+                        text.mid(start, end - start));
+                start = end;
+            }
+        }
+        if (underline) {
+            const double y = baseline + metrics.underlinePos();
+            QPen pen(Rgb(item.color));
+            pen.setWidthF(std::max(1.0, metrics.lineWidth()));
+            p_.setPen(pen);
+            pen_ = Pen::Other;
+            p_.drawLine(QPointF(x, y), QPointF(x + width, y));
+        }
+    }
+
+    // Glyphs of one font, colour and baseline, gathered over the page.
+    struct Run {
+        const FontMetrics* font;
+        std::uint32_t color;
+        double baseline;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    };
+
+    void Gather(const FontMetrics& m, std::uint32_t color, double x, double baseline) {
+        auto run = std::find_if(runs_.rbegin(), runs_.rend(), [&](const Run& r) {
+            return r.font == &m && r.color == color && r.baseline == baseline;
+        });
+        if (run == runs_.rend()) {
+            runs_.push_back({&m, color, baseline, {}, {}});
+            run = runs_.rbegin();
+        }
+        run->glyphs.append(glyphs_);
+        for (const QPointF& at : positions_) run->positions.push_back(QPointF(x + at.x(), 0));
+    }
+
+    QPainter& p_;
+    bool gather_ = false;
+    std::vector<Run> runs_;
+    Pen pen_ = Pen::Other;
+    double penWidth_ = 0;
+    PenStyle penStyle_ = PenStyle::Solid;
+    std::uint32_t textColor_ = 0;
+    const FontMetrics* font_ = nullptr;
+    QList<quint32> glyphs_;
+    QList<QPointF> positions_;
 };
 
 QPageLayout LayoutOf(const Page& page) {
@@ -128,8 +226,50 @@ void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm) {
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.scale(pixelsPerMm / kUnitsPerMm, pixelsPerMm / kUnitsPerMm);
-    const ItemPainter draw{painter};
-    for (const Item& item : page.items) std::visit(draw, item);
+    ItemPainter draw(painter);
+    // The vertical rules of consecutive rows meet end to end: each run of them is drawn as one
+    // line, which makes far smaller pages. Only where nothing opaque could come between.
+    const bool opaque = std::any_of(page.items.begin(), page.items.end(), [](const Item& item) {
+        const auto* rect = std::get_if<RectItem>(&item);
+        return std::holds_alternative<ImageItem>(item) || (rect != nullptr && rect->filled);
+    });
+    // Black texts and black rules cover each other alike in any order.
+    const bool black = std::none_of(page.items.begin(), page.items.end(), [](const Item& item) {
+        const auto* text = std::get_if<TextItem>(&item);
+        return text != nullptr && text->color != 0;
+    });
+    if (opaque) {
+        for (const Item& item : page.items) std::visit(draw, item);
+    } else {
+        std::vector<LineItem> runs;
+        std::vector<int> runOf(page.items.size(), -1);         // -2: part of an earlier run
+        std::map<std::pair<double, double>, std::size_t> open; // by x and pen width
+        for (std::size_t i = 0; i < page.items.size(); ++i) {
+            const auto* line = std::get_if<LineItem>(&page.items[i]);
+            if (line == nullptr || line->x1 != line->x2 || line->y1 >= line->y2 ||
+                line->style != PenStyle::Solid)
+                continue;
+            const auto key = std::make_pair(line->x1, line->width);
+            if (const auto found = open.find(key);
+                found != open.end() && std::abs(runs[found->second].y2 - line->y1) < 1e-6) {
+                runs[found->second].y2 = line->y2;
+                runOf[i] = -2;
+            } else {
+                open[key] = runs.size();
+                runOf[i] = static_cast<int>(runs.size());
+                runs.push_back(*line);
+            }
+        }
+        if (black) draw.GatherTexts();
+        for (std::size_t i = 0; i < page.items.size(); ++i) {
+            if (runOf[i] == -2) continue;
+            if (runOf[i] >= 0)
+                draw(runs[std::size_t(runOf[i])]);
+            else
+                std::visit(draw, page.items[i]);
+        }
+        draw.Flush();
+    }
     painter.restore();
 }
 

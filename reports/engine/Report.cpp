@@ -80,12 +80,17 @@ void Memo::SetText(const std::string& text) {
 std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const Font& font,
                                    double width) {
     if (width <= 0) return lines;
-    const QFontMetricsF metrics(LayoutFont(font));
+    const FontMetrics& metrics = MetricsOf(font);
     const double limit = width * kUnitsPerMm;
-    auto fits = [&](const QString& s) { return metrics.horizontalAdvance(s) <= limit; };
+    auto fits = [&](const QString& s) { return metrics.Width(s) <= limit; };
     std::vector<std::string> out;
     for (const auto& paragraph : lines) {
-        const QStringList words = QString::fromStdString(paragraph).split(QLatin1Char(' '));
+        const QString text = QString::fromStdString(paragraph);
+        if (fits(text)) { // most texts: one line
+            out.push_back(paragraph);
+            continue;
+        }
+        const QStringList words = text.split(QLatin1Char(' '));
         QString current;
         bool started = false;
         for (const QString& word : words) {

@@ -203,7 +203,7 @@ public:
 
 class Report : public Printable {
 public:
-    explicit Report(std::string className = "TQuickRep") : className_(std::move(className)) {}
+    explicit Report(std::string className = "TReport") : className_(std::move(className)) {}
     Report(const Report&) = delete;
     Report& operator=(const Report&) = delete;
 
@@ -248,7 +248,7 @@ private:
 // Several reports printed as one document, in the order the add-reports event adds them.
 class CompositeReport : public Printable {
 public:
-    explicit CompositeReport(std::string className = "TQRCompositeReport")
+    explicit CompositeReport(std::string className = "TCompositeReport")
         : className_(std::move(className)) {}
 
     std::string title;

@@ -1,3 +1,4 @@
+#include "base/IntegerText.h"
 #include "cost/ConstructionCostReports.h"
 #include "cost/CostAccountReports.h"
 #include "reports/engine/Fonts.h"
@@ -86,7 +87,7 @@ Printed Print(TCostReportKind kind, int org, const TCostStatementGrid& grid) {
     r.grid = &grid;
     r.sBidName = "도로공사";
     r.qrl_partname->caption = "( 입찰자용 )";
-    return {r.QuickRep.Prepare()};
+    return {r.report.Prepare()};
 }
 
 void ExpectAt(const Printed& p, const std::string& text, double left, double top, double size,
@@ -237,18 +238,16 @@ TEST(CostAccountReport, PositionThatIsNoWholeNumberStopsTheLayout) {
     const auto grid = Grid(rows);
     Tqrpt_CostAccount r(TCostReportKind::Ver5, 1);
     r.grid = &grid;
-    EXPECT_THROW(r.QuickRep.Prepare(), std::invalid_argument);
-    for (const char* text : {"12", "-3", "+4"}) EXPECT_NO_THROW(StrToInt(text)) << text;
-    for (const char* text : {"", " 1", "1 ", "x", "+-1", "99999999999"})
-        EXPECT_THROW(StrToInt(text), std::invalid_argument) << text;
+    // The platform's conversion error, as the dispatcher's own conversions raise it.
+    EXPECT_THROW(r.report.Prepare(), EConvertError);
 }
 
 TEST(CostAccountReport, PreparingAgainDrawsTheStatementOnce) {
     const auto grid = Grid(kStandard);
     Tqrpt_CostAccount r(TCostReportKind::Ver5, 1);
     r.grid = &grid;
-    const auto first = r.QuickRep.Prepare();
-    const auto second = r.QuickRep.Prepare();
+    const auto first = r.report.Prepare();
+    const auto second = r.report.Prepare();
     EXPECT_EQ(first.PageCount(), 1);
     EXPECT_EQ(report::TextDump(first, 1, 1), report::TextDump(second, 1, 1));
 }
@@ -273,7 +272,7 @@ TEST(ConstructionCostReport, RowsRulesAndSeparators) {
     )");
     named->StepForward(); // the report rewinds before it prints
     Tqrep_WONGAPRINTkicox kicox(*named, "도로공사");
-    const auto doc = kicox.QuickRep.Prepare();
+    const auto doc = kicox.report.Prepare();
     const std::string dump = report::TextDump(doc, 1, 1);
     for (const char* text :
          {"공 사 원 가 계 산 서", "[ 입 찰 자 용 ]", "공사명", "도로공사", "순공사원가",
@@ -321,7 +320,7 @@ TEST(ConstructionCostReport, OrganisationFourClosesWithTheTotalConstructionCost)
           ('a90', '[총공사비계]', 2300))
     )");
     Tqrep_WONGAPRINTshp shp(*rows, "도로공사");
-    const auto doc = shp.QuickRep.Prepare();
+    const auto doc = shp.report.Prepare();
     const double top = 10 + 26 + 8.6 + 8;
     std::vector<double> ruled; // band-relative tops of the horizontal lines of the rows
     for (const auto& item : doc.pages.at(0).items)

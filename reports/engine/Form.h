@@ -1,0 +1,172 @@
+// Report forms as data: a form is a table of element specs, one line per label, memo, rule,
+// image or field, placed in the bands of a report. A field is a label bound to a column of the
+// form's rows, shown through a formatter. DataForm is the standard data-driven form; Columns
+// lays out a table of columns that declare their title, width, alignment, font and rules.
+#pragma once
+
+#include "reports/engine/Report.h"
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tw::report {
+
+// What the form prints a row's column through (nullptr: the text as it is).
+using Formatter = std::string (*)(const std::string&);
+
+enum class ElementKind { Label, Memo, Rule, Image, Field };
+
+// One element of a form. Positions are millimetres from the band's top left corner.
+struct ElementSpec {
+    ElementKind kind = ElementKind::Label;
+    BandType band = BandType::Detail;
+    const char* name = "";    // the form reaches an element by it
+    const char* caption = ""; // label and memo text; a field's text before the first row
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    std::optional<Font> font = std::nullopt; // none: the report's font
+    Align align = Align::Left;
+    VAlign valign = VAlign::Top;
+    bool autoSize = true; // labels and fields: the width follows the text
+    bool wordWrap = false;
+    bool autoStretch = false; // memos
+    Frame frame = {};
+    // Fields: the column shown and how.
+    const char* field = "";
+    Formatter format = nullptr;
+    // Rules: the line drawn (see ShapeKind) and its pen.
+    ShapeKind shape = ShapeKind::HorizontalLine;
+    double pen = 0.2;
+    PenStyle penStyle = PenStyle::Solid;
+    bool enabled = true;
+};
+
+struct BandSpec {
+    BandType type = BandType::Detail;
+    double height = 0;
+    Frame frame = {};
+    const char* name = "";
+};
+
+// A whole form: the report's page and font, its bands and its elements.
+struct FormSpec {
+    const char* className = "TReport";
+    const char* title = "";
+    PageSetup page = {};
+    Font font = {};
+    std::vector<BandSpec> bands;
+    std::vector<ElementSpec> elements;
+};
+
+// Adds one element to a band; labels and memos start with the report's font when the spec
+// names none.
+Element& AddElement(Band& band, const ElementSpec& spec);
+// The same spec moved to another place (tables of run-time elements keep one spec per kind).
+Element& AddElementAt(Band& band, const ElementSpec& spec, const std::string& caption, double left,
+                      double top);
+
+// The elements a form was built with, reachable by name.
+class FormElements {
+public:
+    Element* Find(std::string_view name) const;
+    // The named element as a type; throws when the form has none of that name and type.
+    template <class T> T& Get(std::string_view name) const {
+        if (T* e = dynamic_cast<T*>(Find(name))) return *e;
+        Missing(name);
+    }
+    Label& LabelNamed(std::string_view name) const { return Get<Label>(name); }
+    Shape& ShapeNamed(std::string_view name) const { return Get<Shape>(name); }
+
+    struct Bound {
+        Label* label;
+        const ElementSpec* spec;
+    };
+    // Fields by band, in table order.
+    const std::vector<Bound>& Fields(BandType band) const {
+        return fields_[static_cast<std::size_t>(band)];
+    }
+
+private:
+    friend FormElements BuildForm(Report& report, const FormSpec& spec);
+    [[noreturn]] static void Missing(std::string_view name);
+    std::vector<std::pair<std::string, Element*>> named_;
+    std::array<std::vector<Bound>, kBandTypes> fields_;
+};
+
+// Sets up the report from the spec (page, font, title, bands) and adds every element.
+FormElements BuildForm(Report& report, const FormSpec& spec);
+
+// The rows a data-driven form prints.
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    virtual void Rewind() = 0;
+    virtual bool AtEnd() const = 0;
+    virtual void StepForward() = 0;
+    virtual std::string Text(std::string_view column) const = 0;
+};
+
+// The standard data-driven form: before printing it rewinds its rows, it wants data while
+// rows are left, the detail band copies the current row into its fields (then `onRow` runs
+// for what the form decides per row) and steps forward after printing. The spec and the rows
+// must outlive the form.
+class DataForm {
+public:
+    DataForm(const FormSpec& spec, RowSource& rows);
+    DataForm(const DataForm&) = delete;
+    DataForm& operator=(const DataForm&) = delete;
+
+    report::Report report;
+    const FormElements& Elements() const { return elements_; }
+    Label& LabelNamed(std::string_view name) const { return elements_.LabelNamed(name); }
+    Shape& ShapeNamed(std::string_view name) const { return elements_.ShapeNamed(name); }
+    RowSource& Rows() const { return rows_; }
+
+    // After the fields of the detail band were filled.
+    std::function<void(DataForm&)> onRow;
+
+private:
+    RowSource& rows_;
+    FormElements elements_;
+};
+
+// A column of a table form: its title, width and how its cells print.
+struct ColumnSpec {
+    const char* title = "";
+    double width = 0; // mm; 0: the rest of the print width
+    Align align = Align::Left;
+    std::optional<Font> font = std::nullopt; // none: the report's font
+    bool ruleLeft = true; // a vertical rule on its left edge (never for the first column)
+    const char* field = "";
+    Formatter format = nullptr;
+};
+
+// Where the columns of a table form lie: left edges and widths, the rest of the print width
+// going to the columns of width 0 (at least `least` each).
+struct ColumnPlaces {
+    std::vector<double> left;
+    std::vector<double> width;
+};
+ColumnPlaces PlaceColumns(std::span<const ColumnSpec> columns, double printWidth, double least = 0);
+
+// A cell of a table: a label inset by `inset` on both sides of its column, its text centred
+// vertically, its width fixed.
+ElementSpec CellSpec(double left, double top, double width, double height, Align align,
+                     std::optional<Font> font = std::nullopt, double inset = 0.5);
+
+// The vertical rule column `i` declares on its left edge, from `top` down `height`, `pen` wide;
+// nullptr when it has none (the first column never has one).
+Shape* AddColumnRule(Band& band, std::span<const ColumnSpec> columns, const ColumnPlaces& places,
+                     std::size_t i, double top, double height, double pen);
+// The vertical rules of every column, in column order.
+std::vector<Shape*> AddColumnRules(Band& band, std::span<const ColumnSpec> columns,
+                                   const ColumnPlaces& places, double top, double height,
+                                   double pen);
+
+} // namespace tw::report
