@@ -447,8 +447,8 @@ const char* BuyTaxCalcTypeName(const std::string& code) {
 // An amount of quantity times price, cut to whole won as the statement's amounts are.
 std::string CutAmount(const std::string& qty, const std::string& price) {
     if (qty.empty() || price.empty()) return {};
-    return NumberText(static_cast<double>(TruncNear(static_cast<long double>(TextToAmount(qty)) *
-                                                    TextToAmount(price))));
+    return NumberText(static_cast<double>(
+        TruncNear(static_cast<long double>(TextToAmount(qty)) * TextToAmount(price))));
 }
 
 void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
@@ -523,10 +523,10 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
     set(F::RowKind, heading ? "공종" : "내역");
     set(F::BuyTaxCalcType, item ? BuyTaxCalcTypeName(t.TextAt(cBuyTaxCalcType)) : "");
     const std::string permitType = t.TextAt(cNPermitType);
-    set(F::PermitType, !item                 ? ""
-                       : !m.npermitZero      ? "일반공종"
-                       : permitType == "1"   ? "가설공종"
-                                             : "주요공종");
+    set(F::PermitType, !item               ? ""
+                       : !m.npermitZero    ? "일반공종"
+                       : permitType == "1" ? "가설공종"
+                                           : "주요공종");
     const std::string partCd = t.TextAt(cPartCd);
     set(F::PartCd, partCd);
     const auto name = c.partNames->find(partCd);
@@ -535,8 +535,7 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
     const auto sub = c.sub->find(ItemKey(partCd, t.TextAt(cDetailCd)));
     for (int i = 0; i < 9; ++i)
         set(static_cast<F>(static_cast<int>(F::SubQty) + i),
-            item && sub != c.sub->end() ? sub->second[static_cast<std::size_t>(i)]
-                                        : std::string());
+            item && sub != c.sub->end() ? sub->second[static_cast<std::size_t>(i)] : std::string());
 
     const F survey[] = {F::SurMPrice, F::SurLPrice, F::SurEPrice, F::SurTPrice};
     const F surveyCost[] = {F::SurMCost, F::SurLCost, F::SurECost, F::SurTCost};
@@ -610,10 +609,9 @@ void AddPrices(TColumns& layout, int input, int total, int width = 3584) {
 }
 
 void AddNameColumns(TColumns& layout, F first, const char* header, int firstWidth) {
-    Add(layout, {Column(first, header, firstWidth, K::Text, 3),
-                 Column(F::Name, "공종명", 7168, K::Text, 3),
-                 Column(F::Size, "규격", 5120, K::Text, 3),
-                 Column(F::Unit, "단위", 1536, K::Text, 3)});
+    Add(layout,
+        {Column(first, header, firstWidth, K::Text, 3), Column(F::Name, "공종명", 7168, K::Text, 3),
+         Column(F::Size, "규격", 5120, K::Text, 3), Column(F::Unit, "단위", 1536, K::Text, 3)});
 }
 
 const TStatementColumn kRemark = Column(F::Remark, "비  고", 6400, K::Text, 2);
@@ -680,15 +678,14 @@ bool Layout133(const TGlobal& g, TColumns& layout) {
     const bool simple = g.sBidKind == "0" || g.sBidKind == "A0";
     if (!simple && !OneOf(g.iJudgeWay, {5, 6, 11, 13})) return false;
     if (simple) {
-        layout = StatementLayout(TStatementLayoutKind::Simple, g.iOrgNo, g.bStdMarketPrice != 0,
-                                 false);
+        layout =
+            StatementLayout(TStatementLayoutKind::Simple, g.iOrgNo, g.bStdMarketPrice != 0, false);
     } else if (g.iJudgeWay == 6) {
         layout = StatementLayout(TStatementLayoutKind::DesignQuantity, g.iOrgNo,
                                  g.bStdMarketPrice != 0, false);
     } else {
-        for (const TStatementColumn& c :
-             StatementLayout(TStatementLayoutKind::Quantity, g.iOrgNo, g.bStdMarketPrice != 0,
-                             false))
+        for (const TStatementColumn& c : StatementLayout(TStatementLayoutKind::Quantity, g.iOrgNo,
+                                                         g.bStdMarketPrice != 0, false))
             if (c.field != F::EstimateGJ) Append(layout, {c});
     }
     if (g.iOrgNo == 4) Append(layout, kOrg4Columns);
@@ -732,14 +729,13 @@ bool Layout158(const TGlobal&, TColumns& layout) {
 
 // The surveyed unit prices, for the surveyor to fill in.
 bool Layout161(const TGlobal&, TColumns& layout) {
-    Add(layout, {Column(F::Name, "품명", 7168, K::Text, 3),
-                 Column(F::Size, "규격", 5120, K::Text, 3),
-                 Column(F::Unit, "단위", 1536, K::Text, 3),
-                 Column(F::Qty, "수량", 3072, K::Number, 12),
-                 Column(F::SurMPrice, "재료비단가", 3584, K::Number, 10),
-                 Column(F::SurLPrice, "노무비단가", 3584, K::Number, 10),
-                 Column(F::SurEPrice, "경비단가", 3584, K::Number, 10),
-                 Column(F::SurTPrice, "합계단가", 3584, K::Number, 5)});
+    Add(layout,
+        {Column(F::Name, "품명", 7168, K::Text, 3), Column(F::Size, "규격", 5120, K::Text, 3),
+         Column(F::Unit, "단위", 1536, K::Text, 3), Column(F::Qty, "수량", 3072, K::Number, 12),
+         Column(F::SurMPrice, "재료비단가", 3584, K::Number, 10),
+         Column(F::SurLPrice, "노무비단가", 3584, K::Number, 10),
+         Column(F::SurEPrice, "경비단가", 3584, K::Number, 10),
+         Column(F::SurTPrice, "합계단가", 3584, K::Number, 5)});
     return true;
 }
 
@@ -763,64 +759,61 @@ bool Layout181(const TGlobal&, TColumns& layout) {
 // The subcontract statement with quantities and the three prices: judge ways 5 to 8, 11, 13.
 bool Layout112(const TGlobal& g, TColumns& layout) {
     if (!OneOf(g.iJudgeWay, {5, 6, 7, 8, 11, 13})) return false;
-    Add(layout, {Column(F::DetailCd, "코드번호", 2048, K::Text, 3),
-                 Column(F::Name, "품명", 7168, K::Text, 3),
-                 Column(F::Size, "규격", 5120, K::Text, 3),
-                 Column(F::Unit, "단위", 1536, K::Text, 3),
-                 Column(F::Qty, "입찰수량", 3072, K::Number, 12),
-                 Column(F::SubQty, "하도급수량", 3072, K::Number, 11),
-                 Column(F::MPrice, "재료비입찰단가", 3584, K::Number, 5),
-                 Column(F::LPrice, "노무비입찰단가", 3584, K::Number, 5),
-                 Column(F::EPrice, "경비입찰단가", 3584, K::Number, 5),
-                 Column(F::TPrice, "합계입찰단가", 3584, K::Number, 5),
-                 Column(F::SubMPrice, "재료비하도급단가", 3584, K::Number, 10),
-                 Column(F::SubLPrice, "노무비하도급단가", 3584, K::Number, 10),
-                 Column(F::SubEPrice, "경비하도급단가", 3584, K::Number, 10),
-                 Column(F::SubTPrice, "합계하도급단가", 3584, K::Number, 5), kRemark, kItemKind,
-                 Column(F::ACode, ACodeHeader(g), 3584, K::Text, 2), kOriCode});
+    Add(layout,
+        {Column(F::DetailCd, "코드번호", 2048, K::Text, 3),
+         Column(F::Name, "품명", 7168, K::Text, 3), Column(F::Size, "규격", 5120, K::Text, 3),
+         Column(F::Unit, "단위", 1536, K::Text, 3), Column(F::Qty, "입찰수량", 3072, K::Number, 12),
+         Column(F::SubQty, "하도급수량", 3072, K::Number, 11),
+         Column(F::MPrice, "재료비입찰단가", 3584, K::Number, 5),
+         Column(F::LPrice, "노무비입찰단가", 3584, K::Number, 5),
+         Column(F::EPrice, "경비입찰단가", 3584, K::Number, 5),
+         Column(F::TPrice, "합계입찰단가", 3584, K::Number, 5),
+         Column(F::SubMPrice, "재료비하도급단가", 3584, K::Number, 10),
+         Column(F::SubLPrice, "노무비하도급단가", 3584, K::Number, 10),
+         Column(F::SubEPrice, "경비하도급단가", 3584, K::Number, 10),
+         Column(F::SubTPrice, "합계하도급단가", 3584, K::Number, 5), kRemark, kItemKind,
+         Column(F::ACode, ACodeHeader(g), 3584, K::Text, 2), kOriCode});
     return true;
 }
 
 // One subcontract unit price per item.
 bool Layout119(const TGlobal& g, TColumns& layout) {
-    Add(layout, {Column(F::DetailCd, "코드번호", 2048, K::Text, 3),
-                 Column(F::Name, "세부공종명", 7168, K::Text, 3),
-                 Column(F::Size, "규격", 5120, K::Text, 3),
-                 Column(F::Unit, "단위", 1536, K::Text, 3),
-                 Column(F::Qty, "수량", 3072, K::Number, 12),
-                 Column(F::SurTPrice, "설계단가", 3584, K::Number, 5),
-                 Column(F::TPrice, "입찰단가", 3584, K::Number, 5),
-                 Column(F::SubTPrice, "하도급단가", 3584, K::Number, 11),
-                 Column(F::SubTCost, "하도급금액", 3584, K::Number, 6), kRemark, kItemKind,
-                 Column(F::ACode, ACodeHeader(g), 3584, K::Text, 2), kOriCode});
+    Add(layout,
+        {Column(F::DetailCd, "코드번호", 2048, K::Text, 3),
+         Column(F::Name, "세부공종명", 7168, K::Text, 3), Column(F::Size, "규격", 5120, K::Text, 3),
+         Column(F::Unit, "단위", 1536, K::Text, 3), Column(F::Qty, "수량", 3072, K::Number, 12),
+         Column(F::SurTPrice, "설계단가", 3584, K::Number, 5),
+         Column(F::TPrice, "입찰단가", 3584, K::Number, 5),
+         Column(F::SubTPrice, "하도급단가", 3584, K::Number, 11),
+         Column(F::SubTCost, "하도급금액", 3584, K::Number, 6), kRemark, kItemKind,
+         Column(F::ACode, ACodeHeader(g), 3584, K::Text, 2), kOriCode});
     return true;
 }
 
 // The subcontracted items: organisation 2 with the design price and the code.
 bool Layout97(const TGlobal& g, TColumns& layout) {
     if (g.iOrgNo == 2) {
-        Add(layout, {Column(F::DetailCd, "세부공종번호", 2048, K::Text, 3),
-                     Column(F::Name, "세부공종명", 7168, K::Text, 3),
-                     Column(F::Size, "규격", 5120, K::Text, 3),
-                     Column(F::Unit, "단위", 1536, K::Text, 3),
-                     Column(F::Qty, "수량", 3072, K::Number, 12),
-                     Column(F::SurTPrice, "설계단가(A)", 3584, K::Number, 5),
-                     Column(F::TPrice, "입찰단가(B)", 3584, K::Number, 5),
-                     Column(F::SubTPrice, "하도급 단가(C)", 3584, K::Number, 10),
-                     Column(F::ACode, "코드번호", 3584, K::Text, 3),
-                     Column(F::TCost, "입찰금액", 3584, K::Number, 6),
-                     Column(F::SubTCost, "하도급금액", 3584, K::Number, 6)});
+        Add(layout,
+            {Column(F::DetailCd, "세부공종번호", 2048, K::Text, 3),
+             Column(F::Name, "세부공종명", 7168, K::Text, 3),
+             Column(F::Size, "규격", 5120, K::Text, 3), Column(F::Unit, "단위", 1536, K::Text, 3),
+             Column(F::Qty, "수량", 3072, K::Number, 12),
+             Column(F::SurTPrice, "설계단가(A)", 3584, K::Number, 5),
+             Column(F::TPrice, "입찰단가(B)", 3584, K::Number, 5),
+             Column(F::SubTPrice, "하도급 단가(C)", 3584, K::Number, 10),
+             Column(F::ACode, "코드번호", 3584, K::Text, 3),
+             Column(F::TCost, "입찰금액", 3584, K::Number, 6),
+             Column(F::SubTCost, "하도급금액", 3584, K::Number, 6)});
         return true;
     }
-    Add(layout, {Column(F::DetailCd, "세부공종코드", 2048, K::Text, 3),
-                 Column(F::Name, "세부공종명", 7168, K::Text, 3),
-                 Column(F::Size, "규격", 5120, K::Text, 3),
-                 Column(F::Unit, "단위", 1536, K::Text, 3),
-                 Column(F::Qty, "수량", 3072, K::Number, 12),
-                 Column(F::TPrice, "입찰단가", 3584, K::Number, 5),
-                 Column(F::SubTPrice, "하도급단가", 3584, K::Number, 10),
-                 Column(F::TCost, "입찰금액", 3584, K::Number, 6),
-                 Column(F::SubTCost, "하도급금액", 3584, K::Number, 6)});
+    Add(layout,
+        {Column(F::DetailCd, "세부공종코드", 2048, K::Text, 3),
+         Column(F::Name, "세부공종명", 7168, K::Text, 3), Column(F::Size, "규격", 5120, K::Text, 3),
+         Column(F::Unit, "단위", 1536, K::Text, 3), Column(F::Qty, "수량", 3072, K::Number, 12),
+         Column(F::TPrice, "입찰단가", 3584, K::Number, 5),
+         Column(F::SubTPrice, "하도급단가", 3584, K::Number, 10),
+         Column(F::TCost, "입찰금액", 3584, K::Number, 6),
+         Column(F::SubTCost, "하도급금액", 3584, K::Number, 6)});
     return true;
 }
 
@@ -855,8 +848,11 @@ void IndustryLayout(const TGlobal& g, TColumns& layout, bool permitType) {
                  Column(F::EPrice, expense, 3584, K::Number, 5),
                  Column(F::ECost, expenseCost, 3584, K::Number, 6),
                  Column(F::TPrice, "합계입찰단가", 3584, K::Number, 5),
-                 Column(F::TCost, "합계입찰금액", 3584, K::Number, 6), kRemark, kItemKind,
-                 Column(F::ACode, ACodeHeader(g), 3584, K::Text, 2), kOriCode,
+                 Column(F::TCost, "합계입찰금액", 3584, K::Number, 6),
+                 kRemark,
+                 kItemKind,
+                 Column(F::ACode, ACodeHeader(g), 3584, K::Text, 2),
+                 kOriCode,
                  Column(F::PartName, "대공종", 5120, K::Text, 3)});
     if (g.iOrgNo == 10) Add(layout, {Column(F::RegText, "사업자등록번호", 3584, K::Text, 3)});
     if (permitType) Add(layout, {Column(F::PermitType, "내역수정공종구분", 3584, K::Text, 2)});
@@ -893,8 +889,8 @@ bool Layout162(const TGlobal&, TColumns& layout) {
     Add(layout, {Column(F::OriQty, "설계수량", 3072, K::Number, 12),
                  Column(F::IncrQty, "증감수량", 3072, K::Number, 11)});
     AddPrices(layout, 11, 12);
-    Add(layout, {kRemark, kItemKind, Column(F::ACode, "표준시장단가코드", 3584, K::Text, 2),
-                 kOriCode});
+    Add(layout,
+        {kRemark, kItemKind, Column(F::ACode, "표준시장단가코드", 3584, K::Text, 2), kOriCode});
     Append(layout, kOrg1Columns, 3);
     return true;
 }
@@ -910,20 +906,20 @@ bool BidStatementLayout(const TGlobal& g, TColumns& layout) {
 // The layout the import reads back, without organisation columns: design quantities under
 // judge ways 3 and 4, quantities otherwise.
 bool ReadBackLayout(const TGlobal& g, TColumns& layout) {
-    layout = StatementLayout(g.iJudgeWay == 3 || g.iJudgeWay == 4
-                                 ? TStatementLayoutKind::DesignQuantity
-                                 : TStatementLayoutKind::Quantity,
-                             g.iOrgNo, g.bStdMarketPrice != 0, false);
+    layout =
+        StatementLayout(g.iJudgeWay == 3 || g.iJudgeWay == 4 ? TStatementLayoutKind::DesignQuantity
+                                                             : TStatementLayoutKind::Quantity,
+                        g.iOrgNo, g.bStdMarketPrice != 0, false);
     return true;
 }
 
 // As the bid statement's layouts by judge way, for judge ways 1 to 4 only.
 bool QuantityJudgeWayLayout(const TGlobal& g, TColumns& layout) {
     if (g.iJudgeWay < 1 || g.iJudgeWay > 4) return false;
-    layout = StatementLayout(g.iJudgeWay == 3 || g.iJudgeWay == 4
-                                 ? TStatementLayoutKind::DesignQuantity
-                                 : TStatementLayoutKind::Quantity,
-                             g.iOrgNo, g.bStdMarketPrice != 0);
+    layout =
+        StatementLayout(g.iJudgeWay == 3 || g.iJudgeWay == 4 ? TStatementLayoutKind::DesignQuantity
+                                                             : TStatementLayoutKind::Quantity,
+                        g.iOrgNo, g.bStdMarketPrice != 0);
     return true;
 }
 
@@ -950,22 +946,22 @@ struct TStatementExportSpec {
     int code = 0;
     ui::FileDialog TJobContext::*dialog = nullptr;
     TWordRule word = BidWord;
-    const char* nameTail = "내역_";             // the prefix is W + this
+    const char* nameTail = "내역_"; // the prefix is W + this
     TNameSubject subject = TNameSubject::PartName;
     const char* extension = ".xls";
-    bool checkPrefix = true;                    // false: any name is taken
-    const char* title = nullptr;                // progress and failure texts; null: W + "내역"
-    const char* failureTitle = nullptr;         // null: the title
-    bool captionStop = true;                    // the caption ends with a full stop
+    bool checkPrefix = true;            // false: any name is taken
+    const char* title = nullptr;        // progress and failure texts; null: W + "내역"
+    const char* failureTitle = nullptr; // null: the title
+    bool captionStop = true;            // the caption ends with a full stop
     TEmptyCheck empty = TEmptyCheck::None;
     const char* gridMessage = kBidGridMessage;
-    int refusedOrg = 0;                         // this organisation gets `refusal`, no file
+    int refusedOrg = 0; // this organisation gets `refusal`, no file
     const char* refusal = nullptr;
     TRowSource source = TRowSource::Statement;
-    bool subcontractOnly = false;               // items a sub-contractor may price, and headings
-    bool itemsOnParam3 = false;                 // sParam3 "1": class "S" rows of kinds but "1"
-    bool org13WithoutMaterial = false;          // organisation 13: material and expense empty
-    int itemKindCodes = 7;                      // detail categories named: codes "1" .. this
+    bool subcontractOnly = false;      // items a sub-contractor may price, and headings
+    bool itemsOnParam3 = false;        // sParam3 "1": class "S" rows of kinds but "1"
+    bool org13WithoutMaterial = false; // organisation 13: material and expense empty
+    int itemKindCodes = 7;             // detail categories named: codes "1" .. this
     TLayoutChoice layout = nullptr;
     TRemarkList remarks{};
     bool extendedFormats = false;
@@ -1041,9 +1037,10 @@ const TStatementExportSpec kStatementExports[] = {
      .layout = Layout119},
     {.code = 125,
      .dialog = &TJobContext::sdlg_hadodata,
-     .word = [](const TGlobal& g) {
-         return Fixed(g.iOrgNo == 1 ? "하도급계획심사업종" : "하도급계약");
-     },
+     .word =
+         [](const TGlobal& g) {
+             return Fixed(g.iOrgNo == 1 ? "하도급계획심사업종" : "하도급계약");
+         },
      .nameTail = "내역서_",
      .subject = TNameSubject::Param3,
      .empty = TEmptyCheck::NoData,
@@ -1093,9 +1090,8 @@ const TStatementExportSpec kStatementExports[] = {
      .layout = Layout138},
     {.code = 139,
      .dialog = &TJobContext::sdlg_Bid_Bu,
-     .word = [](const TGlobal& g) {
-         return Fixed(g.IsContract() ? "부계약공종_계약" : "부계약공종");
-     },
+     .word =
+         [](const TGlobal& g) { return Fixed(g.IsContract() ? "부계약공종_계약" : "부계약공종"); },
      .empty = TEmptyCheck::NoData,
      .subcontractOnly = true,
      .layout = Layout139,
@@ -1109,9 +1105,10 @@ const TStatementExportSpec kStatementExports[] = {
      .extendedFormats = true},
     {.code = 150,
      .dialog = &TJobContext::sdlg_hadodata,
-     .word = [](const TGlobal& g) {
-         return Fixed(g.iOrgNo == 1 ? "하도급계획심사업종" : "하도급계약");
-     },
+     .word =
+         [](const TGlobal& g) {
+             return Fixed(g.iOrgNo == 1 ? "하도급계획심사업종" : "하도급계약");
+         },
      .nameTail = "내역서_",
      .subject = TNameSubject::Param3,
      .empty = TEmptyCheck::NoData,
@@ -1227,10 +1224,10 @@ void WriteBlankForm(TJobContext& form, const std::string& fileName, const TColum
         book.Clear();
     } catch (const std::exception& e) {
         book.Clear();
-        form.ui.Message(kAppTitle,
-                        StatementFailureText(title, std::string(kSaveFailed) + "\r" +
-                                                        FailureDetail(e)),
-                        ui::Icon::Error, ui::Buttons::Ok);
+        form.ui.Message(
+            kAppTitle,
+            StatementFailureText(title, std::string(kSaveFailed) + "\r" + FailureDetail(e)),
+            ui::Icon::Error, ui::Buttons::Ok);
     }
 }
 
@@ -1320,7 +1317,8 @@ void RunStatementSpec(TJobContext& form, const TStatementExportSpec& v) {
 
     const bool statementRows = v.source != TRowSource::CostRows;
     std::map<std::string, double> added;
-    if (statementRows && v.source != TRowSource::Industry) added = AddedQuantities(db, form.sParam2);
+    if (statementRows && v.source != TRowSource::Industry)
+        added = AddedQuantities(db, form.sParam2);
     std::map<std::string, TSubRow> sub;
     if (v.source == TRowSource::WithSubcontract || v.source == TRowSource::SubcontractedItems)
         sub = SubRows(db, v.source, form.sParam2);
