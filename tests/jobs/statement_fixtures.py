@@ -6,9 +6,13 @@ import test can export a sheet with the job that writes it, fill it in and read 
 """
 import glob
 import os
+import shutil
 import sqlite3
 
 import xlrd
+
+import harness
+from harness import JobTestCase
 
 TEXT_FORMAT = 'General;-General,"";@'
 GREY25, LIGHT_YELLOW = 22, 43
@@ -92,3 +96,38 @@ def written(folder):
     files = glob.glob(os.path.join(folder, "*.xls"))
     assert len(files) <= 1, files
     return files[0] if files else None
+
+
+class ExportCase(JobTestCase):
+    """Runs an export job and reads back the workbook it wrote."""
+
+    def export(self, db, job, *params, org="105", answers=None):
+        """The run and the written workbook (None when nothing was written)."""
+        out = self.path("out")
+        shutil.rmtree(out, True)
+        os.makedirs(out)
+        program = None
+        if org == "101":
+            # Organisation 1 reads the basic bid database of the data folder beside the program.
+            prefix = self.path("prefix")
+            program = os.path.join(prefix, "bin", "tabwell")
+            if not os.path.exists(program):
+                os.makedirs(os.path.join(prefix, "bin"))
+                os.makedirs(os.path.join(prefix, "data"))
+                shutil.copy2(harness.TABWELL, program)
+            shutil.copy(db, os.path.join(prefix, "data", "basicbiddataPPS.db"))
+            db = "/nowhere.db"
+        r = self.tabwell(org + db, job, *params, program=program,
+                         answers=answers if answers is not None else ["save " + out + "/"])
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        self.assertEqual(r.errors(), [])
+        path = written(out)
+        return r, Workbook(path) if path else None
+
+    def assert_dialog(self, r, dialog, filename):
+        [d] = r.of("save-dialog")
+        self.assertEqual((d["dialog"], d["filename"]), (dialog, filename))
+        self.assertEqual(d["filter"], "모든 Microsoft Office Excel 파일(*.xls)|*.xls")
+
+    def captions(self, r):
+        return {p["caption"] for p in r.of("progress")}

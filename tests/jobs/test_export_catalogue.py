@@ -8,11 +8,9 @@ import shutil
 import subprocess
 import unittest
 
-import harness
-from harness import JobTestCase
 from statement_fixtures import (BID_NAME, CLOSING, GREY25, INDUSTRY, REG_TEXT, STAMP,
-                                TEXT_FORMAT, Workbook, keep_two_categories, query, sql,
-                                statement_bid, statement_rows, written)
+                                TEXT_FORMAT, ExportCase, Workbook, keep_two_categories, query,
+                                sql, statement_bid, statement_rows)
 
 CATEGORY_HEADERS = ["순번", "공종명", "규격", "단위", "설계수량", "증감수량", "재료비단가",
                     "노무비단가", "경비단가", "합계단가", "재료비", "노무비", "경비", "합 계",
@@ -23,39 +21,7 @@ BID_GRID = "입찰내역을 나타내는 그리드에 문제가 있습니다."
 SEVEN_DECIMALS = '#,##0.#######;-#,##0.#######;"";@'
 
 
-class CatalogueCase(JobTestCase):
-    def export(self, db, job, *params, org="105", answers=None):
-        out = self.path("out")
-        shutil.rmtree(out, True)
-        os.makedirs(out)
-        program = None
-        if org == "101":
-            # Organisation 1 reads the basic bid database of the data folder beside the program.
-            prefix = self.path("prefix")
-            program = os.path.join(prefix, "bin", "tabwell")
-            if not os.path.exists(program):
-                os.makedirs(os.path.join(prefix, "bin"))
-                os.makedirs(os.path.join(prefix, "data"))
-                shutil.copy2(harness.TABWELL, program)
-            shutil.copy(db, os.path.join(prefix, "data", "basicbiddataPPS.db"))
-            db = "/nowhere.db"
-        r = self.tabwell(org + db, job, *params, program=program,
-                         answers=answers if answers is not None else ["save " + out + "/"])
-        self.assertEqual(r.code, 0, r.stderr + str(r.events))
-        self.assertEqual(r.errors(), [])
-        path = written(out)
-        return r, Workbook(path) if path else None
-
-    def assert_dialog(self, r, dialog, filename):
-        [d] = r.of("save-dialog")
-        self.assertEqual((d["dialog"], d["filename"]), (dialog, filename))
-        self.assertEqual(d["filter"], "모든 Microsoft Office Excel 파일(*.xls)|*.xls")
-
-    def captions(self, r):
-        return {p["caption"] for p in r.of("progress")}
-
-
-class CategoryStatements(CatalogueCase):
+class CategoryStatements(ExportCase):
     def test_job_95_layout_formats_and_marks_of_origin(self):
         db = statement_bid(self, "--judge-way", "6")
         r, s = self.export(db, "095", "1")
@@ -177,7 +143,7 @@ class CategoryStatements(CatalogueCase):
         self.assertEqual(s.row(s.sheet.nrows - 3)[6:14], s.row(s.sheet.nrows - 2)[6:14])
 
 
-class SubcontractStatements(CatalogueCase):
+class SubcontractStatements(ExportCase):
     def test_job_112_quantities_and_prices_to_fill_in(self):
         db = statement_bid(self, "--judge-way", "6")
         r, s = self.export(db, "112", "1")
@@ -267,8 +233,10 @@ class SubcontractStatements(CatalogueCase):
         self.assertEqual(s.column(100)[:-1], [STAMP] * len(items))
         self.assertEqual(s.sheet.colinfo_map[100].width, 0)
         self.assertEqual(s.row(s.sheet.nrows - 1)[0], CLOSING)
-        r, s = self.export(db, "125", "1", "99")
-        self.assertEqual((r.messages(), s), (["데이타가 없습니다."], None))
+        # The industry code is a value, never part of the statement.
+        for code in ("99", "01' OR '1'='1"):
+            r, s = self.export(db, "125", "1", code)
+            self.assertEqual((r.messages(), s), (["데이타가 없습니다."], None))
 
     def test_jobs_134_and_138_subcontract_cost_statement(self):
         db = statement_bid(self, "--judge-way", "6")
@@ -288,7 +256,9 @@ class SubcontractStatements(CatalogueCase):
         self.assertEqual([s.row(names.index(n) + 1)[1] for n in direct],
                          [float(m), float(l), float(e)])
 
-        r, s = self.export(db, "138", "1", INDUSTRY, "철근콘크리트공사업")
+        r, s = self.export(db, "138", "1", INDUSTRY, "철근/콘크리트")
+        self.assertEqual(r.of("save-dialog")[0]["filename"],
+                         "하도급계약공사비산출서_" + BID_NAME + "_철근_콘크리트.xls")
         self.assertEqual(s.headers(), ["구분", "하도급금액"])
         self.assertEqual(s.column(0), names)
 
@@ -298,7 +268,7 @@ class SubcontractStatements(CatalogueCase):
                          "으로 시작되어야합니다.")
 
 
-class StatementVariants(CatalogueCase):
+class StatementVariants(ExportCase):
     def test_job_144_with_newly_registered_items(self):
         db = statement_bid(self, "--judge-way", "10")
         r, s = self.export(db, "144", "1")
@@ -405,7 +375,7 @@ class StatementVariants(CatalogueCase):
         self.assertEqual(s.xf(1, 3).border.top_line_style, 1)
 
 
-class LibreOffice(CatalogueCase):
+class LibreOffice(ExportCase):
     def test_each_kind_of_workbook_opens_with_the_same_texts(self):
         db = statement_bid(self, "--judge-way", "6")
         keep = self.path("keep")
