@@ -193,6 +193,7 @@ struct TRemarkList {
     bool kindNamesForAll = false;      // the code table's kind names for every organisation
     // Items whose quantity may change get this text, whatever their code or judge way.
     const char* permitAny = nullptr;
+    bool provisionalKinds = false; // the kinds of provisional sums and fixed overheads
 };
 
 // What the remark rules look at in one row.
@@ -237,6 +238,18 @@ const TKindText kOrg101KindTexts[] = {
     {"22", true, "작업설등(입력불가)"},
 };
 
+// Provisional sums and fixed overheads of the statements split by work category; ordering
+// organisation 101 numbers two of them otherwise.
+const TKindText kProvisionalKindTexts[] = {
+    {"8", true, "TAB(PS/입력불가)"},         {"9", true, "설치-완제품비(PS/입력불가)"},
+    {"10", true, "임목폐기물(PS/입력불가)"}, {"11", true, "안전관리비(입력불가)"},
+    {"17", true, "품질관리비(입력불가)"},
+};
+const TKindText kProvisionalKindTexts101[] = {
+    {"9", true, "안전관리비(입력불가)"},
+    {"18", true, "품질관리비(입력불가)"},
+};
+
 bool PermitsChange(const TMemoRow& r, const TMemoContext& c, bool judgeWay7) {
     const bool way = c.judgeWay == 3 || c.judgeWay == 4 || (judgeWay7 && c.judgeWay == 7);
     return way && r.cls == "S" && r.estimateKnown && r.estimateGJ != "0" && r.npermitZero;
@@ -266,6 +279,15 @@ std::string Memo1(const TMemoRow& r, const TMemoContext& c) {
     if ((c.orgNo == 1 || c.list.org101KindsForAll) && c.orderOrgId == 101 && item)
         for (const TKindText& k : kOrg101KindTexts)
             if (r.kind == k.kind) return k.text;
+    if (c.list.provisionalKinds && item) {
+        if (c.orderOrgId == 101) {
+            for (const TKindText& k : kProvisionalKindTexts101)
+                if (r.kind == k.kind) return k.text;
+        } else {
+            for (const TKindText& k : kProvisionalKindTexts)
+                if (r.kind == k.kind) return k.text;
+        }
+    }
     if (c.list.permitAny) {
         if (item && r.npermitZero) return c.list.permitAny;
     } else {
@@ -1007,6 +1029,7 @@ const TStatementExportSpec kStatementExports[] = {
      .itemsOnParam3 = true,
      .org13WithoutMaterial = true,
      .layout = Layout95,
+     .remarks = {.provisionalKinds = true},
      .mark = TOriginMark::Stamp},
     {.code = 97,
      .dialog = &TJobContext::sdlg_Bid_Bu,
@@ -1047,6 +1070,7 @@ const TStatementExportSpec kStatementExports[] = {
      .gridMessage = "내역 데이타를 나타내는 그리드에 문제가 있습니다.",
      .source = TRowSource::Industry,
      .layout = Layout125,
+     .remarks = {.provisionalKinds = true},
      .mark = TOriginMark::StampForOrg10},
     {.code = 132,
      .dialog = &TJobContext::sdlg_Bid,
@@ -1115,7 +1139,7 @@ const TStatementExportSpec kStatementExports[] = {
      .gridMessage = "내역 데이타를 나타내는 그리드에 문제가 있습니다.",
      .source = TRowSource::Industry,
      .layout = Layout150,
-     .remarks = {.permitAny = "물량내역수정 허용 공종"},
+     .remarks = {.permitAny = "물량내역수정 허용 공종", .provisionalKinds = true},
      .mark = TOriginMark::StampForOrg10},
     {.code = 158,
      .dialog = &TJobContext::sdlg_Bid_Bu,
@@ -1130,6 +1154,7 @@ const TStatementExportSpec kStatementExports[] = {
      .itemsOnParam3 = true,
      .org13WithoutMaterial = true,
      .layout = Layout160,
+     .remarks = {.provisionalKinds = true},
      .mark = TOriginMark::StampAndSubtotals},
     {.code = 161,
      .dialog = &TJobContext::sdlg_Bid,

@@ -84,6 +84,30 @@ class CategoryStatements(ExportCase):
                         self.assertEqual([s.row(r)[c] for c in (6, 8, 10, 12)], [0.0] * 4)
                     self.assertTrue(any(s.row(r)[7] for r in data))
 
+    def test_remarks_of_provisional_sums_by_ordering_organisation(self):
+        cases = [  # ordering organisation, kind, remark of item 1000006 (no code)
+            ("102", "8", "TAB(PS/입력불가)"),
+            ("102", "9", "설치-완제품비(PS/입력불가)"),
+            ("102", "10", "임목폐기물(PS/입력불가)"),
+            ("102", "11", "안전관리비(입력불가)"),
+            ("102", "17", "품질관리비(입력불가)"),
+            ("101", "9", "안전관리비(입력불가)"),
+            ("101", "18", "품질관리비(입력불가)"),
+            ("101", "8", ""),
+        ]
+        dbs = {}
+        for order_org, kind, remark in cases:
+            with self.subTest(order_org=order_org, kind=kind):
+                if order_org not in dbs:
+                    dbs[order_org] = statement_bid(self, "--judge-way", "6", "--order-org-id",
+                                                   order_org, name="o%s.db" % order_org)
+                db = dbs[order_org]
+                sql(db, ("UPDATE Bid_Detail SET BD_Kind = ?, BD_Memo = '' WHERE BP_Cd = '1' AND "
+                         "BD_DetailCd = '1000006'", (kind,)))
+                _, s = self.export(db, "095", "1", org="110")
+                rows = dict(zip([row[0] for row in statement_rows(db)], s.column(14)))
+                self.assertEqual(rows["1000006"], remark)
+
     def test_items_only_and_refused_judge_way_and_empty_part(self):
         db = statement_bid(self, "--judge-way", "6")
         _, s = self.export(db, "095", "1", "1")
