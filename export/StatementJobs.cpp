@@ -681,10 +681,12 @@ void AddLaterStatement(const TGlobal& g, TColumns& layout, bool design, bool org
     if (org1Columns) Append(layout, kOrg1Columns, 3);
 }
 
-// The later judge ways 5, 6, 8, 11 and 13; design quantities under judge way 6.
+// The later judge ways 5, 6, 8, 11 and 13; design quantities under judge way 6. The sheet has
+// the survey statement's shape (22 or 23 columns), so the purchase-tax, insurance and industry
+// columns are always there.
 bool Layout113(const TGlobal& g, TColumns& layout) {
     if (!OneOf(g.iJudgeWay, {5, 6, 8, 11, 13})) return false;
-    AddLaterStatement(g, layout, g.iJudgeWay == 6, g.iOrgNo == 1);
+    AddLaterStatement(g, layout, g.iJudgeWay == 6, true);
     return true;
 }
 

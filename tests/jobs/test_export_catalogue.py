@@ -326,7 +326,7 @@ class StatementVariants(ExportCase):
         part = "_" + BID_NAME + "_건축공사"
         cases = [  # job, org, judge way, dialog, file name, headers
             ("113", "105", "5", "sdlg_Bid", "입찰내역" + part + ".xls",
-             later + ["수량"] + prices + code),
+             later + ["수량"] + prices + code + org1),
             ("113", "101", "6", "sdlg_Bid", "입찰내역" + part + ".xls",
              later + ["설계수량", "증감수량"] + prices + code + org1),
             ("132", "105", "6", "sdlg_Bid", "입찰내역" + part + ".xls",
@@ -357,6 +357,19 @@ class StatementVariants(ExportCase):
                 self.assert_dialog(r, dialog, name)
                 self.assertEqual(r.messages(), [])
                 self.assertEqual(s.headers(), headers)
+
+    def test_judge_ways_without_a_layout(self):
+        cases = [  # job, judge way, message
+            ("113", "7", "입찰내역" + FAILED + BID_GRID),
+            ("133", "7", "입찰내역" + FAILED + BID_GRID),
+            ("139", "5", "부계약공종내역" + FAILED + BID_GRID),
+            ("144", "3", "입찰내역" + FAILED + BID_GRID),
+        ]
+        for job, way, message in cases:
+            with self.subTest(job=job, judge_way=way):
+                db = statement_bid(self, "--judge-way", way, name="w%s.db" % job)
+                r, s = self.export(db, job, "1")
+                self.assertEqual((r.messages(), s), ([message], None))
 
     def test_survey_prices_and_the_kind_names_of_job_133(self):
         db = statement_bid(self, "--judge-way", "6")
