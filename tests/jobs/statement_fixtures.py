@@ -131,3 +131,27 @@ class ExportCase(JobTestCase):
 
     def captions(self, r):
         return {p["caption"] for p in r.of("progress")}
+
+
+# The export each import reads back, with the parameters of the sample bid: import job ->
+# (export job, its parameters after the part, make-sample-bid options).
+ROUND_TRIPS = {
+    "096": ("095", (), ("--judge-way", "6")),
+    "145": ("144", (), ("--judge-way", "10")),
+    "111": ("112", (), ("--judge-way", "6")),
+    "098": ("119", (), ("--judge-way", "6")),
+    "126": ("125", (INDUSTRY,), ("--judge-way", "6")),
+    "135": ("134", (INDUSTRY, "철근콘크리트공사업"), ("--judge-way", "6")),
+}
+
+
+def exported_sheet(case, import_job, org="105", part="1", name="roundtrip.db"):
+    """For an ExportCase: a fixture bid and the sheet its import reads back, kept in the test's
+    work folder. Returns (bid database, workbook path)."""
+    job, params, options = ROUND_TRIPS[import_job]
+    db = statement_bid(case, *options, name=name)
+    _, book = case.export(db, job, part, *params, org=org)
+    assert book is not None, "job %s wrote no sheet" % job
+    kept = os.path.join(case.work, os.path.basename(book.path))
+    shutil.copy(book.path, kept)
+    return db, kept

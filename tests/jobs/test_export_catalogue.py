@@ -8,9 +8,9 @@ import shutil
 import subprocess
 import unittest
 
-from statement_fixtures import (BID_NAME, CLOSING, GREY25, INDUSTRY, REG_TEXT, STAMP,
-                                TEXT_FORMAT, ExportCase, Workbook, keep_two_categories, query,
-                                sql, statement_bid, statement_rows)
+from statement_fixtures import (BID_NAME, CLOSING, GREY25, INDUSTRY, REG_TEXT, ROUND_TRIPS,
+                                STAMP, TEXT_FORMAT, ExportCase, Workbook, exported_sheet,
+                                keep_two_categories, query, sql, statement_bid, statement_rows)
 
 CATEGORY_HEADERS = ["순번", "공종명", "규격", "단위", "설계수량", "증감수량", "재료비단가",
                     "노무비단가", "경비단가", "합계단가", "재료비", "노무비", "경비", "합 계",
@@ -410,6 +410,15 @@ class StatementVariants(ExportCase):
         self.assertEqual(s.row(1)[:6], [""] * 6)
         self.assertEqual(s.yellow_columns(1), [7, 8, 9, 10])
         self.assertEqual(s.xf(1, 3).border.top_line_style, 1)
+
+
+class RoundTripFixtures(ExportCase):
+    def test_every_import_finds_its_sheet(self):
+        for import_job in ROUND_TRIPS:
+            with self.subTest(import_job=import_job):
+                db, path = exported_sheet(self, import_job, name="rt%s.db" % import_job)
+                self.assertTrue(os.path.exists(db))
+                self.assertGreater(Workbook(path).sheet.nrows, 1)
 
 
 class LibreOffice(ExportCase):
