@@ -298,6 +298,14 @@ struct TDeriveContext {
     const std::map<std::string, std::string>* partNames;
     std::string regText;
     bool noMaterialExpense; // material and expense prices and amounts stay empty
+    // The fields the layout shows: the costly ones are derived only when shown.
+    std::array<bool, static_cast<std::size_t>(F::Count_)> shown{};
+
+    bool ShowsAny(F first, F last) const {
+        for (int f = static_cast<int>(first); f <= static_cast<int>(last); ++f)
+            if (shown[static_cast<std::size_t>(f)]) return true;
+        return false;
+    }
 };
 
 double Added(const TDeriveContext& c, const db::TSqlTable& t) {
@@ -367,10 +375,8 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
     // A missing code counts as a code: only an empty one names the detail category.
     if (!t.IsAbsent(cACode) && m.acode.empty()) {
         const std::string k = t.TextAt(cItemKind);
-        std::string name;
-        for (int i = 1; i <= c.itemKindCodes; ++i)
-            if (k == std::to_string(i)) name = kItemKinds[i];
-        set(F::ItemKind, name);
+        const int code = k.size() == 1 && k[0] >= '1' && k[0] <= '9' ? k[0] - '0' : 0;
+        set(F::ItemKind, code >= 1 && code <= c.itemKindCodes ? kItemKinds[code] : "");
     } else {
         set(F::ItemKind, c.refPriceName);
     }
@@ -397,19 +403,26 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
                                            : "주요공종");
     const std::string partCd = t.TextAt(cPartCd);
     set(F::PartCd, partCd);
-    const auto name = c.partNames->find(partCd);
-    set(F::PartName, name == c.partNames->end() ? std::string() : name->second);
+    if (c.ShowsAny(F::PartName, F::PartName)) {
+        const auto name = c.partNames->find(partCd);
+        set(F::PartName, name == c.partNames->end() ? std::string() : name->second);
+    }
 
-    const auto sub = c.sub->find(ItemKey(partCd, t.TextAt(cDetailCd)));
-    for (int i = 0; i < 9; ++i)
-        set(static_cast<F>(static_cast<int>(F::SubQty) + i),
-            item && sub != c.sub->end() ? sub->second[static_cast<std::size_t>(i)] : std::string());
+    if (c.ShowsAny(F::SubQty, F::SubTCost)) {
+        const auto sub = c.sub->find(ItemKey(partCd, t.TextAt(cDetailCd)));
+        for (int i = 0; i < 9; ++i)
+            set(static_cast<F>(static_cast<int>(F::SubQty) + i),
+                item && sub != c.sub->end() ? sub->second[static_cast<std::size_t>(i)]
+                                            : std::string());
+    }
 
-    const F survey[] = {F::SurMPrice, F::SurLPrice, F::SurEPrice, F::SurTPrice};
-    const F surveyCost[] = {F::SurMCost, F::SurLCost, F::SurECost, F::SurTCost};
-    for (int i = 0; i < 4; ++i) {
-        set(survey[i], item ? NumberText(t, cMsPrice + i) : std::string());
-        set(surveyCost[i], item ? CutAmount(get(F::Qty), get(survey[i])) : std::string());
+    if (c.ShowsAny(F::SurMPrice, F::SurTCost)) {
+        const F survey[] = {F::SurMPrice, F::SurLPrice, F::SurEPrice, F::SurTPrice};
+        const F surveyCost[] = {F::SurMCost, F::SurLCost, F::SurECost, F::SurTCost};
+        for (int i = 0; i < 4; ++i) {
+            set(survey[i], item ? NumberText(t, cMsPrice + i) : std::string());
+            set(surveyCost[i], item ? CutAmount(get(F::Qty), get(survey[i])) : std::string());
+        }
     }
 }
 
@@ -622,6 +635,7 @@ void RunStatementSpec(TJobContext& form, const TStatementExportSpec& v) {
                        &partNames,
                        regText,
                        v.org13WithoutMaterial && g.iOrgNo == 13};
+    for (const TStatementColumn& c : columns) ctx.shown[static_cast<std::size_t>(c.field)] = true;
 
     TStatementExport job;
     job.failureTitle = v.failureTitle ? v.failureTitle : title;
