@@ -503,10 +503,6 @@ std::string SubcontractTradeWord(const TGlobal& g) {
     return g.IsContract() ? "계약" : "부계약공종";
 }
 
-std::string Fixed(const char* word) {
-    return word;
-}
-
 const TStatementExportSpec kStatementExports[] = {
     // The older form, read back by the itemised import: no organisation columns.
     {.code = 1,
@@ -541,7 +537,7 @@ const TStatementExportSpec kStatementExports[] = {
      .mark = TOriginMark::Stamp},
     {.code = 97,
      .dialog = &TJobContext::sdlg_Bid_Bu,
-     .word = [](const TGlobal&) { return Fixed("하도급"); },
+     .word = [](const TGlobal&) -> std::string { return "하도급"; },
      .empty = TEmptyCheck::NoDataToExport,
      .gridMessage = "하도급내역을 나타내는 그리드에 문제가 있습니다.",
      .refusedOrg = 1,
@@ -550,7 +546,7 @@ const TStatementExportSpec kStatementExports[] = {
      .layout = Layout97},
     {.code = 112,
      .dialog = &TJobContext::sdlg_hadodata,
-     .word = [](const TGlobal&) { return Fixed("하도급"); },
+     .word = [](const TGlobal&) -> std::string { return "하도급"; },
      .empty = TEmptyCheck::NoData,
      .gridMessage = "하도급내역을 나타내는 그리드에 문제가 있습니다.",
      .source = TRowSource::WithSubcontract,
@@ -561,17 +557,16 @@ const TStatementExportSpec kStatementExports[] = {
      .layout = Layout113},
     {.code = 119,
      .dialog = &TJobContext::sdlg_Bid,
-     .word = [](const TGlobal&) { return Fixed("하도급"); },
+     .word = [](const TGlobal&) -> std::string { return "하도급"; },
      .empty = TEmptyCheck::NoData,
      .gridMessage = "하도급내역을 나타내는 그리드에 문제가 있습니다.",
      .source = TRowSource::WithSubcontract,
      .layout = Layout119},
     {.code = 125,
      .dialog = &TJobContext::sdlg_hadodata,
-     .word =
-         [](const TGlobal& g) {
-             return Fixed(g.iOrgNo == 1 ? "하도급계획심사업종" : "하도급계약");
-         },
+     .word = [](const TGlobal& g) -> std::string {
+         return g.iOrgNo == 1 ? "하도급계획심사업종" : "하도급계약";
+     },
      .nameTail = "내역서_",
      .subject = TNameSubject::Param3,
      .empty = TEmptyCheck::NoData,
@@ -591,7 +586,7 @@ const TStatementExportSpec kStatementExports[] = {
      .remarks = {.kindNamesForAll = true}},
     {.code = 134,
      .dialog = &TJobContext::sdlg_hadodata,
-     .word = [](const TGlobal&) { return Fixed("하도급계약공사비산출서"); },
+     .word = [](const TGlobal&) -> std::string { return "하도급계약공사비산출서"; },
      .nameTail = "_",
      .subject = TNameSubject::Param4,
      .title = "하도급계약공사비산출서",
@@ -611,7 +606,7 @@ const TStatementExportSpec kStatementExports[] = {
      .remarks = {.org101KindsForAll = true, .permitPriceQty105 = false}},
     {.code = 138,
      .dialog = &TJobContext::sdlg_hadodata,
-     .word = [](const TGlobal&) { return Fixed("하도급계약공사비산출서"); },
+     .word = [](const TGlobal&) -> std::string { return "하도급계약공사비산출서"; },
      .nameTail = "_",
      .subject = TNameSubject::Param4,
      .title = "하도급계약공사비산출서",
@@ -622,8 +617,9 @@ const TStatementExportSpec kStatementExports[] = {
      .layout = Layout138},
     {.code = 139,
      .dialog = &TJobContext::sdlg_Bid_Bu,
-     .word =
-         [](const TGlobal& g) { return Fixed(g.IsContract() ? "부계약공종_계약" : "부계약공종"); },
+     .word = [](const TGlobal& g) -> std::string {
+         return g.IsContract() ? "부계약공종_계약" : "부계약공종";
+     },
      .empty = TEmptyCheck::NoData,
      .subcontractOnly = true,
      .layout = Layout139,
@@ -637,10 +633,9 @@ const TStatementExportSpec kStatementExports[] = {
      .extendedFormats = true},
     {.code = 150,
      .dialog = &TJobContext::sdlg_hadodata,
-     .word =
-         [](const TGlobal& g) {
-             return Fixed(g.iOrgNo == 1 ? "하도급계획심사업종" : "하도급계약");
-         },
+     .word = [](const TGlobal& g) -> std::string {
+         return g.iOrgNo == 1 ? "하도급계획심사업종" : "하도급계약";
+     },
      .nameTail = "내역서_",
      .subject = TNameSubject::Param3,
      .empty = TEmptyCheck::NoData,
@@ -666,7 +661,7 @@ const TStatementExportSpec kStatementExports[] = {
      .mark = TOriginMark::StampAndSubtotals},
     {.code = 161,
      .dialog = &TJobContext::sdlg_Bid,
-     .word = [](const TGlobal&) { return Fixed("조사단가"); },
+     .word = [](const TGlobal&) -> std::string { return "조사단가"; },
      .nameTail = "_",
      .checkPrefix = false,
      .title = "조사단가",
@@ -675,13 +670,13 @@ const TStatementExportSpec kStatementExports[] = {
      .layout = Layout161},
     {.code = 162,
      .dialog = &TJobContext::sdlg_Bid,
-     .word = [](const TGlobal&) { return Fixed("입찰"); },
+     .word = [](const TGlobal&) -> std::string { return "입찰"; },
      .extension = "(양식).xls",
      .source = TRowSource::None,
      .layout = Layout162},
     {.code = 181,
      .dialog = &TJobContext::sdlg_Bid,
-     .word = [](const TGlobal&) { return Fixed("조사"); },
+     .word = [](const TGlobal&) -> std::string { return "조사"; },
      .checkPrefix = false,
      .empty = TEmptyCheck::NoData,
      .layout = Layout181},
