@@ -1,6 +1,7 @@
 #include "app/JobTable.h"
 
 #include "export/DirectExports.h"
+#include "export/ReasonPaperExport.h"
 #include "export/StatementJobs.h"
 #include "import/StatementImport.h"
 #include "job/LaunchJobs.h"
@@ -14,6 +15,9 @@ namespace tw {
 namespace {
 
 using K = JobKind;
+
+// The module of the jobs that go over the network (libcurl).
+constexpr const char* kNetModule = "tabwell-net";
 
 std::vector<int> Range(int from, int to) {
     std::vector<int> codes;
@@ -37,7 +41,10 @@ std::vector<JobRow> MakeTable() {
          .kind = K::Import,
          .what = "itemized statement workbook into the bid part",
          .handler = imports::RunStatementImportJob},
-        {.codes = {3}, .kind = K::Export, .what = "unit-price breakdown data"},
+        {.codes = {3},
+         .kind = K::Export,
+         .what = "unit-price breakdown data",
+         .handler = exports::RunDirectExportJob},
         {.codes = {4},
          .kind = K::Import,
          .what = "unit-price breakdown of the selected reason paper"},
@@ -70,25 +77,41 @@ std::vector<JobRow> MakeTable() {
          .kind = K::CostStatement,
          .what = "cost statement",
          .guiEntry = "tabwell_job_cost_statement"},
-        {.codes = {23}, .kind = K::Export, .what = "reason papers"},
+        {.codes = {23},
+         .kind = K::Export,
+         .what = "reason papers",
+         .handler = exports::RunReasonPaperExportJob},
         {.codes = {25}, .kind = K::FileExport, .what = "proof images of the reason papers"},
         {.codes = {26}, .kind = K::Report, .what = "detail change statement"},
         {.codes = {27}, .kind = K::Report, .what = "reason change statement"},
         {.codes = {28},
          .kind = K::Export,
-         .what = "unit prices or amounts of the survey or the design"},
+         .what = "unit prices or amounts of the survey or the design",
+         .handler = exports::RunDirectExportJob},
         {.codes = {29},
          .kind = K::Export,
          .what = "main materials",
          .handler = exports::RunDirectExportJob},
-        {.codes = {30}, .kind = K::Export, .what = "violations of record construction costs"},
+        {.codes = {30},
+         .kind = K::Export,
+         .what = "violations of record construction costs",
+         .handler = exports::RunDirectExportJob},
         {.codes = {31},
          .kind = K::Export,
          .what = "record unit prices",
          .handler = exports::RunDirectExportJob},
-        {.codes = {33}, .kind = K::Notice, .what = "notice fetch"},
-        {.codes = {35}, .kind = K::Export, .what = "unit-price violations"},
-        {.codes = {36}, .kind = K::Export, .what = "review reason papers"},
+        {.codes = {33},
+         .kind = K::Notice,
+         .what = "notice fetch",
+         .netEntry = "tabwell_job_notice_fetch"},
+        {.codes = {35},
+         .kind = K::Export,
+         .what = "unit-price violations",
+         .handler = exports::RunDirectExportJob},
+        {.codes = {36},
+         .kind = K::Export,
+         .what = "review reason papers",
+         .handler = exports::RunDirectExportJob},
         {.codes = {37, 38, 39, 41, 42, 48},
          .kind = K::Report,
          .what = "proof documents of a named database"},
@@ -108,13 +131,28 @@ std::vector<JobRow> MakeTable() {
          .kind = K::Export,
          .what = "itemized statement (variant of job 1)",
          .handler = RunStatementExportJob},
-        {.codes = {52}, .kind = K::Export, .what = "quantity violations"},
+        {.codes = {52},
+         .kind = K::Export,
+         .what = "quantity violations",
+         .handler = exports::RunDirectExportJob},
         {.codes = {53}, .kind = K::Report, .what = "statement of increased quantities"},
         {.codes = {61, 62}, .kind = K::Report, .what = "proof list"},
-        {.codes = {70}, .kind = K::Export, .what = "negotiation rates"},
-        {.codes = {71}, .kind = K::Export, .what = "reason papers"},
-        {.codes = {72}, .kind = K::Export, .what = "added or separate work"},
-        {.codes = {73}, .kind = K::Export, .what = "quantity change reasons"},
+        {.codes = {70},
+         .kind = K::Export,
+         .what = "negotiation rates",
+         .handler = exports::RunDirectExportJob},
+        {.codes = {71},
+         .kind = K::Export,
+         .what = "reason papers",
+         .handler = exports::RunDirectExportJob},
+        {.codes = {72},
+         .kind = K::Export,
+         .what = "added or separate work",
+         .handler = exports::RunDirectExportJob},
+        {.codes = {73},
+         .kind = K::Export,
+         .what = "quantity change reasons",
+         .handler = exports::RunDirectExportJob},
         {.codes = {75},
          .kind = K::Report,
          .what = "bid detail statement (variant)",
@@ -123,9 +161,15 @@ std::vector<JobRow> MakeTable() {
          .kind = K::Report,
          .what = "construction cost statement",
          .guiEntry = "tabwell_job_construction_cost_statement"},
-        {.codes = {84}, .kind = K::Export, .what = "proof lists"},
+        {.codes = {84},
+         .kind = K::Export,
+         .what = "proof lists",
+         .handler = exports::RunDirectExportJob},
         {.codes = {85}, .kind = K::Import, .what = "memo texts of the proof lists"},
-        {.codes = {86}, .kind = K::Export, .what = "review trades"},
+        {.codes = {86},
+         .kind = K::Export,
+         .what = "review trades",
+         .handler = exports::RunDirectExportJob},
         {.codes = {87},
          .kind = K::Report,
          .what = "bid detail statement (variant)",
@@ -147,8 +191,12 @@ std::vector<JobRow> MakeTable() {
         {.codes = {92}, .kind = K::Report, .what = "cover sheet (variant)"},
         {.codes = {93},
          .kind = K::Export,
-         .what = "proof lists of reason papers and quantity changes"},
-        {.codes = {94}, .kind = K::Export, .what = "review trades, saved without a dialog"},
+         .what = "proof lists of reason papers and quantity changes",
+         .handler = exports::RunDirectExportJob},
+        {.codes = {94},
+         .kind = K::Export,
+         .what = "review trades, saved without a dialog",
+         .handler = exports::RunDirectExportJob},
         {.codes = {95, 160},
          .kind = K::Export,
          .what = "itemized statement split by building use",
@@ -160,22 +208,38 @@ std::vector<JobRow> MakeTable() {
          .handler = RunStatementExportJob},
         {.codes = {98}, .kind = K::Import, .what = "subcontract statement"},
         {.codes = {99}, .kind = K::Report, .what = "subcontract plan"},
-        {.codes = {100}, .kind = K::Export, .what = "construction records"},
+        {.codes = {100},
+         .kind = K::Export,
+         .what = "construction records",
+         .handler = exports::RunDirectExportJob},
         {.codes = {101}, .kind = K::Import, .what = "construction records"},
-        {.codes = {102}, .kind = K::Export, .what = "construction staff"},
+        {.codes = {102},
+         .kind = K::Export,
+         .what = "construction staff",
+         .handler = exports::RunDirectExportJob},
         {.codes = {103}, .kind = K::Import, .what = "construction staff"},
-        {.codes = {104}, .kind = K::Export, .what = "sales of the same trade group"},
+        {.codes = {104},
+         .kind = K::Export,
+         .what = "sales of the same trade group",
+         .handler = exports::RunDirectExportJob},
         {.codes = {105}, .kind = K::Import, .what = "sales of the same trade group"},
-        {.codes = {106}, .kind = K::Export, .what = "sales of the industry"},
+        {.codes = {106},
+         .kind = K::Export,
+         .what = "sales of the industry",
+         .handler = exports::RunDirectExportJob},
         {.codes = {107}, .kind = K::Import, .what = "sales of the industry"},
-        {.codes = {108}, .kind = K::Export, .what = "standard market price violations"},
+        {.codes = {108},
+         .kind = K::Export,
+         .what = "standard market price violations",
+         .handler = exports::RunDirectExportJob},
         {.codes = {109},
          .kind = K::Export,
          .what = "standard market unit prices",
          .handler = exports::RunDirectExportJob},
         {.codes = {110},
          .kind = K::Export,
-         .what = "standard market price violations (second layout)"},
+         .what = "standard market price violations (second layout)",
+         .handler = exports::RunDirectExportJob},
         {.codes = {111}, .kind = K::Import, .what = "subcontract statement with unit prices"},
         {.codes = {112},
          .kind = K::Export,
@@ -195,7 +259,10 @@ std::vector<JobRow> MakeTable() {
          .what = "subcontract statement (variant)",
          .handler = RunStatementExportJob},
         {.codes = {120}, .kind = K::Import, .what = "subcontract statement (variant)"},
-        {.codes = {121}, .kind = K::Export, .what = "quantity change reasons (variant)"},
+        {.codes = {121},
+         .kind = K::Export,
+         .what = "quantity change reasons (variant)",
+         .handler = exports::RunDirectExportJob},
         {.codes = {122}, .kind = K::Report, .what = "detail change statement (further layouts)"},
         {.codes = {123},
          .kind = K::Report,
@@ -238,7 +305,10 @@ std::vector<JobRow> MakeTable() {
          .what = "subcontract plan (second layout)"},
         {.codes = {128}, .kind = K::Report, .what = "subcontract plan (variant)"},
         {.codes = {129}, .kind = K::Report, .what = "subcontract contract cost statement"},
-        {.codes = {130}, .kind = K::Export, .what = "trades with permitted quantities"},
+        {.codes = {130},
+         .kind = K::Export,
+         .what = "trades with permitted quantities",
+         .handler = exports::RunDirectExportJob},
         {.codes = {131},
          .kind = K::Report,
          .what = "cost statement of the subcontract plan review trades"},
@@ -283,8 +353,14 @@ std::vector<JobRow> MakeTable() {
          .what = "bid detail statement with change remarks",
          .guiEntry = "tabwell_job_bid_detail"},
         {.codes = {147}, .kind = K::Report, .what = "reason change statement (second layout)"},
-        {.codes = {148}, .kind = K::Export, .what = "quantity change reasons (variant)"},
-        {.codes = {149}, .kind = K::Export, .what = "trades with permitted quantities (variant)"},
+        {.codes = {148},
+         .kind = K::Export,
+         .what = "quantity change reasons (variant)",
+         .handler = exports::RunDirectExportJob},
+        {.codes = {149},
+         .kind = K::Export,
+         .what = "trades with permitted quantities (variant)",
+         .handler = exports::RunDirectExportJob},
         {.codes = {150},
          .kind = K::Export,
          .what = "subcontract contract statement (variant)",
@@ -319,7 +395,10 @@ std::vector<JobRow> MakeTable() {
          .kind = K::Export,
          .what = "survey statement",
          .handler = RunStatementExportJob},
-        {.codes = {182}, .kind = K::Export, .what = "violation items"},
+        {.codes = {182},
+         .kind = K::Export,
+         .what = "violation items",
+         .handler = exports::RunDirectExportJob},
     };
 }
 
@@ -348,7 +427,7 @@ const JobRow* FindJob(int code, int orgNo) {
 }
 
 void RunJob(const JobRow& row, int code, TJobContext& job) {
-    if (!row.handler && !row.guiEntry) {
+    if (!row.handler && !row.guiEntry && !row.netEntry) {
         char text[160];
         std::snprintf(text, sizeof text,
                       "작업 %03d은(는) 이 빌드에서 사용할 수 없습니다. (job %03d is not available "
@@ -357,9 +436,10 @@ void RunJob(const JobRow& row, int code, TJobContext& job) {
         throw std::runtime_error(text);
     }
     const JobHandler handler =
-        row.handler
-            ? row.handler
-            : reinterpret_cast<JobHandler>(platform::ModuleSymbol(ui::kGuiModule, row.guiEntry));
+        row.handler ? row.handler
+        : row.guiEntry
+            ? reinterpret_cast<JobHandler>(platform::ModuleSymbol(ui::kGuiModule, row.guiEntry))
+            : reinterpret_cast<JobHandler>(platform::ModuleSymbol(kNetModule, row.netEntry));
     handler(job, code);
 }
 

@@ -26,6 +26,7 @@ struct JobRow {
     const char* what = "";          // how the job shows itself, for messages and the README
     JobHandler handler = nullptr;   // a handler linked into the program
     const char* guiEntry = nullptr; // or the name of a handler of the GUI module
+    const char* netEntry = nullptr; // or the name of a handler of the network module
     // Neither: not part of this build yet.
 };
 

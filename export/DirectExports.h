@@ -6,16 +6,30 @@
 #include "job/ExportPipeline.h"
 #include "job/JobContext.h"
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tw::db {
 class TSqlDatabase;
-}
+class TSqlTable;
+} // namespace tw::db
 
 namespace tw::exports {
 
 // Binds what a job's query takes from the job's parameters or settings.
 using TBindParams = void (*)(const TJobContext& job, db::TSqlDatabase& db);
+// A query of the data module instead of a statement of the row.
+using TOpenRows = std::unique_ptr<db::TSqlTable> (*)(TJobContext& job);
+// The proposed file name when it is not the prefix + bid name + ".xls".
+using TDefaultName = std::string (*)(const TJobContext& job);
+// A further condition on the settings besides the organisation.
+using TCondition = bool (*)(const TGlobal& global);
+// The fixed file of a job that shows no dialog, or nullopt when the job is to end.
+using TFixedFile = std::optional<std::string> (*)(TJobContext& job);
+// Header rows below row 0 (texts, merged ranges, row heights).
+using THeaderRows = void (*)(xls::TSheet& sheet);
 
 // A format set of its own for some organisations.
 struct TOrgFormats {
@@ -23,24 +37,49 @@ struct TOrgFormats {
     std::vector<TCellStyle> formats{};
 };
 
+// A value the row binds to its statement under a name; digits are bound as integers.
+struct TBoundValue {
+    const char* name = "";
+    double value = 0;
+    bool integer = false;
+};
+
 struct TDirectExportSpec {
     int code = 0;
     std::vector<int> orgs{}; // empty: every organisation no other row of the code names
-    const char* word = "";   // progress texts
-    const char* prefix = ""; // the name check; the default name is prefix + bid name + ".xls"
+    TCondition when = nullptr;
+    const char* word = "";    // progress texts and the refusal of organisations without a query
+    const char* caption = ""; // the word of the progress caption when it is not `word`
+    const char* prefix = "";  // the name check; the default name is prefix + bid name + ".xls"
+    TDefaultName defaultName = nullptr;
     bool nameCheck = true;
     bool askOverwrite = true;
     bool clearFirst = false;
     bool checkEmpty = true;
-    const char* sql = "";
+    bool noQuery = false; // the organisation has no query: the job says so and ends
+    std::string sql{};
+    std::vector<TBoundValue> values{};
     TBindParams bind = nullptr;
+    TOpenRows open = nullptr;
     std::vector<TCellStyle> formats{}; // format 1 first: the header format
     TOrgFormats orgFormats{};
+    bool wrapHeader = false; // headers with a line break show both lines
+    bool wrapCells = false;  // so do the texts of format 2
     std::vector<TDirectColumn> columns{};
+    THeaderRows headerRows = nullptr;
+    int firstRow = 1;
+    TFixedFile fixedFile = nullptr;
 };
 
-// The row of a code for an organisation, or null.
-const TDirectExportSpec* FindDirectExport(int code, int orgNo);
+// The row of a code for the organisation and settings, or null.
+const TDirectExportSpec* FindDirectExport(int code, const TGlobal& global);
+
+// The text an organisation without a query gets.
+std::string NoQueryText(const std::string& word);
+
+// The folder under the user's home that job 94 writes into, and its file name there.
+inline constexpr const char* kReviewTradeFolder = "심사공종엑셀저장";
+std::string ReviewTradeFileName(const std::string& constCd, const std::string& coRegNo);
 
 // The handler of every direct export.
 void RunDirectExportJob(TJobContext& job, int code);

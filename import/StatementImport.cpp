@@ -322,6 +322,18 @@ void StageRow(const db::TSqlTable& rs, const std::vector<int>& columns, TColumnG
     }
 }
 
+TStatementWrites StatementWrites(const TStatementImportSpec& v, const TStatementSettings& s,
+                                 bool hasReferenceCode) {
+    const bool judgeWayTakesQuantity = OneOf(s.judgeWay, {3, 4, 6});
+    // Organisation 3 keeps the reference prices it was given; only free rows are priced.
+    if (s.orgNo == 3)
+        return {.prices = !hasReferenceCode,
+                .quantity = OneOf(s.bidKind, {"1", "A1", "2"}) && judgeWayTakesQuantity};
+    return {.prices = true,
+            .quantity = OneOf(s.bidKind, v.quantityKinds) &&
+                        (!v.quantityNeedsJudgeWay || judgeWayTakesQuantity)};
+}
+
 void RunStatementImport(TJobContext& form, const TStatementImportSpec& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
@@ -355,17 +367,10 @@ void RunStatementImport(TJobContext& form, const TStatementImportSpec& v) {
     };
     job.writeRow = [&](const db::TSqlTable&, const TColumnGrid& grid, int row) {
         if (!IsEditableRow(grid.Cell(gcClass, row), grid.Cell(gcKind, row))) return;
-        const bool judgeWayTakesQuantity = OneOf(g.iJudgeWay, {3, 4, 6});
-        if (g.iOrgNo == 3) {
-            if (Trimmed(grid.Cell(gcACode, row)).empty()) WriteStatementPrices(db, grid, row);
-            if (OneOf(g.sBidKind, {"1", "A1", "2"}) && judgeWayTakesQuantity)
-                WriteStatementQuantity(db, grid, row, g.iOrgNo);
-            return;
-        }
-        WriteStatementPrices(db, grid, row);
-        if (OneOf(g.sBidKind, v.quantityKinds) &&
-            (!v.quantityNeedsJudgeWay || judgeWayTakesQuantity))
-            WriteStatementQuantity(db, grid, row, g.iOrgNo);
+        const TStatementWrites writes =
+            StatementWrites(v, settings, !Trimmed(grid.Cell(gcACode, row)).empty());
+        if (writes.prices) WriteStatementPrices(db, grid, row);
+        if (writes.quantity) WriteStatementQuantity(db, grid, row, g.iOrgNo);
     };
     RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
 }
@@ -466,10 +471,22 @@ void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int r
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
 }
 
-void RunStatementImportJob(TJobContext& job, int code) {
+namespace {
+
+const TStatementImportSpec& StatementImportSpec(int code) {
     for (const TStatementImportSpec& spec : kStatementImports)
-        if (spec.code == code) return RunStatementImport(job, spec);
+        if (spec.code == code) return spec;
     throw std::logic_error("job " + std::to_string(code) + " imports no itemised statement");
+}
+
+} // namespace
+
+void RunStatementImportJob(TJobContext& job, int code) {
+    RunStatementImport(job, StatementImportSpec(code));
+}
+
+TStatementWrites StatementWrites(int code, const TStatementSettings& s, bool hasReferenceCode) {
+    return StatementWrites(StatementImportSpec(code), s, hasReferenceCode);
 }
 
 } // namespace imports

@@ -92,6 +92,13 @@ std::string CheckStatementRow(const TStatementSettings& s, const xls::TSheet& sh
 // and 7 truncate it to the decimals the design quantity shows.
 double QuantityToWrite(int orgNo, std::string_view quantity, std::string_view designQuantity);
 
+// Which of the two writers an editable row of import job `code` gets: its prices, its quantity.
+struct TStatementWrites {
+    bool prices = false;
+    bool quantity = false;
+};
+TStatementWrites StatementWrites(int code, const TStatementSettings& s, bool hasReferenceCode);
+
 // The two statements of the write-back, for grid row `row`.
 void WriteStatementPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row);
 void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, int orgNo);

@@ -326,22 +326,27 @@ void RunStatementExport(ui::Ui& ui, TXlsWorkbook& book, const std::string& fileN
 
 void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, TXlsWorkbook& book,
                      const TDirectExport& job) {
-    // A job without a default name opens the dialog with an empty name box.
-    dialog.fileName.clear();
-    dialog.filter.clear();
-    dialog.defaultExt.clear();
-    dialog.initialDir.clear();
-    dialog.title.clear();
-    TFileChoice choice = job.choice;
-    choice.restartOnPrefix = false;
-    const std::optional<std::string> fileName = ChooseExportFile(ui, dialog, choice);
+    std::optional<std::string> fileName;
+    if (job.chooseFile) {
+        fileName = job.chooseFile();
+    } else {
+        // A job without a default name opens the dialog with an empty name box.
+        dialog.fileName.clear();
+        dialog.filter.clear();
+        dialog.defaultExt.clear();
+        dialog.initialDir.clear();
+        dialog.title.clear();
+        TFileChoice choice = job.choice;
+        choice.restartOnPrefix = false;
+        fileName = ChooseExportFile(ui, dialog, choice);
+    }
     if (!fileName) return;
-    book.Filename = *fileName;
 
     if (job.clearFirst) book.Clear();
+    book.Filename = *fileName;
     TSheet& sheet = book.Sheets[0];
     std::unique_ptr<ui::ProgressWindow> progress = ui.OpenProgress();
-    progress->SetCaption(job.word + " 데이타 -> Excel 파일");
+    progress->SetCaption((job.caption.empty() ? job.word : job.caption) + " 데이타 -> Excel 파일");
     progress->Show();
 
     std::unique_ptr<db::TSqlTable> rows = job.query();
@@ -356,20 +361,21 @@ void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, TXlsWorkbook& book,
     TSheetLayout layout;
     for (const TDirectColumn& c : job.columns) layout.push_back(c.sheet);
     WriteLayoutHeader(book, layout);
+    if (job.writeHeader) job.writeHeader(sheet);
 
     // An empty result names no fields: a sheet without rows has only its headers.
     std::vector<int> fields;
     if (rows->RowTotal() > 0)
         for (const TDirectColumn& c : job.columns) fields.push_back(rows->ColumnIndexOf(c.field));
-    int row = 1;
+    int row = job.firstRow;
     for (rows->Rewind(); !rows->AtEnd(); rows->StepForward(), ++row) {
         for (std::size_t i = 0; i < job.columns.size(); ++i) {
-            const TSheetColumn& c = job.columns[i].sheet;
+            const TDirectColumn& c = job.columns[i];
             const std::string text = rows->TextAt(fields[i]);
-            if (c.kind == TCellKind::Number)
-                sheet.SetCellNumber(c.col, row, TextToAmount(text), c.format);
+            if (c.sheet.kind == TCellKind::Number)
+                sheet.SetCellNumber(c.sheet.col, row, TextToAmount(text), c.sheet.format);
             else
-                sheet.SetCellText(c.col, row, text, c.format);
+                sheet.SetCellText(c.sheet.col, row, c.shown ? c.shown(text) : text, c.sheet.format);
         }
         progress->Step();
     }

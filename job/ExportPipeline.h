@@ -179,16 +179,26 @@ std::string StatementFailureText(const std::string& title, const std::string& er
 struct TDirectColumn {
     TSheetColumn sheet;
     const char* field; // result column whose value goes into the cell
+    // The text a text cell shows instead of the stored value (an amount with thousands
+    // separators, say); null: the value as stored.
+    std::string (*shown)(std::string_view value) = nullptr;
 };
 
 struct TDirectExport {
-    std::string word;   // progress texts
-    TFileChoice choice; // restartOnPrefix is ignored: a direct export ends on a bad name
+    std::string word;    // progress texts
+    std::string caption; // the word of the progress caption when it is not `word`
+    TFileChoice choice;  // restartOnPrefix is ignored: a direct export ends on a bad name
+    // Replaces the save dialog for the jobs that write to a fixed file: the path, or nullopt
+    // when the job is to end (the function has said why).
+    std::function<std::optional<std::string>()> chooseFile;
     bool clearFirst = false;
     bool checkEmpty = true; // false: a query without rows gives a sheet of headers only
     std::function<std::unique_ptr<db::TSqlTable>()> query;
     std::function<void(xls::TXlsWorkbook&)> addFormats; // first format: the header format
     std::vector<TDirectColumn> columns;
+    // Further header rows below row 0 (texts and merged ranges), and the first data row.
+    std::function<void(xls::TSheet&)> writeHeader;
+    int firstRow = 1;
 };
 
 // The whole direct export: file, query, cells, save and messages.

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace tw::platform {
 
@@ -33,7 +34,7 @@ std::size_t Collect(char* data, std::size_t size, std::size_t count, void* user)
 
 } // namespace
 
-std::string HttpGet(const std::string& url, long timeoutSeconds) {
+THttpResponse HttpGet(const std::string& url, const THttpOptions& options) {
     static std::once_flag init;
     std::call_once(init, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
@@ -45,8 +46,10 @@ std::string HttpGet(const std::string& url, long timeoutSeconds) {
     curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, 10L);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeoutSeconds);
+    curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, options.maxRedirects);
+    // Without time-outs a server that accepts and never answers would hold the host forever.
+    curl_easy_setopt(curl.get(), CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT_MS, options.timeoutMs);
     curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
@@ -56,7 +59,17 @@ std::string HttpGet(const std::string& url, long timeoutSeconds) {
     if (sink.tooLarge) throw EHttpError("HTTP GET " + url + ": the response is too large");
     if (rc != CURLE_OK)
         throw EHttpError("HTTP GET " + url + ": " + (error[0] ? error : curl_easy_strerror(rc)));
-    return std::move(sink.body);
+    // A redirect status that could not be followed (no Location) is no page either.
+    long status = 0;
+    curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (status < 200 || status > 299)
+        throw EHttpError("HTTP GET " + url + ": status " + std::to_string(status));
+    THttpResponse response;
+    const char* type = nullptr;
+    if (curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        response.contentType = type;
+    response.body = std::move(sink.body);
+    return response;
 }
 
 } // namespace tw::platform

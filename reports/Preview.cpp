@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QPrinterInfo>
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -80,12 +79,24 @@ json::Object Event(const char* name, const report::Printable& report, const repo
     return event;
 }
 
-// The print event: the range and copies the printer is given, the pages within it rendered.
+// Prints the range and copies to the default printer, as the print options leave them when
+// only the pages and copies are chosen, and writes the print event with the pages within the
+// range rendered. Without any printer the rendered PDF in the report folder is the print.
 void WritePrint(ui::ScriptUi& ui, const report::Printable& report, const report::Document& doc,
                 const std::string& stem, int from, int to, int copies) {
     const Rendered printed = Render(doc, stem + "-print", from, to);
-    std::string printer = QPrinterInfo::defaultPrinterName().toStdString();
-    if (printer.empty()) printer = "PDF";
+    const PrinterList printers = SystemPrinters();
+    std::string printer = printers.defaultName;
+    if (printer.empty()) {
+        printer = "PDF";
+    } else {
+        ReportPrinter out(doc);
+        out.className = report.ClassName();
+        out.settings.firstPage = from;
+        out.settings.lastPage = to;
+        out.settings.copies = copies;
+        out.Print(printers);
+    }
     ui.WriteEvent(Event("print", report, doc, printed)
                       .Add("printer", printer)
                       .Add("from", from)

@@ -1,15 +1,16 @@
-#include "base/IntegerText.h"
 #include "app/JobTable.h"
 #include "app/TabwellRun.h"
+#include "base/IntegerText.h"
 #include "bid/u_dm_main.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <set>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace tw;
@@ -32,15 +33,15 @@ std::string MakeBid(const fs::path& path,
 }
 
 std::vector<std::pair<std::string, std::string>> Header() {
-    return {{"BI_FileVer", "3.1"},     {"BI_ConstCd", "C-01"},      {"BI_BidNotiCd", "N-9"},
-            {"BI_EmCd", "E"},          {"BI_BidName", "도로 공사"}, {"BI_BidCloseDate", "20261212"},
-            {"BI_ORDERORGID", "OID"},  {"BI_STDDIV", "0"},          {"BI_OrderOrg", "발주처"},
-            {"BI_MainDept", "부서"},   {"BI_ChgrName", "담당"},     {"BI_ChgrTel", "02"},
-            {"BI_DemName", "수요"},    {"BI_DemDept", "수요부서"},  {"BI_DemChgrName", "수요담당"},
-            {"BI_DemChgrTel", "031"},  {"BI_CoName", "회사"},       {"BI_CoAddress", "서울"},
-            {"BI_CoRegNo", "123"},     {"BI_CoChiefName", "대표"},  {"BI_CostAccountType", "2"},
-            {"BI_BidKind", "A1"},      {"BI_JudgeWay", "3"},        {"BI_JUDGEWAYTYPE", "1"},
-            {"BI_FILESPECVER", ""},    {"BI_BuyTax", "10"}};
+    return {{"BI_FileVer", "3.1"},    {"BI_ConstCd", "C-01"},      {"BI_BidNotiCd", "N-9"},
+            {"BI_EmCd", "E"},         {"BI_BidName", "도로 공사"}, {"BI_BidCloseDate", "20261212"},
+            {"BI_ORDERORGID", "OID"}, {"BI_STDDIV", "0"},          {"BI_OrderOrg", "발주처"},
+            {"BI_MainDept", "부서"},  {"BI_ChgrName", "담당"},     {"BI_ChgrTel", "02"},
+            {"BI_DemName", "수요"},   {"BI_DemDept", "수요부서"},  {"BI_DemChgrName", "수요담당"},
+            {"BI_DemChgrTel", "031"}, {"BI_CoName", "회사"},       {"BI_CoAddress", "서울"},
+            {"BI_CoRegNo", "123"},    {"BI_CoChiefName", "대표"},  {"BI_CostAccountType", "2"},
+            {"BI_BidKind", "A1"},     {"BI_JudgeWay", "3"},        {"BI_JUDGEWAYTYPE", "1"},
+            {"BI_FILESPECVER", ""},   {"BI_BuyTax", "10"}};
 }
 
 class Dispatch : public ::testing::Test {
@@ -91,8 +92,8 @@ TEST_F(Dispatch, HeaderFieldsAndDerivedValues) {
 
 TEST_F(Dispatch, JudgeWayTypeOnlyForItsOrganisationsAndSecondParamKeptUnlessZero) {
     auto header = Header();
-    header[7].second = "1";     // BI_STDDIV
-    header[24].second = "8.0";  // BI_FILESPECVER
+    header[7].second = "1";    // BI_STDDIV
+    header[24].second = "8.0"; // BI_FILESPECVER
     std::string bid = MakeBid(dir / "bid.db", header);
     Run({"113" + bid, "180", "00"});
     EXPECT_EQ(global.iOrgNo, 13);
@@ -103,6 +104,25 @@ TEST_F(Dispatch, JudgeWayTypeOnlyForItsOrganisationsAndSecondParamKeptUnlessZero
     EXPECT_EQ(global.sRefPriceName, "표준시장단가");
     EXPECT_EQ(global.bFileSpecVer, 1);
     EXPECT_EQ(global.sFileSpecVer, "8.0");
+}
+
+// What each organisation reads at start-up: its decimal places, and whether the judge-way type
+// of the header counts (the header below has BI_JUDGEWAYTYPE 1).
+TEST_F(Dispatch, SettingsEachOrganisationReads) {
+    const std::string bid = MakeBid(dir / "bid.db", Header());
+    const std::set<int> wholeWon = {3, 7, 8, 10, 13, 14, 16};
+    const std::set<int> readsJudgeWayType = {4, 8, 14, 16, 17};
+    for (int org = 1; org <= 19; ++org) {
+        SCOPED_TRACE(org);
+        global = TGlobal{};
+        // "0" before the number: "101" would open the basic bid database instead of ours.
+        char code[4];
+        std::snprintf(code, sizeof code, "0%02d", org);
+        Run({code + bid, "180"});
+        EXPECT_EQ(global.iOrgNo, org);
+        EXPECT_EQ(global.iDecimalPlaces, wholeWon.count(org) ? 0 : 1);
+        EXPECT_EQ(global.iJudgeWayType, readsJudgeWayType.count(org) ? 1 : 0);
+    }
 }
 
 TEST_F(Dispatch, Organisation101UsesTheBasicBidDatabaseOfTheDataFolder) {

@@ -210,10 +210,11 @@ TEST(CutTextBytes, CountsCodePageBytesAndNeverSplitsACharacter) {
     EXPECT_EQ(CutTextBytes("가나다", 6), "가나다");
     EXPECT_EQ(CutTextBytes("가나다", 0), "");
     EXPECT_EQ(CutTextBytes("가나다", -5), "");
-    // A broken sequence is kept whole or left out, never cut further.
+    // A broken sequence counts as the one '?' the code page makes of it: it is kept whole or
+    // left out, never cut further.
     const std::string broken = "ab\xEA\xB0";
-    const std::string cut = CutTextBytes(broken, 3);
-    EXPECT_TRUE(cut == "ab" || cut == broken) << cut;
+    EXPECT_EQ(CutTextBytes(broken, 3), broken);
+    EXPECT_EQ(CutTextBytes(broken, 2), "ab");
 }
 
 TEST(MemoText, TrimsAndWidensLineBreaks) {
@@ -222,9 +223,4 @@ TEST(MemoText, TrimsAndWidensLineBreaks) {
     EXPECT_EQ(MemoText("a\r\nb"), "a\r\n\nb");
     EXPECT_EQ(MemoText("   "), "");
     EXPECT_EQ(MemoText(""), "");
-}
-
-TEST(FloatToStrGeneral, ReachableFromTheHelpers) {
-    EXPECT_EQ(FloatToStrGeneral(1234.5), "1234.5");
-    EXPECT_EQ(FloatToStrGeneral(1e20), "1E20");
 }

@@ -113,6 +113,32 @@ TEST(CostStatement, StandardLayoutWithFormulaAndRateTexts) {
     EXPECT_EQ(form.advcg_CostAccount_Tot.Cell("no such column", 1), "Error~!!");
 }
 
+// Fractions are rounded where the statement shows them, never cut: the amount to six decimals,
+// the added cost of the guarantee-fee text to four.
+TEST(CostStatement, FractionalAmountsAndRatesAreRounded) {
+    TTestDm t;
+    Fill(t, "150");
+    t.Sql(R"(
+        UPDATE Bid_Detail SET BD_TCost = 12.3456789, BD_Qty = 3.25 WHERE BD_DetailCd = '0010';
+        UPDATE Bid_Detail SET BD_TCost = 2.9999996 WHERE BD_DetailCd = '0012';
+        UPDATE Bid_Info SET BI_ADDCOST = 2.71828;
+    )");
+    const TGlobal global = Settings(1);
+    Tfrm_CostAccount_Est_Ver6 form(t.dm, global, {"1", "", "", "01"});
+    form.FormCreate();
+    form.FormActivate();
+    const auto lines = Lines(form.advcg_CostAccount_Tot);
+    ASSERT_GE(lines.size(), 9u);
+    EXPECT_EQ(lines[1].amount, "12.345679");
+    EXPECT_EQ(lines[1].rate, "3.25%");
+    EXPECT_EQ(lines[2].amount, "117.345679"); // 105 + 12.3456789
+    EXPECT_EQ(lines[7].amount, "3");          // 2.9999996 to six decimals
+    EXPECT_EQ(lines[7].formula,
+              "공사이행보증서발급수수료 계상\r\n((재료비+직접노무비+산출경비)*요율\r\n + "
+              "2.7183만원)*공사기간{2년}");
+    EXPECT_EQ(lines[8].amount, "55"); // 52 + 2.9999996, to six decimals
+}
+
 TEST(CostStatement, JudgeWayType1Layout) {
     TTestDm t;
     Fill(t, "150");

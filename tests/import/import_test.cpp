@@ -1,6 +1,6 @@
 #include "db/u_SqlDb.h"
-#include "job/ImportPipeline.h"
 #include "import/StatementImport.h"
+#include "job/ImportPipeline.h"
 #include "xls/XlsWorkbook.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -259,6 +260,64 @@ TEST(StatementRules, PricingRulesAtTheirBoundaries) {
     }
 }
 
+// Each pricing rule holds for exactly the bid kinds it names: a price far below the reference
+// is a violation under those kinds and free under every other.
+TEST(StatementRules, PricingRulesApplyToTheBidKindsTheyName) {
+    const char* const kinds[] = {"0", "1", "2", "3", "A0", "A1", "A2", "A3"};
+    const struct {
+        int org;
+        std::set<std::string> ruled;
+        const char* message;
+    } rules[] = {
+        {1, {"1", "A1", "2", "A2", "3", "A3"}, " 번째 줄의 재료비(1)는 표준시장단가 위반입니다."},
+        {4, {"1", "A1", "2"}, " 번째 줄의 재료비(1)는 표준시장단가 위반입니다."},
+        {2, {"1", "A1", "2"}, " 번째 줄의 재료비(1)는 실적단가 위반입니다."},
+        {5, {"1", "A1", "2"}, " 번째 줄의 재료비(1)는 실적단가 위반입니다."},
+        {3, {"1", "A1", "2"}, " 번째 줄의 재료비(1, 1000)는 실적단가 수정이 허용 되지 않습니다."},
+    };
+    for (const auto& rule : rules)
+        for (const char* kind : kinds) {
+            const TStatementSettings s{rule.org, kind, 3, "표준시장단가"};
+            EXPECT_EQ(CheckPricingRules(s, PricedRow("1000"), 1, {1, 1000, 1000}),
+                      rule.ruled.count(kind) ? rule.message : "")
+                << "org " << rule.org << " kind " << kind;
+        }
+}
+
+// Which rows get their quantity (and, for organisation 3, their prices) written back.
+TEST(StatementRules, WriteBackByJobOrganisationBidKindAndJudgeWay) {
+    const char* const kinds[] = {"0", "1", "2", "3", "A0", "A1", "A2", "A3"};
+    const std::set<int> anyJudgeWay = {1, 2, 3, 4, 5, 6, 7, 11};
+    const std::set<int> quantityJudgeWays = {3, 4, 6};
+    const struct {
+        int code, org;
+        std::set<std::string> quantityKinds;
+        std::set<int> judgeWays;
+    } cases[] = {
+        {2, 1, {"1", "A1", "2", "3", "A3"}, quantityJudgeWays},
+        {2, 3, {"1", "A1", "2"}, quantityJudgeWays},
+        {50, 5, {"1", "A1", "2", "3"}, anyJudgeWay},
+        {50, 3, {"1", "A1", "2"}, quantityJudgeWays},
+        {89, 8, {"1", "A1", "2"}, anyJudgeWay},
+        {89, 3, {"1", "A1", "2"}, quantityJudgeWays},
+    };
+    for (const auto& c : cases)
+        for (const char* kind : kinds)
+            for (int judgeWay : anyJudgeWay)
+                for (bool reference : {false, true}) {
+                    const TStatementWrites w =
+                        StatementWrites(c.code, {c.org, kind, judgeWay, "실적공사비"}, reference);
+                    const std::string where = "job " + std::to_string(c.code) + " org " +
+                                              std::to_string(c.org) + " kind " + kind +
+                                              " judge way " + std::to_string(judgeWay);
+                    EXPECT_EQ(w.quantity,
+                              c.quantityKinds.count(kind) > 0 && c.judgeWays.count(judgeWay) > 0)
+                        << where;
+                    // Organisation 3 keeps the prices of rows that have a reference price.
+                    EXPECT_EQ(w.prices, c.org != 3 || !reference) << where;
+                }
+}
+
 TEST(StatementRules, RowsWithoutReferenceCodeAreFreeAndAnEmptyReferenceRaises) {
     const TStatementSettings s{1, "1", 3, "표준시장단가"};
     EXPECT_EQ(CheckPricingRules(s, PricedRow("", "1000", "  "), 1, {1, 1, 1}), "");
@@ -487,8 +546,8 @@ TEST_F(StatementRow, NegativePricesByFlagOrAlways) {
         const char* flag;
         bool refused;
     } cases[] = {{1, "1", "Y", false}, {1, "1", "N", true},  {3, "2", "Y", false},
-                 {5, "0", "Y", false}, {5, "A0", "N", true}, {5, "1", "Y", true},
-                 {2, "3", "", true}};
+                 {5, "0", "Y", false}, {5, "A0", "N", true}, {5, "A0", "Y", false},
+                 {5, "1", "Y", true},  {2, "A3", "Y", true}, {2, "3", "", true}};
     for (const Case& c : cases) {
         Reset();
         SetGrid({{gcMNegative + 2, c.flag}});

@@ -62,8 +62,11 @@ class JobTestCase(unittest.TestCase):
         if os.path.exists(log):
             os.remove(log)
         e = {k: v for k, v in os.environ.items()
-             if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+             if k not in ("DISPLAY", "WAYLAND_DISPLAY", "PRINTER", "LPDEST")}
         e.update({
+            # A server that is not there, unless a test gives its own: nothing is printed on
+            # a printer of the machine.
+            "CUPS_SERVER": self.path("no-cups-server"),
             "TABWELL_UI": "script",
             "TABWELL_UI_SCRIPT": script,
             "TABWELL_UI_LOG": log,

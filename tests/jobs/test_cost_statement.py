@@ -177,5 +177,21 @@ class CostStatementJobs(JobTestCase):
                         "해당데이타가 없습니다.(sParam1=%s,sParam2=%s)" % (job, part)])
                     self.assertEqual(r.of("preview"), [])
 
+    def test_jobs_19_and_76_print_fractional_amounts_alike(self):
+        # The statement's first line is a whole number; the amounts after it keep their fractions.
+        db = self.bid()
+        con = sqlite3.connect(db)
+        with con:
+            con.execute("UPDATE Bid_Detail SET BD_TCost = 1234.5 WHERE BD_DetailCd = '0010'")
+            con.execute("UPDATE Bid_Detail SET BD_TCost = 9446994.5 WHERE BD_DetailCd = '0012'")
+        con.close()
+        _, job19 = self.printed("102" + db, "019", "1")
+        self.assertRuns(job19, ["간접재료비", "1,234.5"], ["재 료 비", "1,339.5"])
+        self.assertIn("9,446,994.5", job19)
+        _, job76 = self.printed("105" + db, "076", "1")
+        self.assertRuns(job76, ["    재료비", "1,339.5", "      직접재료비", "105"])
+        self.assertIn("1,234.5", job76)
+        self.assertIn("9,446,994.5", job76)
+
 if __name__ == "__main__":
     unittest.main()

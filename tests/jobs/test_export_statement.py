@@ -87,6 +87,8 @@ class Layouts(StatementCase):
                  "UPDATE Bid_Detail SET BD_Memo = '메모만' WHERE BD_DetailCd = '1000006'",
                  "UPDATE Bid_Detail SET BD_Level = 0 WHERE BD_DetailCd = '1000007'",
                  "UPDATE Bid_Detail SET BD_Level = 13 WHERE BD_DetailCd = '1000008'",
+                 "UPDATE Bid_Detail SET BD_Level = 12, BD_Name = '최하위 공종' "
+                 "WHERE BD_DetailCd = '1000010'",
                  "UPDATE Bid_Detail SET BD_Name = '  띄어쓴 이름 ', BD_Size = ' 규격 ' "
                  "WHERE BD_DetailCd = '1000009'")
         r = self.export(db)
@@ -103,8 +105,10 @@ class Layouts(StatementCase):
                          ["입찰내역 데이타를 정리중입니다.", "Excel포맷으로 변환하는 중."])
         s = Sheet(self.written())
         rows = s.sheet.nrows - 1
+        self.assertEqual(rows, 35)
+        # Each of the 35 rows is stepped twice: once staged into the grid, once converted.
         self.assertEqual((progress[-1]["state"], progress[-1]["max"], progress[-1]["position"]),
-                         ("close", 2 * rows, 2 * rows))
+                         ("close", 70, 70))
 
         with sqlite3.connect(db) as c:
             expected_rows = c.execute("SELECT count(*) FROM Bid_Detail WHERE BP_Cd = '1' "
@@ -131,6 +135,7 @@ class Layouts(StatementCase):
         self.assertEqual(s.row("1000006")[16], "메모만")
         self.assertEqual(s.row("1000007")[3], "")
         self.assertEqual(s.row("1000008")[3], "")
+        self.assertEqual(s.row("1000010")[3], "최하위 공종")  # the deepest level keeps its name
         self.assertEqual(s.row("1000009")[3:5], ["띄어쓴 이름", "규격"])
         self.assertEqual(s.row("1000002")[17], "단일직종 노무비")
 

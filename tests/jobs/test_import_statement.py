@@ -4,7 +4,6 @@ are looked up in the database."""
 import fcntl
 import glob
 import json
-import math
 import os
 import shutil
 import signal
@@ -26,14 +25,20 @@ GRID = "입찰내역을 나타내는 그리드에 문제가 있습니다."
 E_SL02 = "내역 데이타를 데이타베이스로 저장중 문제가 발생하였습니다.(E-SL02)\r오류내용 : "
 WRITING = "입찰내역 데이타를 읽어들이고 있습니다."
 
+# The prices of the LibreOffice fixture as organisation 1 keeps them: one decimal, cut
+# (385939.56 is kept as 385939.5, 59729.99 as 59729.9).
+KEPT_FROM_FIXTURE = {
+    "1000001": (0.0, 0.0, 0.0), "1000002": (385939.5, 59729.9, 0.0),
+    "1000004": (2380.2, 9329.0, 0.0), "1000005": (457380.2, 70785.0, 0.0),
+    "1000006": (1111.5, 3985.9, 0.0), "1000007": (1812.2, 11925.0, 0.0),
+    "1000008": (71712.2, 0.0, 0.0), "1000009": (10844.5, 16268.9, 0.0),
+    "1000010": (2025.5, 8491.9, 114.0), "1000011": (2065.5, 8657.9, 117.0),
+    "1000012": (2295.5, 8999.9, 0.0), "1000013": (15495.2, 14462.0, 0.0),
+    "1000014": (0.0, 0.0, 0.0), "1000015": (410340.2, 63505.0, 0.0),
+}
+
 # Columns of the design-quantity layout (judge ways 3 and 4).
 SEQ, NAME, CHANGE, MPRICE = 1, 3, 7, 8
-
-
-def trunc(value, digits):
-    """Truncation toward zero at the digits, as the import applies it to typed values."""
-    f = 10 ** digits
-    return math.trunc(round(value * f, 6)) / f
 
 
 def copy_sheet(src, dst, edits=None, rows=None):
@@ -94,7 +99,8 @@ class ImportCase(JobTestCase):
 
     def filled(self, exported, db, change=None, name="filled.xls"):
         """A copy with prices a bidder types: the reference prices and a fraction where the item
-        has a reference code, other prices with a fraction; quantity changes by change()."""
+        has a reference code, other prices with a fraction; quantity changes by change(). Each
+        typed row comes with the prices organisation 1 keeps: one decimal, the rest cut off."""
         sheet = xlrd.open_workbook(exported).sheet_by_index(0)
         items = self.items(db)
         edits, typed = {}, {}
@@ -104,14 +110,14 @@ class ImportCase(JobTestCase):
             if cls != "S":
                 continue
             if acode:
-                prices = [ms + 0.37, ls, es]
+                prices, kept = [ms + 0.37, ls, es], [ms + 0.3, ls, es]
             else:
-                prices = [1234.56 + r, 99.99, 0.05]
+                prices, kept = [1234.56 + r, 99.99, 0.05], [1234.5 + r, 99.9, 0.0]
             qty = change(code, ori or 0) if change else 0
             for i, p in enumerate(prices):
                 edits[(r, MPRICE + i)] = p
             edits[(r, CHANGE)] = qty
-            typed[code] = prices, qty
+            typed[code] = prices, qty, kept
         return copy_sheet(exported, self.path(name), edits), typed
 
     def assert_failed(self, r, message, before, db):
@@ -129,8 +135,9 @@ class RoundTrip(ImportCase):
         quantities = {r[0]: r[1:] for r in self.query(
             db, "SELECT BD_DetailCd, BD_XLSQTY, BD_QTYMODIFIED FROM BID_EXIMPORT "
                 "WHERE BP_Cd = '1'")}
-        for code, (p, qty) in typed.items():
-            self.assertEqual(list(prices[code]), [trunc(v, 1) for v in p], code)
+        for code, (_, qty, kept) in typed.items():
+            self.assertEqual([round(v, 6) for v in prices[code]], [round(v, 6) for v in kept],
+                             code)
             if qty_digits is not None and code in quantities:
                 self.assertAlmostEqual(quantities[code][0], qty_digits(code, qty), 9, code)
                 self.assertEqual(quantities[code][1], "3", code)
@@ -159,7 +166,7 @@ class RoundTrip(ImportCase):
 
         # Organisation 1 keeps one decimal of a price and the quantity change as typed (to 4
         # decimals); the change goes to BID_EXIMPORT, never to BD_Qty.
-        self.assert_stored(db, typed, lambda code, q: trunc(q, 4))
+        self.assert_stored(db, typed, lambda code, q: -1992.92 if code == "1000004" else 3.4567)
         self.assertEqual(self.query(db, "SELECT BD_MPrice FROM Bid_Detail WHERE "
                                         "BP_Cd = '1' AND BD_DetailCd = '1000002'"), [(1236.5,)])
         self.assertEqual(self.query(db, "SELECT BD_XLSQTY FROM BID_EXIMPORT WHERE "
@@ -183,7 +190,9 @@ class RoundTrip(ImportCase):
             text = ("%.6f" % value).rstrip("0")
             return len(text) - text.index(".") - 1
 
-        self.assert_stored(db, typed, lambda code, q: trunc(q, decimals(design[code] or 0)))
+        # 3.456 cut to the decimals each design quantity shows.
+        cut = {0: 3.0, 1: 3.4, 2: 3.45, 3: 3.456}
+        self.assert_stored(db, typed, lambda code, q: cut[min(decimals(design[code] or 0), 3)])
         self.assertEqual(self.query(db, "SELECT BD_XLSQTY FROM BID_EXIMPORT WHERE BP_Cd = '1' "
                                         "AND BD_DetailCd IN ('1000002', '1000004') "
                                         "ORDER BY BD_DetailCd"), [(3,), (3.45,)])
@@ -257,10 +266,9 @@ class RoundTrip(ImportCase):
             code = sheet.cell_value(row, SEQ)
             if items[code][0] != "S":
                 continue
-            typed = [sheet.cell_value(row, c) for c in (8, 9, 10)]
             self.assertEqual(self.query(db, "SELECT BD_MPrice, BD_LPrice, BD_EPrice FROM "
                                             "Bid_Detail WHERE BP_Cd = '1' AND BD_DetailCd = "
-                                            "'%s'" % code), [tuple(trunc(v, 1) for v in typed)])
+                                            "'%s'" % code), [KEPT_FROM_FIXTURE[code]], code)
             change = sheet.cell_value(row, CHANGE)
             stored = self.query(db, "SELECT BD_XLSQTY, BD_QTYMODIFIED FROM BID_EXIMPORT "
                                     "WHERE BP_Cd = '1' AND BD_DetailCd = '%s'" % code)
@@ -461,9 +469,10 @@ class Headers(ImportCase):
         r = self.run_import(db, "001", path, job="002")
         self.assertEqual(r.code, 0, r.stderr + str(r.events))
         self.assertEqual(r.messages(), [])
-        code, (prices, _) = next(iter(typed.items()))
-        self.assertEqual(self.query(db, "SELECT BD_MPrice FROM Bid_Detail WHERE BP_Cd = '1' AND "
-                                        "BD_DetailCd = '%s'" % code), [(trunc(prices[0], 1),)])
+        code, (_, _, kept) = next(iter(typed.items()))
+        [(stored,)] = self.query(db, "SELECT BD_MPrice FROM Bid_Detail WHERE BP_Cd = '1' AND "
+                                     "BD_DetailCd = '%s'" % code)
+        self.assertEqual(round(stored, 6), round(kept[0], 6))
 
         # The older form (job 1) has none of organisation 1's columns at the end.
         older = self.export(db, "001", job="001")

@@ -1,6 +1,7 @@
 """Every job code the table has built runs on the sample bid: it ends with a result its kind
 allows and no error escapes it. Codes whose handler is not built yet say so and are skipped."""
 import os
+import socket
 
 from harness import JobTestCase
 
@@ -18,8 +19,16 @@ class EveryBuiltJob(JobTestCase):
             for code in range(0, 184):
                 os.makedirs(out, exist_ok=True)
                 job = "%03d" % code
-                r = self.tabwell(org + db, job, "1", answers=["save " + out + "/", "button yes"])
+                # A private home: job 94 writes into a folder there.
+                env = {"HOME": self.home}
+                r = self.tabwell(org + db, job, "1", answers=["save " + out + "/", "button yes"],
+                                 env=env)
                 errors = r.errors()
+                if errors and "proposes none" in errors[0]:
+                    # A dialog without a proposed name (job 3) needs one from the answer.
+                    r = self.tabwell(org + db, job, "1", env=env,
+                                     answers=["save " + os.path.join(out, "x.xls"), "button yes"])
+                    errors = r.errors()
                 if errors and NOT_BUILT in errors[0]:
                     self.assertEqual(r.code, 2)
                     continue
@@ -27,19 +36,22 @@ class EveryBuiltJob(JobTestCase):
                     self.assertEqual(errors, [], r.stderr)
                     cancelled_open = any(e.get("answer") == "cancel"
                                          for e in r.of("open-dialog"))
-                    allowed = {0, 1} if cancelled_open or code == 142 else {0}
+                    # Job 33 takes "1" for the address of its page: no page there.
+                    allowed = {0, 1} if cancelled_open or code in (33, 142) else {0}
                     self.assertIn(r.code, allowed, r.stderr)
                 built.add(code)
                 for f in os.listdir(out):
                     os.remove(os.path.join(out, f))
         # The table's built rows that this suite must reach; a row lost from the table fails.
-        for code in (1, 2, 6, 19, 29, 31, 44, 50, 51, 75, 76, 87, 88, 89, 90, 109, 123, 141, 142,
-                     146, 180):
+        for code in (1, 2, 3, 6, 19, 23, 28, 29, 30, 31, 33, 35, 36, 44, 50, 51, 52, 70, 71, 72,
+                     73, 75, 76, 84, 86, 87, 88, 89, 90, 93, 94, 100, 102, 104, 106, 108, 109, 110,
+                     121, 123, 130, 141, 142, 146, 148, 149, 180, 182):
             self.assertIn(code, built)
 
 
 class LoadsOnlyWhatTheJobNeeds(JobTestCase):
-    """The GUI libraries are loaded for the jobs that print, not at start-up."""
+    """The GUI libraries are loaded for the jobs that print, libcurl for the job that fetches,
+    neither at start-up."""
 
     def loaded(self, db, job, *params, answers=()):
         r = self.tabwell("105" + db, job, *params, answers=answers, env={"LD_DEBUG": "files"})
@@ -54,5 +66,18 @@ class LoadsOnlyWhatTheJobNeeds(JobTestCase):
                 self.assertNotIn("libQt6Widgets", log)
                 self.assertNotIn("libQt6Gui", log)
                 self.assertNotIn("libtabwell-gui", log)
+                self.assertNotIn("libcurl", log)
+                self.assertNotIn("libtabwell-net", log)
         log = self.loaded(db, "075", "1")
         self.assertIn("libtabwell-gui", log)
+        self.assertNotIn("libcurl", log)
+        # Nothing listens on a port just released: the fetch fails at once.
+        free = socket.socket()
+        free.bind(("127.0.0.1", 0))
+        port = free.getsockname()[1]
+        free.close()
+        log = self.loaded(db, "033", "http://127.0.0.1:%d/" % port)
+        self.assertIn("libtabwell-net", log)
+        self.assertIn("libcurl", log)
+        self.assertNotIn("libQt6Widgets", log)
+        self.assertNotIn("libtabwell-gui", log)

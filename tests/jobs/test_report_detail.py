@@ -16,11 +16,6 @@ ROWS_PER_CURRENT_PAGE = 23
 ROWS_PER_CHANGE_PAGE = 11
 
 
-def amount(value):
-    """An amount as the statement prints it: grouped by thousands, whole numbers."""
-    return f"{value:,.0f}"
-
-
 class DetailCase(JobTestCase):
     def bid(self, *options, items=30):
         return self.make_bid("bid.db", "--items", str(items), "--parts", "2", *options)
@@ -116,11 +111,6 @@ class ChangeStatement(DetailCase):
                  "UPDATE Bid_Detail SET BD_QTYMODIFIED = '1', BD_Qty = 200 WHERE BP_Cd = '1' "
                  "AND BD_DetailCd = '1000006'")
 
-    def row_lines(self, lines, num):
-        """The lines of the printed row with the number `num` (from its sections on)."""
-        at = lines.index(num)
-        return lines[at - 2:at + 30]
-
     def test_sections_amounts_and_remarks(self):
         event = self.preview(self.db, "075")
         self.assertEqual(event["report"], "Tqrpt_BidDetailLME2")
@@ -132,30 +122,34 @@ class ChangeStatement(DetailCase):
             self.assertEqual(page[1], f"Page : {i}")
             self.assertEqual(page[-2:], [CONST_INFO, COMPANY])
 
-        qty, mp, lp, ep, mc, lc, ec, tc = self.increased
-        extra = [int(mp * 3), int(lp * 3), int(ep * 3)]
-        row = self.row_lines(lines, "1.4")
-        self.assertEqual(row[:2], ["원설계", "변경(증)"])
-        self.assertIn(amount(qty + 3), row)
-        for cost, add in zip((mc, lc), extra):
-            self.assertIn(amount(cost + add), row)
-        self.assertIn(amount(tc + sum(extra)), row)
-        self.assertIn("물량증가(3)", row)
+        # 1.4 of the sample: 39 units at 456,007 / 70,572 / 0, amounts 17,784,273 / 2,752,308 /
+        # 0 / 20,536,581. Three more units add 1,368,021 and 211,716.
+        self.assertEqual(self.increased,
+                         (39, 456007, 70572, 0, 17784273, 2752308, 0, 20536581))
+        at = lines.index("1.4")
+        self.assertEqual(lines[at - 2:at + 13],
+                         ["원설계", "변경(증)", "1.4", " 알루미늄창호", "AW-1 1800x1500", "개소",
+                          "42", "456,007", "19,152,294", "70,572", "2,964,024", "0", "0",
+                          "526,579", "22,116,318"])
+        self.assertIn("물량증가(3)", lines[at + 13:at + 16])
 
-        row = self.row_lines(lines, "1.5")
-        self.assertEqual(row[:2], ["원설계", "변경(감)"])
-        self.assertIn("269.21", row)
-        self.assertIn("200", row)
-        self.assertIn("물량감소(-69.21)", row)
+        # 1.5: cut from 269.21 to 200; its stored prices and amounts below.
+        at = lines.index("1.5")
+        self.assertEqual(lines[at - 2:at + 16],
+                         ["원설계", "변경(감)", "1.5", " 수성페인트", "2회", "M2", "269.21", "200",
+                          "1,111", "299,092", "3,984", "1,072,532", "0", "0", "5,095",
+                          "1,371,624", "1", "물량감소(-69.21)"])
 
-        row = self.row_lines(lines, "1.2")  # deleted in the fixture
-        self.assertEqual(row[:2], ["원설계", "변경(삭제)"])
-        self.assertIn("365.48", row)
-        self.assertIn("세부공종삭제", row)
+        at = lines.index("1.2")  # deleted in the fixture
+        self.assertEqual(lines[at - 2:at + 7],
+                         ["원설계", "변경(삭제)", "1.2", " 레미콘", "25-24-150", "M3", "365.48", "1",
+                          "세부공종삭제"])
 
-        row = self.row_lines(lines, "1.6")  # unchanged: prices above, nothing below
-        self.assertEqual(row[:2], ["원설계", "변경"])
-        self.assertIn("변경사항없음", row)
+        at = lines.index("1.6")  # unchanged: prices above, nothing below
+        self.assertEqual(lines[at - 2:at + 16],
+                         ["원설계", "변경", "1.6", " 시멘트모르타르바름", "T=18mm", "M2",
+                          "2,472.91", "1,543", "3,815,700", "10,160", "25,124,765", "0", "0",
+                          "11,703", "28,940,465", "A01-0007", "1", "변경사항없음"])
 
         heading = lines.index("새로운 공종별 목적물 물량(세부공종)")
         self.assertEqual(lines[heading + 1:heading + 3], ["원설계", "신규"])

@@ -42,7 +42,7 @@ class Dispatch(JobTestCase):
 
     def test_job_not_in_this_build_is_an_error_not_a_silent_success(self):
         db = self.make_bid()
-        r = self.tabwell("105" + db, "003")
+        r = self.tabwell("105" + db, "005")
         self.assertEqual(r.code, 2)
         self.assertEqual(len(r.errors()), 1)
         self.assertIn("not available in this build", r.errors()[0])

@@ -292,21 +292,25 @@ private:
 TEST(Http, GetReturnsTheBodyAndFailsOnErrors) {
     {
         const std::string body = "<A>공지</A>\r\n";
-        OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                             "\r\n\r\n" + body);
-        EXPECT_EQ(HttpGet(server.Url(), 10), body);
+        OneShotServer server("HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\n"
+                             "Content-Length: " +
+                             std::to_string(body.size()) + "\r\n\r\n" + body);
+        const THttpResponse got = HttpGet(server.Url());
+        EXPECT_EQ(got.body, body);
+        EXPECT_EQ(got.contentType, "text/html; charset=utf-8");
     }
-    {
-        OneShotServer server("HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\n\r\n");
-        EXPECT_THROW(HttpGet(server.Url(), 10), EHttpError);
+    // An error status, and a redirect that names no place to go: neither is the page.
+    for (const char* head : {"HTTP/1.0 404 Not Found", "HTTP/1.0 302 Found"}) {
+        OneShotServer server(std::string(head) + "\r\nContent-Length: 0\r\n\r\n");
+        EXPECT_THROW(HttpGet(server.Url()), EHttpError) << head;
     }
     // Nothing listens on a port that was just released.
     std::string refused;
     {
         OneShotServer server("HTTP/1.0 200 OK\r\n\r\n");
         refused = server.Url();
-        EXPECT_NO_THROW(HttpGet(refused, 10));
+        EXPECT_NO_THROW(HttpGet(refused));
     }
-    EXPECT_THROW(HttpGet(refused, 10), EHttpError);
-    EXPECT_THROW(HttpGet("file:///etc/passwd", 10), EHttpError);
+    EXPECT_THROW(HttpGet(refused), EHttpError);
+    EXPECT_THROW(HttpGet("file:///etc/passwd"), EHttpError);
 }

@@ -105,17 +105,32 @@ TEST(BidDetailChangeRows, ReducedQuantity) {
 
 TEST(BidDetailChangeRows, AddedQuantityRaisesAmountsByWholeParts) {
     DetailDb d;
+    // 10.25 × 3 = 30.75: the whole part is added, not the rounded amount.
+    d.Sql("UPDATE Bid_Detail SET BD_LPrice = 10.25 WHERE BD_DetailCd = '1000003'");
     const TChangeRow r = ByCode(QueryChangeRows(d.Db(), "1", {}), "1000003");
     EXPECT_EQ(r.SECTION2, "변경(증)");
     EXPECT_EQ(r.BD_QTY, "13");
-    EXPECT_EQ(r.cur[kMCost], "4334"); // 3334 + int(333.4 × 3)
-    EXPECT_EQ(r.cur[kLCost], "130");
+    EXPECT_EQ(r.cur[kMCost], "4334"); // 3334 + 1000 (333.4 × 3 = 1000.2)
+    EXPECT_EQ(r.cur[kLCost], "130");  // 100 + 30
     EXPECT_EQ(r.cur[kECost], "0");
-    EXPECT_EQ(r.cur[kTCost], "4464");
+    EXPECT_EQ(r.cur[kTCost], "4464"); // 3434 + 1000 + 30 + 0
     EXPECT_EQ(r.BD_MEMO, ", 물량증가(3), 무대설치");
     EXPECT_EQ(r.BD_MEMO2, ", 현장");
     EXPECT_EQ(ChangeRemark(r), "물량증가(3), 무대설치, 현장");
     EXPECT_EQ(r.BD_ESTIMATEGJ, "12");
+}
+
+// A quantity marked modified but equal to the design quantity, without an added quantity: the
+// lower line is "변경(감)" and no quantity text is written.
+TEST(BidDetailChangeRows, ModifiedQuantityEqualToTheDesignQuantity) {
+    DetailDb d;
+    d.Sql("UPDATE Bid_Detail SET BD_QTYMODIFIED = '1' WHERE BD_DetailCd = '1000004'");
+    const TChangeRow r = ByCode(QueryChangeRows(d.Db(), "1", {}), "1000004");
+    EXPECT_EQ(r.SECTION2, "변경(감)");
+    EXPECT_EQ(r.BD_ORIQTY, "5");
+    EXPECT_EQ(r.BD_QTY, "5");
+    EXPECT_EQ(r.cur[kTCost], "100");
+    EXPECT_EQ(r.BD_MEMO, "");
 }
 
 TEST(BidDetailChangeRows, UnchangedRenamedGroupDeletedAndAdded) {

@@ -322,6 +322,30 @@ TEST(BiffReader, SheetsCellsAndFonts) {
     EXPECT_EQ(book.Fonts[5].Size, 14);
 }
 
+// A text cell of the usual size whose string index lies at or past the end of the string table
+// is dropped; its neighbours stay.
+TEST(BiffReader, TextCellsPastTheStringTableAreDropped) {
+    Stream s;
+    s.rec(0x0809, Bof8(0x0005));
+    s.rec(0x0085, Sheet8("S"));
+    s.rec(0x00FC, Buf().u32(2).u32(2).u16(1).u8(0).str("a").u16(1).u8(0).str("b"));
+    s.rec(0x000A, Buf());
+    s.rec(0x0809, Bof8(0x0010));
+    const std::uint32_t indexes[] = {0, 1, 2, 3, 0x7FFFFFFF, 0xFFFFFFFF};
+    unsigned col = 0;
+    for (std::uint32_t index : indexes) s.rec(0x00FD, Cell(0, col++, 0).u32(index));
+    s.rec(0x00FD, Cell(0, col, 0).u16(1).u8(0)); // too short to hold an index
+    s.rec(0x000A, Buf());
+
+    TXlsWorkbook book;
+    ReadStream(book, s);
+    const TSheet& sheet = book.Sheets[0];
+    EXPECT_EQ(sheet.GetCellText(0, 0), "a");
+    EXPECT_EQ(sheet.GetCellText(1, 0), "b");
+    for (unsigned c = 2; c <= col; ++c) EXPECT_EQ(sheet.FindCell(c, 0), nullptr) << c;
+    EXPECT_EQ(book.Sheets.SST().Count(), 2u);
+}
+
 // Each sheet takes the BOUNDSHEET name whose stream position is its BOF.
 TEST(BiffReader, SheetNamesByPosition) {
     Stream s;

@@ -226,9 +226,25 @@ TEST(Writer, RKForms) {
     EXPECT_EQ(EncodeRK(1.0e100), std::nullopt);
     EXPECT_EQ(EncodeRK(1.0 / 3), std::nullopt);
     EXPECT_EQ(EncodeRK(536870912.5), std::nullopt);
-    // Every encoding decodes to the very same double.
-    for (double v : {0.07, 0.29, 1.15, 2.675, 1e-3, 99999999.99, -0.01, 3.0e7}) {
+    // Every encoding decodes to the very same double. At the edges of the 30-bit integer form a
+    // whole number one step outside has no compact form unless it is a power of two (the
+    // float form keeps it).
+    enum { kAny, kCompact, kNone };
+    const struct {
+        double v;
+        int form;
+    } cases[] = {{0.07, kAny},        {0.29, kAny},           {1.15, kAny},
+                 {2.675, kAny},       {1e-3, kAny},           {99999999.99, kAny},
+                 {-0.01, kAny},       {3.0e7, kAny},          {5368709.11, kAny},
+                 {5368709.12, kAny},  {536870911, kCompact},  {536870912, kCompact},
+                 {536870913, kNone},  {-536870912, kCompact}, {-536870913, kNone},
+                 {1073741825, kNone}, {0.0, kCompact}};
+    for (const auto& c : cases) {
+        const double v = c.v;
         const auto rk = EncodeRK(v);
+        if (c.form != kAny) {
+            EXPECT_EQ(rk.has_value(), c.form == kCompact) << v;
+        }
         if (!rk) continue;
         double d;
         if (*rk & 2) {
