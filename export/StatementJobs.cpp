@@ -1,6 +1,9 @@
 #include "export/StatementJobs.h"
+#include "export/StatementSpec.h"
 
 #include "base/Text.h"
+#include "base/u_SysLib.h"
+#include "bid/OriginStamp.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
 #include "xls/XlsWorkbook.h"
@@ -17,139 +20,6 @@ namespace exports {
 
 using F = TStatementField;
 using K = TCellKind;
-
-// ---- Layouts ----------------------------------------------------------------------------------
-
-namespace {
-
-const std::vector<TStatementColumn> kSimple = {
-    {{0, "공종코드", 2048, K::Text, 3}, F::Underscore},
-    {{1, "순번", 2048, K::Text, 3}, F::DetailCd},
-    {{2, "번호", 1536, K::Text, 3}, F::Num},
-    {{3, "공종명", 5120, K::Text, 3}, F::Name},
-    {{4, "규격", 5120, K::Text, 3}, F::Size},
-    {{5, "단위", 1536, K::Text, 3}, F::Unit},
-    {{6, "수량", 2560, K::Number, 7}, F::Qty},
-    {{7, "재료비단가", 2560, K::Number, 10}, F::MPrice},
-    {{8, "노무비단가", 2560, K::Number, 10}, F::LPrice},
-    {{9, "경비단가", 2560, K::Number, 10}, F::EPrice},
-    {{10, "합계단가", 2560, K::Number, 5}, F::TPrice},
-    {{11, "재료비", 2560, K::Number, 6}, F::MCost},
-    {{12, "노무비", 2560, K::Number, 6}, F::LCost},
-    {{13, "경비", 2560, K::Number, 6}, F::ECost},
-    {{14, "합 계", 2560, K::Number, 6}, F::TCost},
-    {{15, "비고", 5120, K::Text, 3}, F::Remark},
-};
-
-// Columns 0..5 of the quantity and design-quantity layouts.
-const std::vector<TStatementColumn> kItemColumns = {
-    {{0, "공종코드", 2048, K::Text, 3}, F::Underscore},
-    {{1, "순번", 2048, K::Text, 3}, F::DetailCd},
-    {{2, "번호", 2048, K::Text, 3}, F::Num},
-    {{3, "공종명", 7168, K::Text, 3}, F::Name},
-    {{4, "규격", 5120, K::Text, 3}, F::Size},
-    {{5, "단위", 1536, K::Text, 3}, F::Unit},
-};
-
-const std::vector<TStatementColumn> kQuantityOnly = {
-    {{0, "수량", 3072, K::Number, 12}, F::Qty},
-};
-
-const std::vector<TStatementColumn> kDesignQuantity = {
-    {{0, "설계수량", 3072, K::Number, 12}, F::OriQty},
-    {{0, "증감수량", 3072, K::Number, 11}, F::IncrQty},
-};
-
-// After the quantities; the header of the code column depends on the unit-price standard.
-const std::vector<TStatementColumn> kPriceColumns = {
-    {{0, "재료비단가", 3584, K::Number, 11}, F::MPrice},
-    {{0, "노무비단가", 3584, K::Number, 11}, F::LPrice},
-    {{0, "경비단가", 3584, K::Number, 11}, F::EPrice},
-    {{0, "합계단가", 3584, K::Number, 12}, F::TPrice},
-    {{0, "재료비", 3584, K::Number, 6}, F::MCost},
-    {{0, "노무비", 3584, K::Number, 6}, F::LCost},
-    {{0, "경비", 3584, K::Number, 6}, F::ECost},
-    {{0, "합 계", 3584, K::Number, 6}, F::TCost},
-    {{0, "비  고", 6400, K::Text, 2}, F::Remark},
-    {{0, "세부공종구분", 3584, K::Text, 2}, F::ItemKind},
-    {{0, "심사공종", 2304, K::Text, 2}, F::EstimateGJ},
-    {{0, "표준시장단가코드", 3584, K::Text, 2}, F::ACode},
-    {{0, "원설계코드", 4608, K::Text, 2}, F::OriCode},
-};
-
-const std::vector<TStatementColumn> kOrg1Columns = {
-    {{0, "매입세대상여부", 4608, K::Text, 2}, F::BuyTax},
-    {{0, "공사손해보험료대상물량", 6300, K::Text, 2}, F::InsuranceQty},
-    {{0, "업종명", 4608, K::Text, 3}, F::WorkName},
-    {{0, "평가", 4608, K::Text, 3}, F::Empty},
-};
-
-// Organisation 1's simple layout ends after the remark with columns of its own widths.
-const std::vector<TStatementColumn> kSimpleOrg1Columns = {
-    {{0, "매입세대상여부", 6300, K::Text, 2}, F::BuyTax},
-    {{0, "공사손해보험료대상물량", 6300, K::Text, 3}, F::InsuranceQty},
-};
-
-const std::vector<TStatementColumn> kOrg4Columns = {
-    {{0, "평가", 4608, K::Text, 2}, F::Empty},
-};
-
-// Appends the first `count` columns of a part (all by default), numbering them on.
-void Append(std::vector<TStatementColumn>& layout, const std::vector<TStatementColumn>& part,
-            std::size_t count = SIZE_MAX) {
-    for (std::size_t i = 0; i < part.size() && i < count; ++i) {
-        TStatementColumn c = part[i];
-        c.sheet.col = static_cast<int>(layout.size());
-        layout.push_back(c);
-    }
-}
-
-// The item, quantity and price columns up to the remark, then organisation 1's two columns.
-std::vector<TStatementColumn> SimpleOrg1Layout() {
-    std::vector<TStatementColumn> layout;
-    Append(layout, kItemColumns);
-    Append(layout, kQuantityOnly);
-    Append(layout, kPriceColumns, 9);
-    Append(layout, kSimpleOrg1Columns);
-    return layout;
-}
-
-} // namespace
-
-std::vector<TStatementColumn> StatementLayout(TStatementLayoutKind kind, int orgNo,
-                                              bool stdMarketPrice, bool withOrgColumns) {
-    if (kind == TStatementLayoutKind::Simple)
-        return withOrgColumns && orgNo == 1 ? SimpleOrg1Layout() : kSimple;
-
-    std::vector<TStatementColumn> layout;
-    Append(layout, kItemColumns);
-    Append(layout, kind == TStatementLayoutKind::Quantity ? kQuantityOnly : kDesignQuantity);
-    Append(layout, kPriceColumns);
-    for (TStatementColumn& c : layout)
-        if (c.field == F::ACode && !stdMarketPrice) c.sheet.header = "실적공사비코드";
-    if (withOrgColumns && orgNo == 1) {
-        Append(layout, kOrg1Columns);
-        if (kind == TStatementLayoutKind::DesignQuantity)
-            for (TStatementColumn& c : layout)
-                if (c.field == F::InsuranceQty) c.sheet.format = 3;
-    } else if (withOrgColumns && orgNo == 4) {
-        Append(layout, kOrg4Columns);
-    }
-    return layout;
-}
-
-bool ChooseBidStatementLayout(const std::string& bidKind, int judgeWay,
-                              TStatementLayoutKind& kind) {
-    if (bidKind == "0" || bidKind == "A0")
-        kind = TStatementLayoutKind::Simple;
-    else if (judgeWay == 3 || judgeWay == 4)
-        kind = TStatementLayoutKind::DesignQuantity;
-    else if (judgeWay == 1 || judgeWay == 2)
-        kind = TStatementLayoutKind::Quantity;
-    else
-        return false;
-    return true;
-}
 
 // ---- Derived values ---------------------------------------------------------------------------
 
@@ -182,31 +52,6 @@ int ToInt(const std::string& text) {
     std::from_chars(t.data(), t.data() + t.size(), value);
     return value;
 }
-
-// Where the remark lists of the statement exports differ.
-struct TRemarkList {
-    bool org101KindsForAll = false;    // ordering organisation 101's kinds for every organisation
-    bool permitPriceQty105 = true;     // ordering organisation 105 gets the price-and-quantity text
-    bool permitUnderJudgeWay7 = false; // judge way 7 permits changes too
-};
-
-// How a statement export picks its layout kind from the bid; false when none fits.
-using TLayoutChoice = bool (*)(const TGlobal& g, TStatementLayoutKind& kind);
-
-// One itemised statement export: what sets it apart from the others.
-struct TStatementExportSpec {
-    int code = 0;
-    ui::FileDialog TJobContext::*dialog = nullptr;
-    const char* bidWord = nullptr;      // replaces the bid-kind word for a bid (not a contract)
-    const char* progressWord = nullptr; // replaces the word in the progress texts
-    bool subcontractOnly = false;       // items a sub-contractor may price, and every heading
-    bool checkEmpty = false;            // "데이타가 없습니다." for a part without rows
-    bool partCodeInName = false;        // default file name with BP_PartCd instead of BP_Name
-    bool orgColumns = true;             // organisations 1 and 4 add their columns
-    int itemKindCodes = 7;              // detail categories named: codes "1" .. this
-    TLayoutChoice layout = nullptr;
-    TRemarkList remarks{};
-};
 
 // What the remark rules look at in one row.
 struct TMemoRow {
@@ -250,6 +95,18 @@ const TKindText kOrg101KindTexts[] = {
     {"22", true, "작업설등(입력불가)"},
 };
 
+// Provisional sums and fixed overheads of the statements split by work category; ordering
+// organisation 101 numbers two of them otherwise.
+const TKindText kProvisionalKindTexts[] = {
+    {"8", true, "TAB(PS/입력불가)"},         {"9", true, "설치-완제품비(PS/입력불가)"},
+    {"10", true, "임목폐기물(PS/입력불가)"}, {"11", true, "안전관리비(입력불가)"},
+    {"17", true, "품질관리비(입력불가)"},
+};
+const TKindText kProvisionalKindTexts101[] = {
+    {"9", true, "안전관리비(입력불가)"},
+    {"18", true, "품질관리비(입력불가)"},
+};
+
 bool PermitsChange(const TMemoRow& r, const TMemoContext& c, bool judgeWay7) {
     const bool way = c.judgeWay == 3 || c.judgeWay == 4 || (judgeWay7 && c.judgeWay == 7);
     return way && r.cls == "S" && r.estimateKnown && r.estimateGJ != "0" && r.npermitZero;
@@ -272,19 +129,32 @@ std::string MemoOrg4(const TMemoRow& r, const TMemoContext& c) {
 }
 
 std::string Memo1(const TMemoRow& r, const TMemoContext& c) {
-    if (c.orgNo == 4) return MemoOrg4(r, c);
+    if (c.orgNo == 4 || c.list.kindNamesForAll) return MemoOrg4(r, c);
     const bool item = r.cls == "S";
     for (const TKindText& k : kKindTexts)
         if (r.kind == k.kind && (item || !k.itemsOnly)) return k.text;
     if ((c.orgNo == 1 || c.list.org101KindsForAll) && c.orderOrgId == 101 && item)
         for (const TKindText& k : kOrg101KindTexts)
             if (r.kind == k.kind) return k.text;
-    const bool permitted = item && !r.acode.empty() && r.npermitZero;
-    if (permitted && (c.orderOrgId == 101 || c.orderOrgId == 102 ||
-                      (c.orderOrgId == 105 && c.list.permitPriceQty105)))
-        return kPermitPriceQty;
-    if (permitted && c.orderOrgId == 103) return kPermitQty;
-    if (PermitsChange(r, c, c.list.permitUnderJudgeWay7)) return kPermit;
+    if (c.list.provisionalKinds && item) {
+        if (c.orderOrgId == 101) {
+            for (const TKindText& k : kProvisionalKindTexts101)
+                if (r.kind == k.kind) return k.text;
+        } else {
+            for (const TKindText& k : kProvisionalKindTexts)
+                if (r.kind == k.kind) return k.text;
+        }
+    }
+    if (c.list.permitAny) {
+        if (item && r.npermitZero) return c.list.permitAny;
+    } else {
+        const bool permitted = item && !r.acode.empty() && r.npermitZero;
+        if (permitted && (c.orderOrgId == 101 || c.orderOrgId == 102 ||
+                          (c.orderOrgId == 105 && c.list.permitPriceQty105)))
+            return kPermitPriceQty;
+        if (permitted && c.orderOrgId == 103) return kPermitQty;
+        if (PermitsChange(r, c, c.list.permitUnderJudgeWay7)) return kPermit;
+    }
     if (r.cls == "G") return kHeading;
     return {};
 }
@@ -292,24 +162,24 @@ std::string Memo1(const TMemoRow& r, const TMemoContext& c) {
 const char* const kItemKinds[] = {"",         "기타사유평가", "주요자재",   "단일직종 노무비",
                                   "일반자재", "품질시험비",   "환경관리비", "신기술(특허)적용"};
 
-// The statement query: raw columns; every value that reaches the sheet is derived below.
-constexpr const char* kStatementSql =
-    "SELECT a.BD_DetailCd, a.ED_NUM, a.BD_Name, a.BD_Level, a.BD_Class, a.BD_Kind, a.BD_Size, "
+// ---- Queries ------------------------------------------------------------------------------------
+
+// The statement query's columns: raw values; every value that reaches the sheet is derived below.
+constexpr const char* kStatementColumns =
+    "a.BD_DetailCd, a.ED_NUM, a.BD_Name, a.BD_Level, a.BD_Class, a.BD_Kind, a.BD_Size, "
     "a.BD_Unit, a.BD_Qty, a.BD_ORIQTY, a.BD_DetailCd, a.BD_MPrice, a.BD_LPrice, a.BD_EPrice, "
     "a.BD_TPrice, a.BD_MCost, a.BD_LCost, a.BD_ECost, a.BD_TCost, a.BD_Memo, a.ED_ITEMKIND, "
     "a.BD_EstimateGJ, a.BD_ACode, a.BD_OriCode, a.BD_BUYTAX, a.BD_INSURANCEQTY, a.BD_WORKNAME, "
-    "a.BD_NPERMITQTY "
-    "FROM Bid_Detail a WHERE a.BP_CD = :BP_CD AND a.BD_KIND <> '6'";
+    "a.BD_NPERMITQTY, a.BD_NPERMITTYPE, a.BD_BUYTAXCALCTYPE, a.BD_MsPrice, a.BD_LsPrice, "
+    "a.BD_EsPrice, a.BD_TsPrice, a.BP_Cd";
 
-// Added quantities of the part by item; several of one item count together.
-std::map<std::string, double> AddedQuantities(db::TSqlDatabase& db, const std::string& part) {
-    std::map<std::string, double> added;
-    db.AddTextParam(":BP_CD", part);
-    auto rs =
-        db.OpenResult("SELECT BD_DetailCd, BD_ADDQTY FROM Bid_DETAILAddqty WHERE BP_CD = :BP_CD");
-    for (; !rs->AtEnd(); rs->StepForward()) added[rs->TextAt(0)] += rs->FloatAt(1);
-    return added;
-}
+// The newly registered items in the columns of the statement query: no item number, code or
+// reference prices; their quantity may change.
+constexpr const char* kNewItemColumns =
+    "n.BD_DetailCd, '', n.BD_Name, n.BD_Level, n.BD_Class, n.BD_Kind, n.BD_Size, n.BD_Unit, "
+    "n.BD_Qty, n.BD_ORIQTY, n.BD_DetailCd, n.BD_MPrice, n.BD_LPrice, n.BD_EPrice, n.BD_TPrice, "
+    "n.BD_MCost, n.BD_LCost, n.BD_ECost, n.BD_TCost, n.BD_Memo, '', n.BD_EstimateGJ, '', '', "
+    "NULL, NULL, NULL, 0, n.BD_NPERMITTYPE, NULL, NULL, NULL, NULL, NULL, n.BP_Cd";
 
 enum Col {
     cDetailCd,
@@ -339,12 +209,41 @@ enum Col {
     cBuyTax,
     cInsuranceQty,
     cWorkName,
-    cNPermitQty
+    cNPermitQty,
+    cNPermitType,
+    cBuyTaxCalcType,
+    cMsPrice,
+    cLsPrice,
+    cEsPrice,
+    cTsPrice,
+    cPartCd
 };
+
+// Added quantities of the part by item; several of one item count together.
+std::map<std::string, double> AddedQuantities(db::TSqlDatabase& db, const std::string& part) {
+    std::map<std::string, double> added;
+    db.AddTextParam(":BP_CD", part);
+    auto rs =
+        db.OpenResult("SELECT BD_DetailCd, BD_ADDQTY FROM Bid_DETAILAddqty WHERE BP_CD = :BP_CD");
+    for (; !rs->AtEnd(); rs->StepForward()) added[rs->TextAt(0)] += rs->FloatAt(1);
+    return added;
+}
+
+std::string ItemKey(const std::string& part, const std::string& detail) {
+    return part + '\x1f' + detail;
+}
+
+// A subcontract row of an item: the quantity, the four unit prices and the four amounts.
+using TSubRow = std::array<std::string, 9>;
+
+// The subcontract rows by item, from BID_SUBCONTRACT (one part) or BID_INDUSTRYPARTSPEC (one
+// industry).
+std::map<std::string, TSubRow> SubRows(db::TSqlDatabase& db, TRowSource source,
+                                       const std::string& key);
 
 // A number of the database as text with 15 significant digits, as the grid holds it.
 std::string NumberText(const db::TSqlTable& t, int column) {
-    if (t.IsAbsent(column)) return {};
+    if (column < 0 || t.IsAbsent(column)) return {};
     char buf[64];
     std::to_chars_result r{};
     switch (t.ColumnKind(column)) {
@@ -360,6 +259,34 @@ std::string NumberText(const db::TSqlTable& t, int column) {
     return r.ec == std::errc() ? std::string(buf, r.ptr) : t.TextAt(column);
 }
 
+std::string NumberText(double value) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    return std::string(buf, r.ptr);
+}
+
+std::map<std::string, TSubRow> SubRows(db::TSqlDatabase& db, TRowSource source,
+                                       const std::string& key) {
+    std::map<std::string, TSubRow> rows;
+    const char* columns = "BP_Cd, BD_DetailCd, BD_QTY, BD_SUBMPRICE, BD_SUBLPRICE, BD_SUBEPRICE, "
+                          "BD_SUBTPRICE, BD_SUBMCOST, BD_SUBLCOST, BD_SUBECOST, BD_SUBTCOST";
+    std::unique_ptr<db::TSqlTable> rs;
+    if (source == TRowSource::Industry) {
+        db.AddTextParam(":IND", key);
+        rs = db.OpenResult(std::string("SELECT ") + columns +
+                           " FROM BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE = :IND");
+    } else {
+        db.AddTextParam(":BP_CD", key);
+        rs = db.OpenResult(std::string("SELECT ") + columns +
+                           " FROM BID_SUBCONTRACT WHERE BP_Cd = :BP_CD");
+    }
+    for (; !rs->AtEnd(); rs->StepForward()) {
+        TSubRow& row = rows[ItemKey(rs->TextAt(0), rs->TextAt(1))];
+        for (int i = 0; i < 9; ++i) row[static_cast<std::size_t>(i)] = NumberText(*rs, 2 + i);
+    }
+    return rows;
+}
+
 using TRowValues = std::array<std::string, static_cast<std::size_t>(F::Count_)>;
 
 struct TDeriveContext {
@@ -367,6 +294,18 @@ struct TDeriveContext {
     std::string refPriceName;
     int itemKindCodes;
     const std::map<std::string, double>* added;
+    const std::map<std::string, TSubRow>* sub;
+    const std::map<std::string, std::string>* partNames;
+    std::string regText;
+    bool noMaterialExpense; // material and expense prices and amounts stay empty
+    // The fields the layout shows: the costly ones are derived only when shown.
+    std::array<bool, static_cast<std::size_t>(F::Count_)> shown{};
+
+    bool ShowsAny(F first, F last) const {
+        for (int f = static_cast<int>(first); f <= static_cast<int>(last); ++f)
+            if (shown[static_cast<std::size_t>(f)]) return true;
+        return false;
+    }
 };
 
 double Added(const TDeriveContext& c, const db::TSqlTable& t) {
@@ -374,8 +313,23 @@ double Added(const TDeriveContext& c, const db::TSqlTable& t) {
     return it == c.added->end() ? 0.0 : it->second;
 }
 
+const char* BuyTaxCalcTypeName(const std::string& code) {
+    if (code == "1") return "공동주택";
+    if (code == "2") return "업무근생";
+    if (code == "3") return "지하주차장";
+    return "";
+}
+
+// An amount of quantity times price, cut to whole won as the statement's amounts are.
+std::string CutAmount(const std::string& qty, const std::string& price) {
+    if (qty.empty() || price.empty()) return {};
+    return NumberText(static_cast<double>(
+        TruncNear(static_cast<long double>(TextToAmount(qty)) * TextToAmount(price))));
+}
+
 void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
     auto set = [&](F f, std::string s) { v[static_cast<std::size_t>(f)] = std::move(s); };
+    auto get = [&](F f) -> const std::string& { return v[static_cast<std::size_t>(f)]; };
     const std::string cls = t.TextAt(cClass);
     const bool item = cls == "S";
     const bool heading = cls == "G";
@@ -402,6 +356,8 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
                         F::MCost,  F::LCost,  F::ECost,  F::TCost};
     for (int i = 0; i < 8; ++i)
         set(prices[i], item ? NumberText(t, cMPrice + i) : std::string("0"));
+    if (c.noMaterialExpense)
+        for (F f : {F::MPrice, F::EPrice, F::MCost, F::ECost}) set(f, {});
 
     TMemoRow m;
     m.cls = cls;
@@ -419,10 +375,8 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
     // A missing code counts as a code: only an empty one names the detail category.
     if (!t.IsAbsent(cACode) && m.acode.empty()) {
         const std::string k = t.TextAt(cItemKind);
-        std::string name;
-        for (int i = 1; i <= c.itemKindCodes; ++i)
-            if (k == std::to_string(i)) name = kItemKinds[i];
-        set(F::ItemKind, name);
+        const int code = k.size() == 1 && k[0] >= '1' && k[0] <= '9' ? k[0] - '0' : 0;
+        set(F::ItemKind, code >= 1 && code <= c.itemKindCodes ? kItemKinds[code] : "");
     } else {
         set(F::ItemKind, c.refPriceName);
     }
@@ -438,6 +392,49 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
     set(F::InsuranceQty, item ? t.TextAt(cInsuranceQty) : std::string(" "));
     set(F::WorkName, item ? t.TextAt(cWorkName) : std::string(" "));
     set(F::Empty, {});
+
+    set(F::RegText, c.regText);
+    set(F::RowKind, heading ? "공종" : "내역");
+    set(F::BuyTaxCalcType, item ? BuyTaxCalcTypeName(t.TextAt(cBuyTaxCalcType)) : "");
+    const std::string permitType = t.TextAt(cNPermitType);
+    set(F::PermitType, !item               ? ""
+                       : !m.npermitZero    ? "일반공종"
+                       : permitType == "1" ? "가설공종"
+                                           : "주요공종");
+    const std::string partCd = t.TextAt(cPartCd);
+    set(F::PartCd, partCd);
+    if (c.ShowsAny(F::PartName, F::PartName)) {
+        const auto name = c.partNames->find(partCd);
+        set(F::PartName, name == c.partNames->end() ? std::string() : name->second);
+    }
+
+    if (c.ShowsAny(F::SubQty, F::SubTCost)) {
+        const auto sub = c.sub->find(ItemKey(partCd, t.TextAt(cDetailCd)));
+        for (int i = 0; i < 9; ++i)
+            set(static_cast<F>(static_cast<int>(F::SubQty) + i),
+                item && sub != c.sub->end() ? sub->second[static_cast<std::size_t>(i)]
+                                            : std::string());
+    }
+
+    if (c.ShowsAny(F::SurMPrice, F::SurTCost)) {
+        const F survey[] = {F::SurMPrice, F::SurLPrice, F::SurEPrice, F::SurTPrice};
+        const F surveyCost[] = {F::SurMCost, F::SurLCost, F::SurECost, F::SurTCost};
+        for (int i = 0; i < 4; ++i) {
+            set(survey[i], item ? NumberText(t, cMsPrice + i) : std::string());
+            set(surveyCost[i], item ? CutAmount(get(F::Qty), get(survey[i])) : std::string());
+        }
+    }
+}
+
+// The values of a subcontract cost row.
+void DeriveCostRow(const db::TSqlTable& t, TRowValues& v) {
+    auto set = [&](F f, std::string s) { v[static_cast<std::size_t>(f)] = std::move(s); };
+    auto number = [&](const char* name) { return NumberText(t, t.ColumnIndexOf(name)); };
+    set(F::DetailCd, t.TextByName("BD_DETAILCD"));
+    set(F::Name, Trimmed(t.TextByName("BC_ITEMNAME")));
+    set(F::SurCost, number("BC_SURCOST"));
+    set(F::TCost, number("BC_TCOST"));
+    set(F::SubTCost, number("BC_SUBTCOST"));
 }
 
 std::map<std::string, std::string> KindNames(db::TSqlDatabase& db) {
@@ -448,124 +445,260 @@ std::map<std::string, std::string> KindNames(db::TSqlDatabase& db) {
     return names;
 }
 
+std::map<std::string, std::string> PartNames(db::TSqlDatabase& db) {
+    std::map<std::string, std::string> names;
+    auto rs = db.OpenResult("SELECT BP_Cd, BP_Name FROM Bid_Part");
+    for (; !rs->AtEnd(); rs->StepForward()) names[rs->TextAt(0)] = rs->TextAt(1);
+    return names;
+}
+
+// ---- Marks of origin and the work-category sums ------------------------------------------------
+
+// The hidden stamp on every data row and the closing line after the last.
+struct TOriginStamp {
+    std::string stamp;
+    std::string closing;
+
+    void Row(xls::TSheet& sheet, int row) const {
+        sheet.SetCellText(bid::kStampColumn, row, stamp, 3);
+    }
+    void End(xls::TSheet& sheet, int row) const { sheet.SetCellText(0, row, closing, 0); }
+};
+
+// The running subtotal and the grand total over the eight price and amount columns. A heading
+// row (row kind "공종") other than the first closes the running subtotal.
+struct TCategorySums {
+    const TSheetLayout* layout;
+    std::vector<int> sumColumns; // layout indexes of the eight columns
+    int rowKindColumn = -1;      // layout index; -1: no row kind staged
+    std::string regText;
+    const TOriginStamp* origin;
+    std::vector<long double> subtotal, total;
+
+    void SumRow(xls::TSheet& sheet, int row, const char* label,
+                const std::vector<long double>& sums) const {
+        sheet.SetCellText(0, row, regText, 3);
+        sheet.SetCellText(1, row, label, 3);
+        for (std::size_t i = 0; i < sumColumns.size(); ++i) {
+            const TSheetColumn& c = (*layout)[static_cast<std::size_t>(sumColumns[i])];
+            sheet.SetCellNumber(c.col, row, static_cast<double>(sums[i]), c.format);
+        }
+        origin->Row(sheet, row);
+    }
+
+    void Before(xls::TSheet& sheet, const TColumnGrid& grid, int gridRow, int& sheetRow) {
+        const bool heading = rowKindColumn >= 0 && grid.Cell(rowKindColumn, gridRow) == "공종";
+        if (heading && gridRow > 1) {
+            SumRow(sheet, sheetRow++, "소계", subtotal);
+            std::fill(subtotal.begin(), subtotal.end(), 0.0L);
+            return;
+        }
+        for (std::size_t i = 0; i < sumColumns.size(); ++i) {
+            const long double v = TextToAmount(grid.Cell(sumColumns[i], gridRow));
+            subtotal[i] += v;
+            total[i] += v;
+        }
+    }
+
+    void End(xls::TSheet& sheet, int& sheetRow) {
+        SumRow(sheet, sheetRow++, "소계", subtotal);
+        SumRow(sheet, sheetRow++, "합계", total);
+    }
+};
+
+// ---- The runner ---------------------------------------------------------------------------------
+
+void WriteBlankForm(TJobContext& form, const std::string& fileName, const TColumns& columns,
+                    const std::string& title) {
+    xls::TXlsWorkbook& book = form.xls_InciBid;
+    try {
+        AddStatementFormats(book);
+        TSheetLayout layout;
+        for (const TStatementColumn& c : columns) layout.push_back(c.sheet);
+        WriteLayoutHeader(book, layout);
+        for (const TSheetColumn& c : layout) WriteLayoutCell(book.Sheets[0], c, 1, "");
+        book.Filename = fileName;
+        book.Write();
+        book.Clear();
+    } catch (const std::exception& e) {
+        book.Clear();
+        form.ui.Message(
+            kAppTitle,
+            StatementFailureText(title, std::string(kSaveFailed) + "\r" + FailureDetail(e)),
+            ui::Icon::Error, ui::Buttons::Ok);
+    }
+}
+
+std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExportSpec& v) {
+    const TGlobal& g = form.global;
+    db::TSqlDatabase& db = *form.dm.dbMain;
+    if (v.source == TRowSource::CostRows)
+        return form.dm.QuerySubcontractCostRows(
+            form.sParam2, form.sParam3,
+            {.iOrgNo = g.iOrgNo, .iJudgeWayType = g.iJudgeWayType, .sConstCd = g.sConstCd});
+
+    std::string sql = std::string("SELECT ") + kStatementColumns + " FROM Bid_Detail a WHERE ";
+    if (v.source == TRowSource::Industry) {
+        sql += "a.BD_KIND <> '6' AND EXISTS (SELECT 1 FROM BID_INDUSTRYDETAIL i WHERE "
+               "i.BP_Cd = a.BP_Cd AND i.BD_DetailCd = a.BD_DetailCd AND "
+               "i.BD_INDUSTRYCODE = :IND) ORDER BY CAST(a.BP_Cd AS INTEGER), a.BP_Cd, "
+               "a.BD_DetailCd";
+        db.AddTextParam(":IND", form.sParam3);
+        return db.OpenResult(sql);
+    }
+    sql += "a.BP_CD = :BP_CD AND a.BD_KIND <> '6'";
+    if (v.subcontractOnly && g.iOrgNo != 4) sql += " AND (a.BD_SUBCONT = 1 OR a.BD_Class = 'G')";
+    if (v.itemsOnParam3 && Trimmed(form.sParam3) == "1")
+        sql += " AND a.BD_Class = 'S' AND a.BD_Kind <> '1'";
+    if (v.source == TRowSource::SubcontractedItems)
+        sql += " AND EXISTS (SELECT 1 FROM BID_SUBCONTRACT s WHERE s.BP_Cd = a.BP_Cd AND "
+               "s.BD_DetailCd = a.BD_DetailCd)";
+    if (v.source == TRowSource::WithNewItems)
+        sql += std::string(" UNION ALL SELECT ") + kNewItemColumns +
+               " FROM BID_DETAILNEWREG n WHERE n.BP_Cd = :BP_CD ORDER BY 1";
+    else
+        sql += " ORDER BY a.BD_DetailCd";
+    db.AddTextParam(":BP_CD", form.sParam2);
+    return db.OpenResult(sql);
+}
+
 void RunStatementSpec(TJobContext& form, const TStatementExportSpec& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
     ui::Ui& ui = form.ui;
 
-    db.AddTextParam(":BP_CD", form.sParam2);
-    auto part = db.OpenResult("SELECT BP_PartCd, BP_Name FROM Bid_Part WHERE BP_Cd = :BP_CD");
-    const std::string partCd = part->TextByName("BP_PartCd");
-    const std::string partName = part->TextByName("BP_Name");
+    if (v.refusal && g.iOrgNo == v.refusedOrg) {
+        form.ShowMessage(v.refusal);
+        return;
+    }
 
-    std::string word = BidKindWord(g.sBidKind);
-    if (v.bidWord && !g.IsContract()) word = v.bidWord;
+    const std::string word = v.word(g);
     TFileChoice choice;
-    choice.prefix = word + "내역_";
-    choice.defaultName = ProposedFileName(
-        choice.prefix, g.sBidName + "_" + (v.partCodeInName ? partCd : partName), ".xls");
+    const std::string prefix = word + v.nameTail;
+    if (v.checkPrefix) choice.prefix = prefix;
+    std::string subject;
+    switch (v.subject) {
+    case TNameSubject::PartName:
+    case TNameSubject::PartCode: {
+        db.AddTextParam(":BP_CD", form.sParam2);
+        auto part = db.OpenResult("SELECT BP_PartCd, BP_Name FROM Bid_Part WHERE BP_Cd = :BP_CD");
+        // An unknown part raises here, on its first field.
+        const std::string partCd = part->TextByName("BP_PartCd");
+        subject = v.subject == TNameSubject::PartCode ? partCd : part->TextByName("BP_Name");
+        break;
+    }
+    case TNameSubject::Param3:
+        subject = form.sParam3;
+        break;
+    case TNameSubject::Param4:
+        subject = form.sParam4;
+        break;
+    }
+    choice.defaultName = ProposedFileName(prefix, g.sBidName + "_" + subject, v.extension);
     const std::optional<std::string> fileName = ChooseExportFile(ui, form.*(v.dialog), choice);
     if (!fileName) return;
     form.xls_InciBid.Filename = *fileName;
 
-    std::string sql = kStatementSql;
-    if (v.subcontractOnly && g.iOrgNo != 4) sql += " AND (a.BD_SUBCONT = 1 OR a.BD_Class = 'G')";
-    sql += " ORDER BY a.BD_DetailCd";
-    db.AddTextParam(":BP_CD", form.sParam2);
-    auto rows = db.OpenResult(sql);
-    if (v.checkEmpty && rows->RowTotal() == 0) {
-        form.ShowMessage(kNoData);
+    const std::string title = v.title ? v.title : word + "내역";
+    TColumns columns;
+    const bool hasLayout = v.layout(g, columns);
+    if (v.source == TRowSource::None) return WriteBlankForm(form, *fileName, columns, title);
+
+    auto rows = OpenRows(form, v);
+    if (v.empty != TEmptyCheck::None && rows->RowTotal() == 0) {
+        form.ShowMessage(v.empty == TEmptyCheck::NoData ? kNoData : kNoDataToExport);
         return;
     }
-
-    TStatementLayoutKind kind{};
-    const bool hasLayout = v.layout(g, kind);
-    const std::vector<TStatementColumn> columns =
-        hasLayout ? StatementLayout(kind, g.iOrgNo, g.bStdMarketPrice != 0, v.orgColumns)
-                  : std::vector<TStatementColumn>();
+    if (!hasLayout) columns.clear();
     TSheetLayout layout;
     for (const TStatementColumn& c : columns) layout.push_back(c.sheet);
 
-    const std::map<std::string, double> added = AddedQuantities(db, form.sParam2);
+    const bool statementRows = v.source != TRowSource::CostRows;
+    std::map<std::string, double> added;
+    if (statementRows && v.source != TRowSource::Industry)
+        added = AddedQuantities(db, form.sParam2);
+    std::map<std::string, TSubRow> sub;
+    if (v.source == TRowSource::WithSubcontract || v.source == TRowSource::SubcontractedItems)
+        sub = SubRows(db, v.source, form.sParam2);
+    else if (v.source == TRowSource::Industry)
+        sub = SubRows(db, v.source, form.sParam3);
     std::map<std::string, std::string> kindNames;
-    if (g.iOrgNo == 4) kindNames = KindNames(db);
+    if (g.iOrgNo == 4 || v.remarks.kindNamesForAll) kindNames = KindNames(db);
+    std::map<std::string, std::string> partNames;
+    if (v.source == TRowSource::Industry) partNames = PartNames(db);
+    const std::string regText = bid::RegistrationText(g.sCoRegNo);
     TDeriveContext ctx{{v.remarks, g.iOrgNo, ToInt(g.sOrderOrgId), g.iJudgeWay, &kindNames},
                        g.sRefPriceName,
                        v.itemKindCodes,
-                       &added};
+                       &added,
+                       &sub,
+                       &partNames,
+                       regText,
+                       v.org13WithoutMaterial && g.iOrgNo == 13};
+    for (const TStatementColumn& c : columns) ctx.shown[static_cast<std::size_t>(c.field)] = true;
 
     TStatementExport job;
-    job.word = word;
-    const std::string w = v.progressWord ? v.progressWord : word;
-    job.caption = w + "내역 데이타 엑셀 내보내기.";
-    job.message = w + "내역 데이타를 정리중입니다.";
-    job.gridMessage = kBidGridMessage;
+    job.failureTitle = v.failureTitle ? v.failureTitle : title;
+    job.caption = title + " 데이타 엑셀 내보내기" + (v.captionStop ? "." : "");
+    job.message = title + " 데이타를 정리중입니다.";
+    job.gridMessage = v.gridMessage;
     job.layout = hasLayout ? &layout : nullptr;
+    job.extendedFormats = v.extendedFormats;
     job.rowCount = rows->RowTotal();
     TRowValues values;
     job.fillRow = [&](int row, std::vector<std::string>& cells) {
         // Rows are asked for in order, so this is one step per row.
         if (rows->RowIndex() > row) rows->Rewind();
         while (rows->RowIndex() < row) rows->StepForward();
-        DeriveRow(*rows, ctx, values);
+        if (statementRows)
+            DeriveRow(*rows, ctx, values);
+        else
+            DeriveCostRow(*rows, values);
         for (std::size_t c = 0; c < columns.size(); ++c)
             cells[c] = values[static_cast<std::size_t>(columns[c].field)];
     };
     job.staged = [&] { rows.reset(); };
+
+    const bool stamped = v.mark == TOriginMark::Stamp || v.mark == TOriginMark::StampAndSubtotals ||
+                         (v.mark == TOriginMark::StampForOrg10 && g.iOrgNo == 10);
+    const TOriginStamp origin{bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg),
+                              bid::ClosingLine(g.sCoRegNo)};
+    TCategorySums sums{&layout, {}, -1, regText, &origin, {}, {}};
+    TSheetRowHooks hooks;
+    if (stamped) {
+        hooks.extraWidths = {{bid::kStampColumn, 0}};
+        hooks.afterRow = [&](xls::TSheet& sheet, const TColumnGrid&, int, int row) {
+            origin.Row(sheet, row);
+        };
+        hooks.atEnd = [&](xls::TSheet& sheet, int& row) { origin.End(sheet, row); };
+    }
+    if (v.mark == TOriginMark::StampAndSubtotals) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const F f = columns[i].field;
+            if (f == F::RowKind) sums.rowKindColumn = static_cast<int>(i);
+            if (f >= F::MPrice && f <= F::TCost) sums.sumColumns.push_back(static_cast<int>(i));
+        }
+        sums.subtotal.assign(sums.sumColumns.size(), 0.0L);
+        sums.total.assign(sums.sumColumns.size(), 0.0L);
+        hooks.beforeRow = [&](xls::TSheet& sheet, const TColumnGrid& grid, int r, int& row) {
+            sums.Before(sheet, grid, r, row);
+        };
+        hooks.atEnd = [&](xls::TSheet& sheet, int& row) {
+            sums.End(sheet, row);
+            origin.End(sheet, row);
+        };
+    }
+    if (stamped) job.hooks = &hooks;
     RunStatementExport(ui, form.xls_InciBid, *fileName, job);
 }
-
-// The bid statement's own choice: the simple layout for bid kinds "0" and "A0".
-bool BidStatementLayout(const TGlobal& g, TStatementLayoutKind& kind) {
-    return ChooseBidStatementLayout(g.sBidKind, g.iJudgeWay, kind);
-}
-
-// The layout the import reads back: design quantities under judge ways 3 and 4, quantities
-// otherwise.
-bool ReadBackLayout(const TGlobal& g, TStatementLayoutKind& kind) {
-    kind = g.iJudgeWay == 3 || g.iJudgeWay == 4 ? TStatementLayoutKind::DesignQuantity
-                                                : TStatementLayoutKind::Quantity;
-    return true;
-}
-
-// As ReadBackLayout, for judge ways 1 to 4 only.
-bool QuantityJudgeWayLayout(const TGlobal& g, TStatementLayoutKind& kind) {
-    if (g.iJudgeWay < 1 || g.iJudgeWay > 4) return false;
-    return ReadBackLayout(g, kind);
-}
-
-const TStatementExportSpec kStatementExports[] = {
-    // The older form, read back by the itemised import: no organisation columns.
-    {.code = 1,
-     .dialog = &TJobContext::sdlg_Bid,
-     .partCodeInName = true,
-     .orgColumns = false,
-     .itemKindCodes = 3,
-     .layout = ReadBackLayout},
-    {.code = 51,
-     .dialog = &TJobContext::sdlg_Bid,
-     .checkEmpty = true,
-     .layout = BidStatementLayout},
-    // The items a sub-contractor may price.
-    {.code = 90,
-     .dialog = &TJobContext::sdlg_Bid_Bu,
-     .bidWord = "부계약공종",
-     .progressWord = "부계약공종",
-     .subcontractOnly = true,
-     .checkEmpty = true,
-     .layout = QuantityJudgeWayLayout,
-     .remarks = {.org101KindsForAll = true,
-                 .permitPriceQty105 = false,
-                 .permitUnderJudgeWay7 = true}},
-};
 
 } // namespace
 } // namespace exports
 
 void RunStatementExportJob(TJobContext& job, int code) {
-    for (const exports::TStatementExportSpec& spec : exports::kStatementExports)
-        if (spec.code == code) return exports::RunStatementSpec(job, spec);
-    throw std::logic_error("job " + std::to_string(code) + " exports no itemised statement");
+    if (const exports::TStatementExportSpec* spec = exports::FindStatementExport(code))
+        return exports::RunStatementSpec(job, *spec);
+    throw std::logic_error("job " + std::to_string(code) + " exports no statement");
 }
 
 } // namespace tw

@@ -1,5 +1,8 @@
-// The itemised bid statement exports: the statement of one work part as a workbook the bidder
-// fills in (job 51), its older form (job 1) and the items a sub-contractor may price (job 90).
+// The statement exports: the statement of one work part as a workbook the bidder fills in
+// (job 51), its older form (job 1), the items a sub-contractor may price (job 90), and the
+// variants of the catalogue: statements split by work category with marks of origin, survey
+// prices, subcontract prices, the split among subcontracted industries and the subcontract cost
+// statement. Each job is a row of a table: dialog, names, query, layout.
 #pragma once
 
 #include "job/ExportPipeline.h"
@@ -10,8 +13,7 @@
 
 namespace tw {
 
-// The handler of the itemised statement exports; the code picks the dialog, the layout, the
-// rows and the remark list.
+// The handler of the statement exports; the code picks the row of the table.
 void RunStatementExportJob(TJobContext& job, int code);
 
 namespace exports {
@@ -44,6 +46,30 @@ enum class TStatementField {
     InsuranceQty,
     WorkName,
     Empty,
+    RegText,        // the bracketed registration number of the bidder
+    RowKind,        // "공종" for a heading row, "내역" otherwise
+    BuyTaxCalcType, // the purchase-tax calculation type by name
+    PermitType,     // whether and how the quantity may be changed
+    PartCd,
+    PartName,
+    SubQty, // the subcontract row of the item: quantity, unit prices, amounts
+    SubMPrice,
+    SubLPrice,
+    SubEPrice,
+    SubTPrice,
+    SubMCost,
+    SubLCost,
+    SubECost,
+    SubTCost,
+    SurMPrice, // reference (surveyed) unit prices and the amounts they give
+    SurLPrice,
+    SurEPrice,
+    SurTPrice,
+    SurMCost,
+    SurLCost,
+    SurECost,
+    SurTCost,
+    SurCost, // surveyed amount of a subcontract cost row
     Count_
 };
 

@@ -237,10 +237,17 @@ bool IsBlankText(const std::string& text) {
 
 } // namespace
 
+void WriteLayoutCell(TSheet& sheet, const TSheetColumn& c, int row, const std::string& text) {
+    if (c.kind == TCellKind::Number)
+        sheet.SetCellNumber(c.col, row, TextToAmount(text), c.format);
+    else
+        sheet.SetCellText(c.col, row, text, c.format);
+}
+
 std::string WriteStatementSheet(TXlsWorkbook& book, const std::string& fileName,
                                 const TColumnGrid& grid, ui::ProgressWindow& progress,
                                 const TSheetLayout* layout, const std::string& gridMessage,
-                                bool extendedFormats) {
+                                bool extendedFormats, const TSheetRowHooks* hooks) {
     if (grid.RowCount() < 2 || IsBlankText(grid.RowText(1))) return gridMessage;
     progress.SetMessage(kConverting);
     if (!layout || static_cast<int>(layout->size()) != grid.ColCount()) return gridMessage;
@@ -248,17 +255,24 @@ std::string WriteStatementSheet(TXlsWorkbook& book, const std::string& fileName,
         AddStatementFormats(book, extendedFormats);
         WriteLayoutHeader(book, *layout);
         TSheet& sheet = book.Sheets[0];
-        for (int r = 1; r < grid.RowCount(); ++r) {
-            for (int i = 0; i < static_cast<int>(layout->size()); ++i) {
-                const TSheetColumn& c = (*layout)[static_cast<std::size_t>(i)];
-                const std::string& text = grid.Cell(i, r);
-                if (c.kind == TCellKind::Number)
-                    sheet.SetCellNumber(c.col, r, TextToAmount(text), c.format);
-                else
-                    sheet.SetCellText(c.col, r, text, c.format);
+        if (hooks)
+            for (const auto& [col, width] : hooks->extraWidths) {
+                TColumnFormat& cf = sheet.ColumnFormats.Add();
+                cf.SetCol1(col);
+                cf.SetCol2(col);
+                cf.SetWidth(width);
             }
+        int sheetRow = 1;
+        for (int r = 1; r < grid.RowCount(); ++r) {
+            if (hooks && hooks->beforeRow) hooks->beforeRow(sheet, grid, r, sheetRow);
+            for (int i = 0; i < static_cast<int>(layout->size()); ++i)
+                WriteLayoutCell(sheet, (*layout)[static_cast<std::size_t>(i)], sheetRow,
+                                grid.Cell(i, r));
+            if (hooks && hooks->afterRow) hooks->afterRow(sheet, grid, r, sheetRow);
+            ++sheetRow;
             progress.Step();
         }
+        if (hooks && hooks->atEnd) hooks->atEnd(sheet, sheetRow);
         // Written beside the target and renamed over it when complete, so a failure leaves
         // any old file as it was.
         book.Filename = fileName;
@@ -271,8 +285,8 @@ std::string WriteStatementSheet(TXlsWorkbook& book, const std::string& fileName,
     return {};
 }
 
-std::string StatementFailureText(const std::string& word, const std::string& error) {
-    return word + "내역 Data를 Excel로 내보내기 작업이 실패하였습니다.\r" + error;
+std::string StatementFailureText(const std::string& title, const std::string& error) {
+    return title + " Data를 Excel로 내보내기 작업이 실패하였습니다.\r" + error;
 }
 
 void RunStatementExport(ui::Ui& ui, TXlsWorkbook& book, const std::string& fileName,
@@ -300,11 +314,11 @@ void RunStatementExport(ui::Ui& ui, TXlsWorkbook& book, const std::string& fileN
         }
         if (job.staged) job.staged();
         error = WriteStatementSheet(book, fileName, grid, *progress, job.layout, job.gridMessage,
-                                    job.extendedFormats);
+                                    job.extendedFormats, job.hooks);
         progress->Close();
     }
     if (!error.empty())
-        ui.Message(kAppTitle, StatementFailureText(job.word, error), ui::Icon::Error,
+        ui.Message(kAppTitle, StatementFailureText(job.failureTitle, error), ui::Icon::Error,
                    ui::Buttons::Ok);
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tw::db {
@@ -123,22 +124,41 @@ void WriteLayoutHeader(xls::TXlsWorkbook& book, const TSheetLayout& layout);
 
 // ---- Statement exports --------------------------------------------------------------------------
 
+// What some statement sheets add around the grid rows (running sums, marks of origin). The
+// writer passes the sheet row it is at; a hook that writes rows advances it.
+struct TSheetRowHooks {
+    // Before grid row `gridRow` is written at `sheetRow`.
+    std::function<void(xls::TSheet&, const TColumnGrid&, int gridRow, int& sheetRow)> beforeRow;
+    // After grid row `gridRow` was written at `sheetRow`.
+    std::function<void(xls::TSheet&, const TColumnGrid&, int gridRow, int sheetRow)> afterRow;
+    // After the last grid row; `sheetRow` is the first free row.
+    std::function<void(xls::TSheet&, int& sheetRow)> atEnd;
+    // Columns beyond the layout that only take a width (a hidden column has width 0).
+    std::vector<std::pair<int, int>> extraWidths; // column, width
+};
+
 // The statement sheet writer: writes the grid (row 0 headers, rows 1.. data) through the layout
 // into sheet 0 and saves the workbook under fileName. Returns an empty text on success, the
 // grid message when the grid has no data or no layout fits, or the save-failure text.
 std::string WriteStatementSheet(xls::TXlsWorkbook& book, const std::string& fileName,
                                 const TColumnGrid& grid, ui::ProgressWindow& progress,
                                 const TSheetLayout* layout, const std::string& gridMessage,
-                                bool extendedFormats = false);
+                                bool extendedFormats = false,
+                                const TSheetRowHooks* hooks = nullptr);
+
+// Writes one cell of a layout column: a number column takes the text's value.
+void WriteLayoutCell(xls::TSheet& sheet, const TSheetColumn& column, int row,
+                     const std::string& text);
 
 // What one statement export passes to the staging and writing passes.
 struct TStatementExport {
-    std::string word;           // begins the failure message
+    std::string failureTitle;   // begins the failure message, before " Data를 …"
     std::string caption;        // progress window caption
     std::string message;        // progress message while staging
     std::string gridMessage;    // the writer's message for a grid it cannot write
     const TSheetLayout* layout; // null: no layout fits this bid
     bool extendedFormats = false;
+    const TSheetRowHooks* hooks = nullptr;
     int rowCount = 0;
     // Texts of query row `row` (0-based), one per layout column.
     std::function<void(int row, std::vector<std::string>& cells)> fillRow;
@@ -151,8 +171,8 @@ struct TStatementExport {
 void RunStatementExport(ui::Ui& ui, xls::TXlsWorkbook& book, const std::string& fileName,
                         const TStatementExport& job);
 
-// The failure message of a statement export.
-std::string StatementFailureText(const std::string& word, const std::string& error);
+// The failure message of a statement export: the title (such as "입찰내역") + " Data를 …".
+std::string StatementFailureText(const std::string& title, const std::string& error);
 
 // ---- Direct exports ----------------------------------------------------------------------------
 
