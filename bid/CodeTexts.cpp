@@ -5,6 +5,11 @@
 namespace tw::bid {
 namespace {
 
+struct TNamedText {
+    const char* code;
+    const char* text;
+};
+
 constexpr const char* kGuaranteeFee = "공사이행보증서발급수수료 계상";
 constexpr const char* kPurchaseTaxByRate = "(N2 = '매입부가가치세' AND IFNULL(RATE, '') <> '')";
 
@@ -13,6 +18,12 @@ const std::vector<TCodeText> kTargetCodes = {
     {1, "노무비의"},          {2, "직접노무비의"}, {3, "산업안전보건관리비 계상"},
     {5, "총합계의"},          {6, "재료비의"},     {7, "고정금액"},
     {8, "재료비 + 노무비의"}, {9, "순공사원가의"}, {10, kGuaranteeFee},
+};
+
+const TNamedText kNamedReviewTrades[] = {
+    {"B", "간접노무비"},
+    {"C", "경비등합계"},
+    {"D", "일반관리비"},
 };
 
 std::string Quoted(const char* text) {
@@ -76,6 +87,15 @@ std::string TargetLabelSql(const TTargetLabels& labels, const char* codeColumn) 
     for (const TCodeText& c : codes)
         sql += " WHEN " + column + " = " + std::to_string(c.code) + " THEN " + Quoted(c.text);
     return sql + " ELSE '' END";
+}
+
+std::string ReviewTradeText(const std::string& code, TReviewTradeTexts variant) {
+    const bool detail = variant == TReviewTradeTexts::DetailStatement;
+    if (code == "0" || (detail && code == "FALSE")) return kNoReview;
+    for (const TNamedText& named : kNamedReviewTrades)
+        if (code == named.code) return named.text;
+    if (detail || (code >= "1" && code <= "9999")) return code;
+    return kNoReview;
 }
 
 } // namespace tw::bid

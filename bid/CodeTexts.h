@@ -14,6 +14,14 @@ inline constexpr const char* kNoDataToExport = "엑셀 내보내기 할 데이�
 
 // ---- Code tables --------------------------------------------------------------------------------
 
+// The review trade of an item (`BD_EstimateGJ`) as a text: the named trades "B", "C", "D", and
+// "심사제외" for "0". The statement exports show a numbered trade 1 to 9999 (compared as text)
+// and "심사제외" for any other code; the bid detail statements show any other code as stored and
+// also read "FALSE" as "0".
+inline constexpr const char* kNoReview = "심사제외";
+enum class TReviewTradeTexts { StatementExport, DetailStatement };
+std::string ReviewTradeText(const std::string& code, TReviewTradeTexts variant);
+
 struct TCodeText {
     int code = 0;
     const char* text = "";

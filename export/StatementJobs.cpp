@@ -3,6 +3,7 @@
 
 #include "base/Text.h"
 #include "base/u_SysLib.h"
+#include "bid/CodeTexts.h"
 #include "bid/OriginStamp.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
@@ -33,15 +34,6 @@ std::string QuantityChangeText(double value) {
     }
     if (text == "-0") text = "0";
     return text;
-}
-
-std::string ReviewCategoryText(const std::string& code) {
-    if (code == "0") return "심사제외";
-    if (code == "B") return "간접노무비";
-    if (code == "C") return "경비등합계";
-    if (code == "D") return "일반관리비";
-    if (code >= "1" && code <= "9999") return code;
-    return "심사제외";
 }
 
 namespace {
@@ -380,7 +372,9 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
     } else {
         set(F::ItemKind, c.refPriceName);
     }
-    set(F::EstimateGJ, heading ? std::string() : ReviewCategoryText(m.estimateGJ));
+    set(F::EstimateGJ,
+        heading ? std::string()
+                : bid::ReviewTradeText(m.estimateGJ, bid::TReviewTradeTexts::StatementExport));
     set(F::ACode, m.acode);
     set(F::OriCode, t.TextAt(cOriCode));
     if (item && !t.IsAbsent(cBuyTax) && t.IntegerAt(cBuyTax) == 1)

@@ -91,8 +91,5 @@ bool ChooseBidStatementLayout(const std::string& bidKind, int judgeWay, TStateme
 // A quantity change as the sheet takes it: rounded to 5 decimals, never in exponent notation.
 std::string QuantityChangeText(double value);
 
-// Review category of a statement item by its code.
-std::string ReviewCategoryText(const std::string& code);
-
 } // namespace exports
 } // namespace tw

@@ -59,11 +59,7 @@ std::string ItemKindName(const std::string& itemKind) {
 // Current statement: the review category of an item.
 std::string CurrentReview(const std::string& cls, const std::string& code) {
     if (cls == "G") return {};
-    if (code == "0" || code == "FALSE") return kNoReview;
-    if (code == "B") return "간접노무비";
-    if (code == "C") return "경비등합계";
-    if (code == "D") return "일반관리비";
-    return code;
+    return bid::ReviewTradeText(code, bid::TReviewTradeTexts::DetailStatement);
 }
 
 // Current statement: blanks before the name by level.

@@ -4,6 +4,7 @@
 // worked out here.
 #pragma once
 
+#include "bid/CodeTexts.h"
 #include "db/u_SqlDb.h"
 
 #include <string>
@@ -63,7 +64,7 @@ struct TChangeScope {
 };
 
 inline constexpr const char* kAddedHeading = "새로운 공종별 목적물 물량(세부공종)";
-inline constexpr const char* kNoReview = "심사제외";
+inline constexpr const char* kNoReview = bid::kNoReview;
 
 std::vector<TCurrentRow> QueryCurrentRows(db::TSqlDatabase& db, const std::string& partCd);
 std::vector<TChangeRow> QueryChangeRows(db::TSqlDatabase& db, const std::string& partCd,

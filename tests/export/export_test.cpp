@@ -1,6 +1,7 @@
 // Pieces of the export pipeline: the staging grid, the file-name and overwrite rules, the
 // statement formats and layouts, the sheet writer's failures, and the direct export path.
 #include "base/TColumnGrid.h"
+#include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
 #include "export/DirectExports.h"
@@ -364,7 +365,9 @@ TEST(StatementValues, QuantityChangeAndReviewCategory) {
         {"0", "심사제외"}, {"B", "간접노무비"}, {"C", "경비등합계"}, {"D", "일반관리비"},
         {"1", "1"},        {"9999", "9999"},    {"25", "25"},        {"99999", "심사제외"},
         {"H", "심사제외"}, {"", "심사제외"}};
-    for (const auto& r : reviews) EXPECT_EQ(ReviewCategoryText(r.code), r.text) << r.code;
+    for (const auto& r : reviews)
+        EXPECT_EQ(bid::ReviewTradeText(r.code, bid::TReviewTradeTexts::StatementExport), r.text)
+            << r.code;
 }
 
 TEST(StatementWriter, GridProblemsAndSaveFailuresLeaveOldFilesAlone) {
