@@ -269,8 +269,8 @@ TEST_P(Corpus, MatchesXlrd) {
     std::vector<std::string> sheets;
     if (!ReadWithXlrd(path, theirs, sheets)) {
         // xlrd refuses it: LibreOffice is the oracle, as cached by make_fixtures.sh.
-        std::string lo = std::string(TW_FIXTURES) + "/xls-corpus-lo/" +
-                         fs::path(GetParam()).stem().string();
+        std::string lo =
+            std::string(TW_FIXTURES) + "/xls-corpus-lo/" + fs::path(GetParam()).stem().string();
         if (fs::exists(lo + ".csv")) {
             ASSERT_TRUE(error.empty()) << "LibreOffice reads the file but we refuse it: " << error;
             auto diffs = CompareWithLibreOffice(book, lo + ".csv");
