@@ -1,5 +1,5 @@
 // Formula cells: FORMULA with the records that complete it, SHRFMLA (tokens shared by a range
-// of cells), ARRAY (an array formula) and STRING (a text result).
+// of cells), ARRAY (an array formula), TABLE (a data table) and STRING (a text result).
 #include "xls/BiffReaderRecords.h"
 
 namespace tw::xls::reader {
@@ -49,9 +49,12 @@ TFormulaTokens SharedTokensFor(TBiffReader& r, int col, int row, std::string own
     return TFormulaTokens(f->Tokens, col, row);
 }
 
-// STRING: the text result of the formula before it.
+// STRING: the text result of the formula before it. The formula's own SHRFMLA, ARRAY or TABLE
+// record may come first: a shared formula is remembered, the others are passed over.
 bool ReadString(TBiffReader& r, BiffText& text) {
     Record next;
+    TakeShrFmla(r);
+    if (!r.TakeNext(next, biff::kArray)) r.TakeNext(next, biff::kTable);
     if (!r.TakeNext(next, biff::kString, biff::kString2)) return false;
     if (next.id == biff::kString2) {
         FieldReader in(next.data);
@@ -76,7 +79,6 @@ void StoreFormula(TBiffReader& r, int col, int row, int xf, Bytes result, TFormu
     data.Tokens = std::move(tokens);
     switch (result[0]) {
     case 0: { // text
-        TakeShrFmla(r);
         BiffText t;
         if (!ReadString(r, t)) return;
         data.Text = r.Text(t);
@@ -100,7 +102,7 @@ void StoreFormula(TBiffReader& r, int col, int row, int xf, Bytes result, TFormu
     }
 }
 
-// A formula cell of BIFF3 on; `chained` for the BIFF5/8 record, whose chain field comes before
+// A formula cell of BIFF3 on; `chained` for the BIFF5/8 layout, whose chain field comes before
 // the tokens and whose PtgExp points at a shared or array formula.
 void ReadFormulaCell(TBiffReader& r, const Record& rec, bool chained) {
     FieldReader in(rec.data);
@@ -152,9 +154,17 @@ void ReadFormula(TBiffReader& r, const Record& rec) {
         ReadFormulaCell(r, rec, true);
 }
 
-// A formula cell of BIFF3 and BIFF4 with its cached result.
+// A formula cell under the record number of BIFF3 or BIFF4 with its cached result. Some programs
+// use these numbers inside BIFF5 and BIFF8 streams too, mostly with the layout of the stream's
+// version; the lengths tell the two layouts apart.
 void ReadFormula3(TBiffReader& r, const Record& rec) {
-    ReadFormulaCell(r, rec, false);
+    bool chained = false;
+    if (r.Version() >= xvExcel50) {
+        const bool fitsOld = rec.length >= 18 && Get16(rec.data, 16) + 18u == rec.length;
+        const bool fitsNew = rec.length >= 22 && Get16(rec.data, 20) + 22u == rec.length;
+        chained = fitsNew || !fitsOld;
+    }
+    ReadFormulaCell(r, rec, chained);
 }
 
 } // namespace tw::xls::reader

@@ -539,10 +539,11 @@ std::string TrimZeros(std::string digits) {
 } // namespace
 
 // General number format with 15 significant digits: fixed notation unless the value needs more
-// than 15 integer digits or is below 0.00001 in magnitude.
+// than 15 integer digits or is below 0.00001 in magnitude. A NaN or infinity, which only a
+// damaged or foreign file holds, is shown as LibreOffice Calc shows it.
 std::string FormatGeneralNumber(double value) {
     if (value == 0 || std::isnan(value) || std::isinf(value)) {
-        if (std::isnan(value)) return "NAN";
+        if (std::isnan(value)) return "NaN";
         if (std::isinf(value)) return value > 0 ? "INF" : "-INF";
         return "0";
     }

@@ -14,8 +14,8 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -309,7 +309,10 @@ void TXlsStream::OpenImage() {
     cfb::CompoundFileReader reader(image);
     std::optional<cfb::CompoundFileReader::Element> book, workbook;
     std::vector<cfb::CompoundFileReader::Element> others;
+    bool encryptedPackage = false;
     for (auto& e : reader.Elements()) {
+        if (e.Type == cfb::EntryType::Stream && cfb::NamesEqual(e.Name, "EncryptedPackage"))
+            encryptedPackage = true;
         if (e.Type == cfb::EntryType::Stream && cfb::NamesEqual(e.Name, "workbook"))
             workbook = e;
         else if (e.Type == cfb::EntryType::Stream && cfb::NamesEqual(e.Name, "book"))
@@ -317,6 +320,9 @@ void TXlsStream::OpenImage() {
         else if (preserveMacros_ && preserved_)
             others.push_back(e);
     }
+    // A password-protected workbook of the newer format travels as an encrypted package:
+    // named as the encrypted workbook it is, not as some other kind of file.
+    if (!book && !workbook && encryptedPackage) throw EXlsStreamError("File is password protected");
     if (!book && !workbook) throw EXlsStreamError("File is not a Excel Workbook");
     const auto& stream = workbook ? *workbook : *book;
     version_ = workbook ? xvExcel97 : xvExcel50;

@@ -446,7 +446,7 @@ TEST_F(StatementRow, NumbersBeyondWhatTheColumnKeepsAreRefused) {
         {5, "0", 3, 1e11, {0, 0, 0}, "0", "0", cell("증감수량(100000000000)은")},
         {5, "0", 1, -inf, {0, 0, 0}, "0", "0", cell("수량(-INF)은")},
         // Not numbers at all.
-        {5, "0", 3, 0, {nan, 0, 0}, "0", "0", cell("재료비(NAN)는")},
+        {5, "0", 3, 0, {nan, 0, 0}, "0", "0", cell("재료비(NaN)는")},
         {1, "0", 3, 0, {0, inf, 0}, "0", "0", cell("노무비(INF)는")},
         {5, "0", 3, 0, {0, 0, 1.7e308}, "0", "0", cell("경비(1.7E308)는")},
         // Amounts: with the sheet's quantity, the design quantity plus the change, or the

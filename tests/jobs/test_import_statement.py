@@ -361,10 +361,10 @@ class Refusals(ImportCase):
         cases = [
             ({(row, MPRICE): 1.7e308}, "%d번째 줄의 재료비(1.7E308)는 허용 범위를 벗어난 값입니다."),
             ({(row, MPRICE + 1): inf}, "%d번째 줄의 노무비(INF)는 허용 범위를 벗어난 값입니다."),
-            ({(row, MPRICE + 2): nan}, "%d번째 줄의 경비(NAN)는 허용 범위를 벗어난 값입니다."),
+            ({(row, MPRICE + 2): nan}, "%d번째 줄의 경비(NaN)는 허용 범위를 벗어난 값입니다."),
             ({(row, MPRICE): -inf}, "%d번째 줄의 재료비(-INF)는 허용 범위를 벗어난 값입니다."),
             ({(row, CHANGE): inf}, "%d번째 줄의 증감수량(INF)은 허용 범위를 벗어난 값입니다."),
-            ({(row, CHANGE): nan}, "%d번째 줄의 증감수량(NAN)은 허용 범위를 벗어난 값입니다."),
+            ({(row, CHANGE): nan}, "%d번째 줄의 증감수량(NaN)은 허용 범위를 벗어난 값입니다."),
             # Each finite and small enough on its own; the amount is not.
             ({(row, CHANGE): 1e10, (row, MPRICE + 1): 1e10},
              "%d번째 줄의 노무비(10000000000)와 수량(10000000009)의 곱은 허용 범위를 벗어난 "

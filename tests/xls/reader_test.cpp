@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -421,6 +422,64 @@ TEST(BiffReader, Formulas) {
     EXPECT_EQ(sh.Formula(*sh.FindCell(1, 2)).Tokens, std::string("\x24\x01\x00\x00\xC0", 5));
     EXPECT_EQ(sh.FindCell(0, 3)->Kind, ckArrayFormula);
     EXPECT_EQ(sh.Formula(*sh.FindCell(0, 3)).Number, 9);
+}
+
+// Cells that programs other than Excel write and xlrd reads: formulas under the BIFF3 and BIFF4
+// record numbers inside a BIFF8 stream (in the BIFF8 layout and in the old one), text results of
+// array and table formulas whose ARRAY or TABLE record comes before the STRING, and a NaN in a
+// NUMBER record. Written as a file, xlrd reads the same values (checked with xlrd 1.2).
+TEST(BiffReader, CellsOfOtherWriters) {
+    const Buf num = Buf().u8(0x1E).u16(5);
+    // FORMULA in the BIFF3/4 layout: no chain field before the token length.
+    auto oldLayout = [](unsigned row, unsigned col, const Buf& result, const Buf& tokens) {
+        Buf b = Cell(row, col, 15);
+        b.b.insert(b.b.end(), result.b.begin(), result.b.end());
+        b.u16(0).u16(static_cast<unsigned>(tokens.b.size()));
+        b.b.insert(b.b.end(), tokens.b.begin(), tokens.b.end());
+        return b;
+    };
+    Stream s = Workbook8({"F"}, [&](Stream& st, int) {
+        st.rec(0x0406, Formula(0, 0, Buf().f64(42.5), 0, num));
+        st.rec(0x0206, Formula(0, 1, TextResult(0), 0, num));
+        st.rec(0x0207, Buf().u16(3).u8(0).str("old"));
+        st.rec(0x0206, oldLayout(0, 2, Buf().f64(3.25), num));
+        st.rec(0x0406, oldLayout(0, 3, TextResult(1, 1), num));
+        // Array formula over A2:B2 with text results; the ARRAY record after its first cell.
+        const Buf exp = Buf().u8(0x01).u16(1).u16(0);
+        st.rec(0x0006, Formula(1, 0, TextResult(0), 0, exp));
+        st.rec(0x0221, Buf().u16(1).u16(1).u8(0).u8(1).u16(0).u32(0).u16(3).u8(0x1E).u16(9));
+        st.rec(0x0207, Buf().u16(3).u8(0).str("arr"));
+        st.rec(0x0006, Formula(1, 1, TextResult(0), 0, exp));
+        st.rec(0x0207, Buf().u16(4).u8(0).str("arr2"));
+        // Data table cell with a text result: PtgTbl, TABLE, STRING.
+        st.rec(0x0006, Formula(2, 0, TextResult(0), 0, Buf().u8(0x02).u16(2).u16(0)));
+        st.rec(0x0236, Buf().u16(2).u16(2).u8(0).u8(0).u16(0).u16(0).u16(0).u16(0).u16(0));
+        st.rec(0x0207, Buf().u16(3).u8(0).str("tbl"));
+        st.rec(0x0203, Cell(3, 0, 15).f64(std::nan("")));
+        st.rec(0x0203, Cell(3, 1, 15).f64(-2));
+    });
+    struct Expect {
+        int col, row;
+        TCellKind kind;
+        const char* text;
+    } cells[] = {
+        {0, 0, ckNumberFormula, "42.5"}, {1, 0, ckStringFormula, "old"},
+        {2, 0, ckNumberFormula, "3.25"}, {3, 0, ckBooleanFormula, "TRUE"},
+        {0, 1, ckStringFormula, "arr"},  {1, 1, ckStringFormula, "arr2"},
+        {0, 2, ckStringFormula, "tbl"},  {0, 3, ckFloat, "NaN"},
+        {1, 3, ckFloat, "-2"},
+    };
+    TXlsWorkbook book;
+    ReadStream(book, s);
+    const TSheet& sh = book.Sheets[0];
+    for (const Expect& e : cells) {
+        const TCell* cell = sh.FindCell(e.col, e.row);
+        ASSERT_NE(cell, nullptr) << e.col << "," << e.row;
+        EXPECT_EQ(cell->Kind, e.kind) << e.col << "," << e.row;
+        EXPECT_EQ(sh.GetCellText(e.col, e.row), e.text) << e.col << "," << e.row;
+    }
+    EXPECT_TRUE(std::isnan(sh.GetCellNumber(0, 3)));
+    EXPECT_EQ(sh.GetCellNumber(0, 0), 42.5);
 }
 
 // The cells of a shared formula each get the references of their own position: when asked for

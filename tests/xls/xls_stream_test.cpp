@@ -152,6 +152,16 @@ TEST_F(XlsStreamTest, OpenReadFailures) {
     } catch (const EXlsStreamError& e) {
         EXPECT_STREQ(e.what(), "File is not a Excel Workbook");
     }
+    // Password-protected workbooks of Excel 2007 on are encrypted packages in a compound file.
+    Save(Path("encrypted.xls"),
+         cfb::BuildCompoundFile(Root(
+             {Stream("EncryptionInfo", {4, 0, 4, 0}), Stream("EncryptedPackage", Bytes(64, 7))})));
+    try {
+        s.OpenRead(Path("encrypted.xls"));
+        FAIL();
+    } catch (const EXlsStreamError& e) {
+        EXPECT_STREQ(e.what(), "File is password protected");
+    }
     EXPECT_THROW(s.OpenRead(Path("missing.xls")), std::system_error);
     EXPECT_THROW(s.OpenRead(dir.string()), std::system_error);
     EXPECT_THROW(s.OpenRead("/dev/zero"), EXlsStreamError);
