@@ -9,6 +9,7 @@
 #include "reports/engine/Form.h"
 
 #include <string>
+#include <vector>
 
 namespace tw::cost {
 
@@ -47,7 +48,19 @@ public:
     void DetailBand1BeforePrint() { ++iPrintedBands; }
 
 private:
+    // An element of the statement in the slot of its line, `dy` below the slot's top; elements
+    // under the line's texts move down with a slot that grows.
+    struct Placed {
+        report::ElementSpec spec;
+        std::string caption;
+        double left;
+        int slot;
+        double dy;
+        bool under;
+    };
     void LayOut();
+    std::vector<Placed> Plan() const;
+    void Place(const std::vector<Placed>& plan);
 
     TCostReportKind kind_;
     int iOrgNo_;

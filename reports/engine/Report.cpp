@@ -50,6 +50,8 @@ void Label::Emit(EmitContext& c) const {
     auto lines = SplitLines(text);
     if (wordWrap && !autoSize) lines = WrapLines(lines, font, width);
     const double lineHeight = LineHeight(font);
+    const double pitch = lineHeight + lineGap;
+    const double textHeight = lineHeight + pitch * double(lines.size() - 1);
     double w = width;
     double x = c.x + left;
     double h = height;
@@ -59,16 +61,16 @@ void Label::Emit(EmitContext& c) const {
         if (data == SystemData::PageCount) w += TextWidth(font, "99");
         if (alignment == Align::Right) x += width - w;
         if (alignment == Align::Center) x += (width - w) / 2;
-        h = std::max(height, lineHeight * double(lines.size()));
+        h = std::max(height, textHeight);
     }
     const RectMm rect{x, c.y + top, w, h};
     if (color) c.page.items.emplace_back(RectItem{rect, 0, PenStyle::Solid, true, *color});
     double textTop = rect.top;
-    const double spare = h - lineHeight * double(lines.size());
+    const double spare = h - textHeight;
     if (verticalAlignment == VAlign::Center) textTop += spare / 2;
     if (verticalAlignment == VAlign::Bottom) textTop += spare;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        EmitText(c, lines[i], font, {x, textTop + lineHeight * double(i), w, lineHeight}, alignment,
+        EmitText(c, lines[i], font, {x, textTop + pitch * double(i), w, lineHeight}, alignment,
                  textColor, data == SystemData::PageCount && i + 1 == lines.size());
     EmitFrame(c, rect, frame);
 }

@@ -93,6 +93,7 @@ public:
     VAlign verticalAlignment = VAlign::Top; // of the text lines within the height
     bool autoSize = true;                   // the width follows the text, keeping the aligned edge
     bool wordWrap = false;                  // without automatic sizing: lines wrap at the width
+    double lineGap = 0;                     // mm between consecutive lines
     Frame frame;
     std::optional<std::uint32_t> color; // background; none: transparent
     std::uint32_t textColor = 0x000000;
