@@ -280,8 +280,8 @@ void Tqrpt_CostAccount::Place(const std::vector<Placed>& plan) {
     }
     report::Band& band = report.Detail();
     for (const Placed& p : plan) {
-        const double top = slotTop[std::size_t(p.slot)] + p.dy +
-                           (p.under ? grow[std::size_t(p.slot)] : 0.0);
+        const double top =
+            slotTop[std::size_t(p.slot)] + p.dy + (p.under ? grow[std::size_t(p.slot)] : 0.0);
         report::AddElementAt(band, p.spec, p.caption, p.left, top);
     }
 }

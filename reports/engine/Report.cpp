@@ -84,14 +84,22 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
     if (width <= 0) return lines;
     const FontMetrics& metrics = MetricsOf(font);
     const double limit = width * kUnitsPerMm;
-    auto fits = [&](const QString& s) { return metrics.Width(s) <= limit; };
     std::vector<std::string> out;
     for (const auto& paragraph : lines) {
-        const QString text = QString::fromStdString(paragraph);
-        if (fits(text)) { // most texts: one line
+        QString text = QString::fromStdString(paragraph);
+        if (metrics.Width(text) <= limit) { // most texts: one line
             out.push_back(paragraph);
             continue;
         }
+        // The indent goes before every line of the paragraph, the rest wraps in what is left.
+        qsizetype blanks = 0;
+        while (blanks < text.size() && text.at(blanks) == QLatin1Char(' ')) ++blanks;
+        QString indent = text.left(blanks);
+        if (blanks == text.size() || metrics.Width(indent) * 5 > limit * 4) indent.clear();
+        text = text.mid(indent.size());
+        const std::size_t first = out.size();
+        const double rest = limit - metrics.Width(indent);
+        auto fits = [&](const QString& s) { return metrics.Width(s) <= rest; };
         const QStringList words = text.split(QLatin1Char(' '));
         QString current;
         bool started = false;
@@ -134,6 +142,10 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
             }
         }
         out.push_back(current.toStdString());
+        if (!indent.isEmpty()) {
+            const std::string prefix = indent.toStdString();
+            for (std::size_t i = first; i < out.size(); ++i) out[i].insert(0, prefix);
+        }
     }
     return out;
 }

@@ -119,7 +119,8 @@ public:
 };
 
 // Text lines wrapped at blanks to a width in millimetres; a word wider than that is broken
-// between characters.
+// between characters. A line that starts with blanks keeps them on its further lines (names
+// indented by level), unless they leave less than a fifth of the width.
 std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const Font& font,
                                    double width);
 
