@@ -29,6 +29,10 @@ constexpr double A = 7, W = 165;
 // A statement line's slot: its height, where the rule under it lies and the least room
 // between the last line of its texts and that rule.
 constexpr double kSlot = 6.5, kUnder = 3.8, kRuleGap = 0.4;
+// Later pages start their lines where the first line under the net cost would be, a little
+// lower so that a double rule above a slot stays clear of the template; the last slot of a
+// page ends this far above the frame.
+constexpr double kContinueTop = 10 + kSlot + 2, kBandMargin = 1;
 
 report::FormSpec MakeForm(const char* className) {
     using B = BandType;
@@ -146,7 +150,17 @@ void Tqrpt_CostAccount::ReportBeforePrint() {
 
 void Tqrpt_CostAccount::LayOut() {
     qrl_constName->caption = sBidName;
-    Place(Plan());
+    Paginate(Plan());
+}
+
+// Each page's band holds that page's share of the statement, inside its own frame.
+void Tqrpt_CostAccount::DetailBand1BeforePrint() {
+    report::Band& band = report.Detail();
+    band.RemoveRunTimeElements();
+    if (iPrintedBands < static_cast<int>(pages_.size()))
+        for (const Paged& e : pages_[std::size_t(iPrintedBands)])
+            report::AddElementAt(band, e.spec, e.caption, e.left, e.top);
+    ++iPrintedBands;
 }
 
 // Every statement line sits in a slot 6.5 mm high; a slot whose formula needs more lines than
@@ -257,7 +271,7 @@ std::vector<Tqrpt_CostAccount::Placed> Tqrpt_CostAccount::Plan() const {
     return out;
 }
 
-void Tqrpt_CostAccount::Place(const std::vector<Placed>& plan) {
+void Tqrpt_CostAccount::Paginate(const std::vector<Placed>& plan) {
     // How much each slot grows: its texts' lines, a gap, then its rule.
     int slotCount = 0;
     for (const Placed& p : plan) slotCount = std::max(slotCount, p.slot + 1);
@@ -278,11 +292,23 @@ void Tqrpt_CostAccount::Place(const std::vector<Placed>& plan) {
         slotTop[std::size_t(i)] = i * kSlot + 10 + shift;
         shift += grow[std::size_t(i)];
     }
-    report::Band& band = report.Detail();
+    // A statement longer than the band goes on over further pages, a slot never split: the
+    // first slot of a later page takes the place of the first line under the template rule.
+    std::vector<std::size_t> page(std::size_t(slotCount), 0);
+    std::vector<double> offset(1, 0.0);
+    const double bottom = report.Detail().height - kBandMargin;
+    for (int i = 0; i < slotCount; ++i) {
+        const std::size_t at = std::size_t(i);
+        const double end = slotTop[at] + kSlot + grow[at];
+        if (i > 1 && end - offset.back() > bottom && slotTop[at] - offset.back() > kContinueTop)
+            offset.push_back(slotTop[at] - kContinueTop);
+        page[at] = offset.size() - 1;
+    }
+    pages_.assign(offset.size(), {});
     for (const Placed& p : plan) {
-        const double top =
-            slotTop[std::size_t(p.slot)] + p.dy + (p.under ? grow[std::size_t(p.slot)] : 0.0);
-        report::AddElementAt(band, p.spec, p.caption, p.left, top);
+        const std::size_t at = std::size_t(p.slot);
+        const double top = slotTop[at] + p.dy + (p.under ? grow[at] : 0.0) - offset[page[at]];
+        pages_[page[at]].push_back({p.spec, p.caption, p.left, top});
     }
 }
 

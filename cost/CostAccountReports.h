@@ -40,12 +40,13 @@ public:
     const TCostStatementGrid* grid = nullptr;
     std::string sBidName;
 
-    // Detail bands printed since the layout was built: the whole statement is one band.
+    // Detail bands printed since the layout was built: one band for each page of the
+    // statement.
     int iPrintedBands = 0;
 
     void ReportBeforePrint();
-    bool ReportNeedData() const { return iPrintedBands <= 0; }
-    void DetailBand1BeforePrint() { ++iPrintedBands; }
+    bool ReportNeedData() const { return iPrintedBands < static_cast<int>(pages_.size()); }
+    void DetailBand1BeforePrint();
 
 private:
     // An element of the statement in the slot of its line, `dy` below the slot's top; elements
@@ -58,9 +59,17 @@ private:
         double dy;
         bool under;
     };
+    // An element at its place in the detail band of its page.
+    struct Paged {
+        report::ElementSpec spec;
+        std::string caption;
+        double left;
+        double top;
+    };
     void LayOut();
     std::vector<Placed> Plan() const;
-    void Place(const std::vector<Placed>& plan);
+    void Paginate(const std::vector<Placed>& plan);
+    std::vector<std::vector<Paged>> pages_;
 
     TCostReportKind kind_;
     int iOrgNo_;
