@@ -1,6 +1,6 @@
 // The printed cost statement: two report forms that draw the statement grid of the cost
-// statement form in one detail band, with labels and rules placed at run time from each line's
-// position code, and the print handler that picks one of them. The fixed part of the forms and
+// statement form in one detail band per page, with labels and rules placed at run time from
+// each line's position code, and the print handler that picks one of them. The fixed part of the forms and
 // the elements a line is drawn with are tables of element specs.
 #pragma once
 
