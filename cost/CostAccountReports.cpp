@@ -3,6 +3,9 @@
 #include "base/IntegerText.h"
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
 #include "reports/Preview.h"
+#include "reports/engine/Fonts.h"
+
+#include <algorithm>
 
 namespace tw::cost {
 
@@ -23,6 +26,13 @@ Font Gulim(double size, FontUnit unit = FontUnit::Points, bool underline = false
 
 // The double rule the run-time rules copy: left A, width W.
 constexpr double A = 7, W = 165;
+// A statement line's slot: its height, where the rule under it lies and the least room
+// between the last line of its texts and that rule.
+constexpr double kSlot = 6.5, kUnder = 3.8, kRuleGap = 0.4;
+// Later pages start their lines where the first line under the net cost would be, a little
+// lower so that a double rule above a slot stays clear of the template; the last slot of a
+// page ends this far above the frame.
+constexpr double kContinueTop = 10 + kSlot + 2, kBandMargin = 1;
 
 report::FormSpec MakeForm(const char* className) {
     using B = BandType;
@@ -68,7 +78,12 @@ const ElementSpec kGroupLabel{}; // the report's font
 const ElementSpec kItemName = Text(7);
 const ElementSpec kLineName = Text(8);
 const ElementSpec kBoldName = Text(8, true);
-const ElementSpec kFormula = Text(6);
+// Formulas of several lines (the guarantee fee's) keep their lines apart.
+const ElementSpec kFormula = [] {
+    ElementSpec e = Text(6);
+    e.lineGap = 0.4;
+    return e;
+}();
 const ElementSpec kRate = Text(7);
 const ElementSpec kAmount{
     .left = 130, .width = 40, .font = Gulim(8), .align = Align::Right, .autoSize = false};
@@ -134,40 +149,56 @@ void Tqrpt_CostAccount::ReportBeforePrint() {
 }
 
 void Tqrpt_CostAccount::LayOut() {
+    qrl_constName->caption = sBidName;
+    Paginate(Plan());
+}
+
+// Each page's band holds that page's share of the statement, inside its own frame.
+void Tqrpt_CostAccount::DetailBand1BeforePrint() {
     report::Band& band = report.Detail();
+    band.RemoveRunTimeElements();
+    if (iPrintedBands < static_cast<int>(pages_.size()))
+        for (const Paged& e : pages_[std::size_t(iPrintedBands)])
+            report::AddElementAt(band, e.spec, e.caption, e.left, e.top);
+    ++iPrintedBands;
+}
+
+// Every statement line sits in a slot 6.5 mm high; a slot whose formula needs more lines than
+// that grows, and the slots below it move down.
+std::vector<Tqrpt_CostAccount::Placed> Tqrpt_CostAccount::Plan() const {
+    std::vector<Placed> out;
     const bool kepco = kind_ == TCostReportKind::Kepco;
     const int org = iOrgNo_;
     const bool org141617 = org == 14 || org == 16 || org == 17;
 
-    qrl_constName->caption = sBidName;
-
-    auto place = [&](const ElementSpec& spec, const std::string& caption, double left, double top) {
-        report::AddElementAt(band, spec, caption, left, top);
+    auto place = [&](const ElementSpec& spec, const std::string& caption, double left, int slot,
+                     double dy = 0, bool under = false) {
+        out.push_back({spec, caption, left, slot, dy, under});
     };
-    auto rule = [&](const ElementSpec& spec, double top) { place(spec, "", spec.left, top); };
+    auto rule = [&](const ElementSpec& spec, int slot, double dy) {
+        place(spec, "", spec.left, slot, dy, true);
+    };
     // Rates of "0" are rates not given.
-    auto rate = [&](const std::string& caption, double left, double top) {
-        place(kRate, caption == "0" ? std::string() : caption, left, top);
+    auto rate = [&](const std::string& caption, double left, int slot) {
+        place(kRate, caption == "0" ? std::string() : caption, left, slot);
     };
-    auto amount = [&](const std::string& caption, double top, bool bold = false) {
+    auto amount = [&](const std::string& caption, int slot, bool bold = false) {
         ElementSpec spec = kAmount;
         spec.font->bold = bold;
-        place(spec, caption, kAmount.left, top);
+        place(spec, caption, kAmount.left, slot);
     };
-    auto doubleRule = [&](double top) {
-        report::Shape& s = band.AddShape();
-        s.shape = RShape1->shape;
-        s.left = RShape1->left;
-        s.width = RShape1->width;
-        s.height = RShape1->height;
-        s.top = top;
-    };
-    auto groupAmount = [&](const std::string& caption, double top) {
-        if (org != 10) amount(caption, top);
+    const ElementSpec doubleRule{.kind = ElementKind::Rule,
+                                 .left = RShape1->left,
+                                 .width = RShape1->width,
+                                 .height = RShape1->height,
+                                 .shape = RShape1->shape,
+                                 .pen = RShape1->penWidth};
+    auto groupAmount = [&](const std::string& caption, int slot) {
+        if (org != 10) amount(caption, slot);
     };
     const char* const* groups = kGroups[kepco ? 1 : 0];
 
-    if (!grid) return;
+    if (!grid) return out;
     const TCostStatementGrid& G = *grid;
     const int n = G.DataRowCount();
     // The second report's slots start one higher, for statements whose first group is direct
@@ -183,16 +214,16 @@ void Tqrpt_CostAccount::LayOut() {
         const std::string baseCd = G.Cell("mj_TargetID", r);
         const std::string cost = G.Cell("mj_TCost", r);
         const std::string ratio = G.Cell("mj_Ratio2", r);
-        const double yb = b * 6.5 + 10, ys = s * 6.5 + 10, yg = g * 6.5 + 10;
 
         if (detailCd == "s" && P >= 1 && P <= 3) {
             const int group = P == 3 && expenseDrawn ? 3 : P - 1;
-            const double top = group == 0 ? 16.5 : group == 1 ? yg : group == 2 ? ys : 10;
-            place(kGroupLabel, groups[group], group == 3 ? 10 : 15, top);
-            if (group < 3) rule(kGroupLine, group == 0 ? 20.3 : top + 3.8);
-            groupAmount(cost, top);
+            // The material group sits in slot 1, the net cost at the top (slot 0).
+            const int slot = group == 0 ? 1 : group == 1 ? g : group == 2 ? s : 0;
+            place(kGroupLabel, groups[group], group == 3 ? 10 : 15, slot);
+            if (group < 3) rule(kGroupLine, slot, kUnder);
+            groupAmount(cost, slot);
             if (group == 2) {
-                doubleRule(yb - 2);
+                place(doubleRule, "", doubleRule.left, b, -2);
                 expenseDrawn = true;
             }
             continue;
@@ -204,40 +235,83 @@ void Tqrpt_CostAccount::LayOut() {
                                : P == 3                ? kItem3
                                : P == (kepco ? 10 : 9) ? kMaterials
                                                        : kTotal;
-        const double top = kind.slot == Slot::G ? yg : kind.slot == Slot::S ? ys : yb;
+        const int slot = kind.slot == Slot::G ? g : kind.slot == Slot::S ? s : b - 1;
         const bool closing = kind.under == Under::Closing;
         const bool bold = closing && (kepco ? r == n - 1 : r == n);
-        place(bold ? kBoldName : *kind.name, G.Cell("mj_Name", r), kind.nameLeft, top);
-        if (kind.formula) place(kFormula, G.Cell("mj_TargetID2", r), 78, top);
+        place(bold ? kBoldName : *kind.name, G.Cell("mj_Name", r), kind.nameLeft, slot);
+        if (kind.formula) place(kFormula, G.Cell("mj_TargetID2", r), 78, slot);
         // Where each rate goes depends on the report and the organisation.
         const Rates rates = closing && kepco ? Rates::Full : kind.rates;
         if (rates == Rates::Plain) {
-            rate(ratio, !kepco && org141617 ? 123 : 133, top);
+            rate(ratio, !kepco && org141617 ? 123 : 133, slot);
         } else if (rates == Rates::Full) {
             if (kepco) {
                 if (org == 14 || org == 16)
-                    rate(ratio, 123, top);
+                    rate(ratio, 123, slot);
                 else if (org == 13)
-                    rate(G.Cell("mj_JRate", r), 123, top);
-                rate(org141617 ? G.Cell("mj_DRate", r) : ratio, 133, top);
+                    rate(G.Cell("mj_JRate", r), 123, slot);
+                rate(org141617 ? G.Cell("mj_DRate", r) : ratio, 133, slot);
             } else if (org141617) {
-                rate(ratio, 123, top);
-                if (baseCd == "10") rate(G.Cell("mj_DRate", r), 133, top);
+                rate(ratio, 123, slot);
+                if (baseCd == "10") rate(G.Cell("mj_DRate", r), 133, slot);
             } else {
-                rate(ratio, 133, top);
+                rate(ratio, 133, slot);
             }
         }
-        amount(cost, top, bold);
+        amount(cost, slot, bold);
         if (!closing)
-            rule(kItemLine, top + 3.8);
+            rule(kItemLine, slot, kUnder);
         else if (kepco ? r == n : r >= n - 1)
-            doubleRule(top + 3.8 + 1.5);
+            rule(doubleRule, slot, kUnder + 1.5);
         else
-            rule(kFullLine, top + 3.8);
+            rule(kFullLine, slot, kUnder);
         s += kind.sStep;
         g += kind.gStep;
     }
+    return out;
 }
+
+void Tqrpt_CostAccount::Paginate(const std::vector<Placed>& plan) {
+    // How much each slot grows: its texts' lines, a gap, then its rule.
+    int slotCount = 0;
+    for (const Placed& p : plan) slotCount = std::max(slotCount, p.slot + 1);
+    std::vector<double> grow(std::size_t(slotCount), 0.0);
+    for (const Placed& p : plan) {
+        if (p.spec.kind != ElementKind::Label || p.caption.empty()) continue;
+        const double lines = 1.0 + double(std::count(p.caption.begin(), p.caption.end(), '\n'));
+        const report::Font font = p.spec.font.value_or(report.font);
+        // One line fits the slot as it was designed; further lines need their own height.
+        const double lineHeight = report::LineHeight(font);
+        const double needed = p.dy + lines * lineHeight + (lines - 1) * p.spec.lineGap + kRuleGap;
+        const double room = std::max(kUnder, p.dy + lineHeight + kRuleGap);
+        grow[std::size_t(p.slot)] = std::max(grow[std::size_t(p.slot)], needed - room);
+    }
+    std::vector<double> slotTop(std::size_t(slotCount), 0.0);
+    double shift = 0;
+    for (int i = 0; i < slotCount; ++i) {
+        slotTop[std::size_t(i)] = i * kSlot + 10 + shift;
+        shift += grow[std::size_t(i)];
+    }
+    // A statement longer than the band goes on over further pages, a slot never split: the
+    // first slot of a later page takes the place of the first line under the template rule.
+    std::vector<std::size_t> page(std::size_t(slotCount), 0);
+    std::vector<double> offset(1, 0.0);
+    const double bottom = report.Detail().height - kBandMargin;
+    for (int i = 0; i < slotCount; ++i) {
+        const std::size_t at = std::size_t(i);
+        const double end = slotTop[at] + kSlot + grow[at];
+        if (i > 1 && end - offset.back() > bottom && slotTop[at] - offset.back() > kContinueTop)
+            offset.push_back(slotTop[at] - kContinueTop);
+        page[at] = offset.size() - 1;
+    }
+    pages_.assign(offset.size(), {});
+    for (const Placed& p : plan) {
+        const std::size_t at = std::size_t(p.slot);
+        const double top = slotTop[at] + p.dy + (p.under ? grow[at] : 0.0) - offset[page[at]];
+        pages_[page[at]].push_back({p.spec, p.caption, p.left, top});
+    }
+}
+
 TCostReportKind CostReportKind(const TGlobal& global) {
     const int org = global.iOrgNo;
     if (org == 13 || ((org == 14 || org == 16) && global.iJudgeWayType == 1))

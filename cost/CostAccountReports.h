@@ -1,6 +1,6 @@
 // The printed cost statement: two report forms that draw the statement grid of the cost
-// statement form in one detail band, with labels and rules placed at run time from each line's
-// position code, and the print handler that picks one of them. The fixed part of the forms and
+// statement form in one detail band per page, with labels and rules placed at run time from
+// each line's position code, and the print handler that picks one of them. The fixed part of the forms and
 // the elements a line is drawn with are tables of element specs.
 #pragma once
 
@@ -9,6 +9,7 @@
 #include "reports/engine/Form.h"
 
 #include <string>
+#include <vector>
 
 namespace tw::cost {
 
@@ -39,15 +40,36 @@ public:
     const TCostStatementGrid* grid = nullptr;
     std::string sBidName;
 
-    // Detail bands printed since the layout was built: the whole statement is one band.
+    // Detail bands printed since the layout was built: one band for each page of the
+    // statement.
     int iPrintedBands = 0;
 
     void ReportBeforePrint();
-    bool ReportNeedData() const { return iPrintedBands <= 0; }
-    void DetailBand1BeforePrint() { ++iPrintedBands; }
+    bool ReportNeedData() const { return iPrintedBands < static_cast<int>(pages_.size()); }
+    void DetailBand1BeforePrint();
 
 private:
+    // An element of the statement in the slot of its line, `dy` below the slot's top; elements
+    // under the line's texts move down with a slot that grows.
+    struct Placed {
+        report::ElementSpec spec;
+        std::string caption;
+        double left;
+        int slot;
+        double dy;
+        bool under;
+    };
+    // An element at its place in the detail band of its page.
+    struct Paged {
+        report::ElementSpec spec;
+        std::string caption;
+        double left;
+        double top;
+    };
     void LayOut();
+    std::vector<Placed> Plan() const;
+    void Paginate(const std::vector<Placed>& plan);
+    std::vector<std::vector<Paged>> pages_;
 
     TCostReportKind kind_;
     int iOrgNo_;

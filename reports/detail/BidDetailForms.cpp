@@ -4,6 +4,7 @@
 #include "reports/engine/Fonts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -22,6 +23,9 @@ constexpr double kTitleTop = 7;       // the rule above the column titles
 constexpr double kTitleBottom = 20.5; // the rule below them
 constexpr double kFooterHeight = 6;
 constexpr double kRulePen = 0.15;
+constexpr double kTextPad = 0.3;       // above and below the lines of a wrapped text
+constexpr double kLeastLineGap = 0.3;  // between wrapped lines
+constexpr double kLeastNumberSize = 4; // points: the smallest a number shrinks to
 
 const char* const kCodeLower = "코      드";
 const char* const kConstructionCode = "표준공사";
@@ -288,6 +292,11 @@ void TBidDetailReport::Build() {
 
     report_.beforePrint = [this](report::Report& r) {
         row_ = 0;
+        // Wrapped lines a little apart, on the grid of the row's lines where the font allows.
+        for (TColumnCells& c : cells_)
+            for (Label* l : {c.whole, c.half[0], c.half[1]})
+                if (l != nullptr && l->wordWrap)
+                    l->lineGap = std::max(kLeastLineGap, kLine - report::LineHeight(l->font));
         if (stdLabel_ != nullptr && header_.stdMarketPrice)
             stdLabel_->caption = header_.refPriceName;
         constInfo_->caption = header_.bidName + "( " + header_.constCd + " )";
@@ -318,7 +327,8 @@ void TBidDetailReport::Build() {
         else
             FillCurrent(current_[row_]);
         SpreadNames();
-        FitTexts();
+        FitNumbers();
+        SizeRow();
     };
     report_.Detail().afterPrint = [this](Band&, bool) { ++row_; };
 }
@@ -404,9 +414,11 @@ void TBidDetailReport::BuildDetail(const report::ColumnPlaces& places) {
     for (std::size_t i = 0; i < spec_.columns.size(); ++i) {
         const TColumn& c = spec_.columns[i];
         TColumnCells cells{c.col};
-        if (Shape* rule = report::AddColumnRule(band, columns, places, i, 0, height, kRulePen);
-            rule != nullptr && c.col == TCol::Remark)
-            reviewElements_.push_back(rule); // the rule left of the remark
+        cells.font = *c.spec.font;
+        if (Shape* rule = report::AddColumnRule(band, columns, places, i, 0, height, kRulePen)) {
+            columnRules_.push_back(rule);
+            if (c.col == TCol::Remark) reviewElements_.push_back(rule); // left of the remark
+        }
         const Align align = c.spec.align;
         const report::Font& font = *c.spec.font;
         if (IsMoney(c.col)) {
@@ -447,9 +459,9 @@ void TBidDetailReport::BuildDetail(const report::ColumnPlaces& places) {
     if (spec_.change)
         for (std::size_t i = 0; i < cells_.size(); ++i)
             if (cells_[i].whole == nullptr)
-                Rule(band, ShapeKind::HorizontalLine, x[i], 2 * kLine - 0.2, w[i], 0.4,
-                     report::PenStyle::Dot);
-    Rule(band, ShapeKind::HorizontalLine, 0, height - 0.2, width, 0.4);
+                dottedRules_.push_back(&Rule(band, ShapeKind::HorizontalLine, x[i], 2 * kLine - 0.2,
+                                             w[i], 0.4, report::PenStyle::Dot));
+    bottomRule_ = &Rule(band, ShapeKind::HorizontalLine, 0, height - 0.2, width, 0.4);
 }
 
 void TBidDetailReport::SpreadNames() {
@@ -467,13 +479,35 @@ void TBidDetailReport::SpreadNames() {
     }
 }
 
-// Wrapped texts keep the lines that fit their cell, so that a long name or remark never runs
-// into the next row.
-void TBidDetailReport::FitTexts() {
-    auto fit = [](Label* l) {
-        if (l == nullptr || !l->wordWrap || l->caption.empty()) return;
-        const double lineHeight = report::LineHeight(l->font);
-        const auto most = static_cast<std::size_t>(std::max(1.0, l->height / lineHeight + 0.01));
+// Numbers wider than their cell are drawn smaller rather than over the next column.
+void TBidDetailReport::FitNumbers() {
+    auto fit = [](Label* l, const report::Font& font) {
+        if (l == nullptr) return;
+        l->font = font;
+        if (l->caption.empty()) return;
+        const double wide = report::TextWidth(font, l->caption);
+        if (wide <= l->width) return;
+        // Sizes in tenths of a point, so that the fonts made for them stay few.
+        double size = std::floor(font.size * l->width / wide * 10) / 10;
+        for (; size > kLeastNumberSize; size -= 0.1) {
+            l->font.size = size;
+            if (report::TextWidth(l->font, l->caption) <= l->width) return;
+        }
+        l->font.size = kLeastNumberSize;
+    };
+    for (TColumnCells& c : cells_) {
+        if (!IsMoney(c.col) && c.col != TCol::Qty && c.col != TCol::LabourRate) continue;
+        fit(c.whole, c.font);
+        for (Label* l : c.half) fit(l, c.font);
+        for (Label* l : c.line) fit(l, c.font);
+    }
+}
+
+// A row grows to hold every line of its wrapped texts: a change row by the half that needs
+// it, the rules and cells below moving with it.
+void TBidDetailReport::SizeRow() {
+    auto needed = [](const Label* l) {
+        if (l == nullptr || !l->enabled || !l->wordWrap || l->caption.empty()) return 0.0;
         std::vector<std::string> paragraphs(1);
         for (const char ch : l->caption) {
             if (ch == '\n')
@@ -481,18 +515,51 @@ void TBidDetailReport::FitTexts() {
             else if (ch != '\r')
                 paragraphs.back() += ch;
         }
-        std::vector<std::string> lines = report::WrapLines(paragraphs, l->font, l->width);
-        if (lines.size() <= most) return;
-        lines.resize(most);
-        std::string text;
-        for (const std::string& line : lines) text += (text.empty() ? "" : "\n") + line;
-        l->caption = text;
+        const auto lines = double(report::WrapLines(paragraphs, l->font, l->width).size());
+        const double lineHeight = report::LineHeight(l->font);
+        return lineHeight + (lines - 1) * (lineHeight + l->lineGap) + 2 * kTextPad;
     };
-    for (TColumnCells& c : cells_) {
-        fit(c.whole);
-        fit(c.half[0]);
-        fit(c.half[1]);
+    // Heights in whole printed lines, so that rows keep to the grid of their numbers.
+    auto lines = [](double height) { return std::ceil(height / kLine - 1e-6) * kLine; };
+    double upper = 0;
+    double lower = 0;
+    double whole = 0;
+    for (const TColumnCells& c : cells_) {
+        upper = std::max(upper, needed(c.half[0]));
+        lower = std::max(lower, needed(c.half[1]));
+        whole = std::max(whole, needed(c.whole));
     }
+    Band& band = report_.Detail();
+    double height = 0;
+    if (spec_.change) {
+        upper = std::max(2 * kLine, lines(upper));
+        lower = std::max(2 * kLine, lines(lower));
+        lower = std::max(lower, lines(whole) - upper);
+        height = upper + lower;
+        for (TColumnCells& c : cells_) {
+            if (c.half[0] != nullptr) c.half[0]->height = upper;
+            if (c.half[1] != nullptr) {
+                c.half[1]->top = upper;
+                c.half[1]->height = lower;
+            }
+            if (c.line[2] != nullptr) c.line[2]->top = upper;
+            if (c.line[3] != nullptr) c.line[3]->top = upper + kLine;
+        }
+        for (Shape* rule : dottedRules_) rule->top = upper - 0.2;
+    } else {
+        height = std::max(2 * kLine, lines(whole));
+        for (TColumnCells& c : cells_)
+            for (int h = 0; h < 2; ++h)
+                if (c.half[h] != nullptr) {
+                    c.half[h]->top = h * height / 2;
+                    c.half[h]->height = height / 2;
+                }
+    }
+    band.height = height;
+    for (TColumnCells& c : cells_)
+        if (c.whole != nullptr) c.whole->height = height;
+    for (Shape* rule : columnRules_) rule->height = height;
+    bottomRule_->top = height - 0.2;
 }
 
 void TBidDetailReport::FillChange(const TChangeRow& row) {

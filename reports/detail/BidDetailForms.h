@@ -116,6 +116,7 @@ private:
         report::Label* half[2] = {};        // upper and lower half of a change row
         report::Label* line[4] = {};        // price and amount of each half
         report::Label* titleLabels[3] = {}; // column titles (review and code columns)
+        report::Font font = {};             // the column's font (numbers shrink to fit)
     };
     std::vector<TColumnCells> cells_;
     report::Label* pageTitle_ = nullptr;
@@ -131,8 +132,13 @@ private:
     // A name runs on over an empty 규격 cell beside it.
     double nameWidth_ = 0;
     double nameWideWidth_ = 0;
+    // The rules of the detail band, moved when a row grows.
+    std::vector<report::Shape*> columnRules_;
+    std::vector<report::Shape*> dottedRules_;
+    report::Shape* bottomRule_ = nullptr;
     void SpreadNames();
-    void FitTexts();
+    void FitNumbers();
+    void SizeRow();
 };
 
 } // namespace tw::reports::detail

@@ -26,6 +26,7 @@ Element& AddElement(Band& band, const ElementSpec& spec) {
         l.verticalAlignment = spec.valign;
         l.autoSize = spec.autoSize;
         l.wordWrap = spec.wordWrap;
+        l.lineGap = spec.lineGap;
         made = &l;
         break;
     }

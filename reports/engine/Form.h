@@ -35,6 +35,7 @@ struct ElementSpec {
     VAlign valign = VAlign::Top;
     bool autoSize = true; // labels and fields: the width follows the text
     bool wordWrap = false;
+    double lineGap = 0;       // labels: mm between their lines
     bool autoStretch = false; // memos
     Frame frame = {};
     // Fields: the column shown and how.

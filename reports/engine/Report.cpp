@@ -50,6 +50,8 @@ void Label::Emit(EmitContext& c) const {
     auto lines = SplitLines(text);
     if (wordWrap && !autoSize) lines = WrapLines(lines, font, width);
     const double lineHeight = LineHeight(font);
+    const double pitch = lineHeight + lineGap;
+    const double textHeight = lineHeight + pitch * double(lines.size() - 1);
     double w = width;
     double x = c.x + left;
     double h = height;
@@ -59,16 +61,16 @@ void Label::Emit(EmitContext& c) const {
         if (data == SystemData::PageCount) w += TextWidth(font, "99");
         if (alignment == Align::Right) x += width - w;
         if (alignment == Align::Center) x += (width - w) / 2;
-        h = std::max(height, lineHeight * double(lines.size()));
+        h = std::max(height, textHeight);
     }
     const RectMm rect{x, c.y + top, w, h};
     if (color) c.page.items.emplace_back(RectItem{rect, 0, PenStyle::Solid, true, *color});
     double textTop = rect.top;
-    const double spare = h - lineHeight * double(lines.size());
+    const double spare = h - textHeight;
     if (verticalAlignment == VAlign::Center) textTop += spare / 2;
     if (verticalAlignment == VAlign::Bottom) textTop += spare;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        EmitText(c, lines[i], font, {x, textTop + lineHeight * double(i), w, lineHeight}, alignment,
+        EmitText(c, lines[i], font, {x, textTop + pitch * double(i), w, lineHeight}, alignment,
                  textColor, data == SystemData::PageCount && i + 1 == lines.size());
     EmitFrame(c, rect, frame);
 }
@@ -82,14 +84,22 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
     if (width <= 0) return lines;
     const FontMetrics& metrics = MetricsOf(font);
     const double limit = width * kUnitsPerMm;
-    auto fits = [&](const QString& s) { return metrics.Width(s) <= limit; };
     std::vector<std::string> out;
     for (const auto& paragraph : lines) {
-        const QString text = QString::fromStdString(paragraph);
-        if (fits(text)) { // most texts: one line
+        QString text = QString::fromStdString(paragraph);
+        if (metrics.Width(text) <= limit) { // most texts: one line
             out.push_back(paragraph);
             continue;
         }
+        // The indent goes before every line of the paragraph, the rest wraps in what is left.
+        qsizetype blanks = 0;
+        while (blanks < text.size() && text.at(blanks) == QLatin1Char(' ')) ++blanks;
+        QString indent = text.left(blanks);
+        if (blanks == text.size() || metrics.Width(indent) * 5 > limit * 4) indent.clear();
+        text = text.mid(indent.size());
+        const std::size_t first = out.size();
+        const double rest = limit - metrics.Width(indent);
+        auto fits = [&](const QString& s) { return metrics.Width(s) <= rest; };
         const QStringList words = text.split(QLatin1Char(' '));
         QString current;
         bool started = false;
@@ -132,6 +142,10 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
             }
         }
         out.push_back(current.toStdString());
+        if (!indent.isEmpty()) {
+            const std::string prefix = indent.toStdString();
+            for (std::size_t i = first; i < out.size(); ++i) out[i].insert(0, prefix);
+        }
     }
     return out;
 }

@@ -93,6 +93,7 @@ public:
     VAlign verticalAlignment = VAlign::Top; // of the text lines within the height
     bool autoSize = true;                   // the width follows the text, keeping the aligned edge
     bool wordWrap = false;                  // without automatic sizing: lines wrap at the width
+    double lineGap = 0;                     // mm between consecutive lines
     Frame frame;
     std::optional<std::uint32_t> color; // background; none: transparent
     std::uint32_t textColor = 0x000000;
@@ -118,7 +119,8 @@ public:
 };
 
 // Text lines wrapped at blanks to a width in millimetres; a word wider than that is broken
-// between characters.
+// between characters. A line that starts with blanks keeps them on its further lines (names
+// indented by level), unless they leave less than a fifth of the width.
 std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const Font& font,
                                    double width);
 

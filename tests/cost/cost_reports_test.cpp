@@ -232,6 +232,35 @@ TEST(CostAccountReport, SecondReportKeepsMaterialLinesOffTheGroupLabels) {
     EXPECT_EQ(p.LinesAt(kY + 53.5, report::PenStyle::Solid, kX + 7, 165), 1);
 }
 
+TEST(CostAccountReport, ThreeLineFormulaGetsTheHeightItNeeds) {
+    auto rows = kStandard;
+    rows[7].formula = "공사이행보증서발급수수료 계상\r\n((재료비+직접노무비+산출경비)*요율\r\n + "
+                      "5만원)*공사기간{2년}";
+    const auto grid = Grid(rows);
+    const Printed p = Print(TCostReportKind::Ver5, 1, grid);
+    const report::TextItem* lines[3] = {p.Find("공사이행보증서발급수수료 계상"),
+                                        p.Find("((재료비+직접노무비+산출경비)*요율"),
+                                        p.Find(" + 5만원)*공사기간{2년}")};
+    for (const auto* line : lines) ASSERT_NE(line, nullptr);
+    EXPECT_NEAR(lines[0]->rect.top, kY + 68.5, 1e-6); // the slot itself stays
+    for (int i = 1; i < 3; ++i) EXPECT_GE(lines[i]->rect.top, lines[i - 1]->rect.Bottom() - 1e-6);
+    // The item's dotted rule runs below the formula's last line, and the next line below it.
+    double rule = 0;
+    for (const auto& item : p.doc.pages.at(0).items)
+        if (const auto* l = std::get_if<report::LineItem>(&item))
+            if (l->style == report::PenStyle::Dot && l->y1 > kY + 68.5 && l->y1 < kY + 80 &&
+                std::abs(l->x1 - (kX + 20)) < 1e-6)
+                rule = l->y1;
+    EXPECT_GT(rule, lines[2]->rect.Bottom());
+    const report::TextItem* next = p.Find("미확정설계공종(PS)");
+    ASSERT_NE(next, nullptr);
+    EXPECT_GT(next->rect.top, rule);
+    // Everything below moves down by the same amount: the spacing of the later lines holds.
+    EXPECT_NEAR(p.Find("[총합계]")->rect.top - next->rect.top, 6.5, 1e-6);
+    // A one-line formula keeps the slot as it was designed.
+    ExpectAt(p, "직접 노무비의", 78, 49, 6);
+}
+
 TEST(CostAccountReport, PositionThatIsNoWholeNumberStopsTheLayout) {
     auto rows = kStandard;
     rows[3].pos = "2.5";

@@ -1,6 +1,9 @@
 """Jobs 19 and 76: the cost statement and the construction cost statement, printed from a bid
 whose statement is small enough to check by hand."""
+import re
+import shutil
 import sqlite3
+import subprocess
 import unittest
 
 from harness import JobTestCase
@@ -192,6 +195,57 @@ class CostStatementJobs(JobTestCase):
         self.assertRuns(job76, ["    재료비", "1,339.5", "      직접재료비", "105"])
         self.assertIn("1,234.5", job76)
         self.assertIn("9,446,994.5", job76)
+    @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+    def test_a_statement_longer_than_a_page_goes_on_over_the_next(self):
+        db = self.bid()
+        con = sqlite3.connect(db)
+        with con:
+            con.executemany(
+                "INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Level, BD_Class, BD_Kind, "
+                "BD_SundryPos, BD_Name, BD_Qty, BD_MPrice, BD_LPrice, BD_EPrice, BD_MCost, "
+                "BD_LCost, BD_ECost, BD_TCost, BD_SumPQty, BD_EstimateGJ) VALUES "
+                "('1', ?, 1, 'S', '6', '6', ?, 0, 0, 0, 0, 0, 0, 0, ?, 7, '')",
+                [("%04d" % (100 + i), "추가금액%02d" % i, 1000 + i) for i in range(36)])
+        con.close()
+        r = self.tabwell("102" + db, "019", "1")
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        preview = r.of("preview")[0]
+        self.assertEqual(preview["pages"], 2)
+        with open(preview["text"], encoding="utf-8") as f:
+            dump = [[]]
+            for line in f.read().split("\n"):
+                if line.startswith("=== page "):
+                    dump.append([])
+                elif line.strip():
+                    dump[-1].append(line)
+            dump = dump[1:]
+        self.assertEqual(len(dump), 2)
+        layout = subprocess.run(["pdftotext", "-layout", preview["pdf"], "-"], check=True,
+                                capture_output=True).stdout.decode("utf-8").split("\f")
+        squeeze = lambda text: "".join(text.split())
+        for number, (texts, drawn) in enumerate(zip(dump, layout), 1):
+            drawn_lines = [squeeze(line) for line in drawn.split("\n") if line.strip()]
+            for text in texts:
+                with self.subTest(page=number, text=text):
+                    self.assertTrue(any(squeeze(text) in line for line in drawn_lines))
+            # The heading repeats on every page.
+            self.assertIn(squeeze(TITLE), squeeze(drawn))
+        self.assertIn("[도급자설치 관급자재대(부가가치세별도)]", dump[1])
+        self.assertIn("추가금액35", dump[1])
+        self.assertIn("추가금액00", dump[0])
+        # Every word lies inside the frame of its page's detail band (page 1 below the title).
+        for number, band_top in ((1, 10 + 22.2 + 8.6), (2, 10 + 22.2)):
+            html = subprocess.run(["pdftotext", "-f", str(number), "-l", str(number), "-bbox",
+                                   preview["pdf"], "-"], check=True,
+                                  capture_output=True).stdout.decode("utf-8")
+            for m in re.finditer(r'<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" '
+                                 r'yMax="([\d.]+)">([^<]*)</word>', html):
+                top, bottom = float(m.group(1)) * 25.4 / 72, float(m.group(2)) * 25.4 / 72
+                if top > band_top:
+                    self.assertLess(bottom, band_top + 235.8, (number, m.group(3)))
+                    continue
+                self.assertLess(bottom, band_top + 0.5, (number, m.group(3)))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -2,10 +2,12 @@
 job picks, the pages and texts of the rendered statement, and the texts pdftotext finds."""
 import math
 import os
+import re
 import shutil
 import sqlite3
 import subprocess
 import unittest
+from html import unescape
 
 from harness import JobTestCase
 
@@ -226,6 +228,120 @@ class CurrentStatement(DetailCase):
                 self.assertEqual(r.messages(), ["데이타가 없습니다."])
                 self.assertEqual(r.of("preview"), [])
 
+
+
+MM = 72 / 25.4  # PDF points per millimetre
+
+
+@unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+class LongTextsAndLargeNumbers(DetailCase):
+    """Texts wrap inside their cells and the row grows; numbers shrink to fit their column."""
+
+    SIZE = ("SUS304 HAIRLINE 2.0T 1200x2400 PANEL WITH HIDDEN FASTENERS AND SEALANT "
+            "JOINTS EVERY 600MM INCLUDING BACKING FRAME AND ANCHORS ON CONCRETE WALL")
+    SOLID = "가나다라마바사아자차카타파하거너더러머버서어저처커터퍼허"
+    DEEP = "내외부 금속 마감 공사 중 계단 난간 및 손스침 설치 공사"
+    AMOUNT = 123456789012345
+    # Column edges of the current statement (mm from the page's left edge).
+    NAME = (21, 61)
+    SIZE_COLUMN = (61, 89)
+    QTY = (98, 114)
+    MONEY = ((114, 133), (133, 152), (152, 171), (171, 192))
+
+    def words(self, pdf):
+        """The words of the PDF's first page: (text, xMin, yMin, xMax, yMax) in millimetres."""
+        html = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", pdf, "-"],
+                              check=True, capture_output=True).stdout.decode("utf-8")
+        words = []
+        for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                             r'yMax="([\d.]+)">([^<]*)</word>', html):
+            x0, y0, x1, y1 = (float(v) / MM for v in m.groups()[:4])
+            words.append((unescape(m.group(5)), x0, y0, x1, y1))
+        return words
+
+    @staticmethod
+    def cell(lines, number, after):
+        """The dump lines of a row's name: from the row number to the size that follows."""
+        at = lines.index(number) + 1
+        return lines[at:lines.index(after, at)]
+
+    def assertInside(self, word, column):
+        self.assertGreaterEqual(word[1], column[0] - 0.01, word)
+        self.assertLessEqual(word[3], column[1] + 0.01, word)
+
+    def assertLinesApart(self, words):
+        """Words on distinct lines: each line's box below the one before."""
+        lines = sorted({(round(w[2], 2), round(w[4], 2)) for w in words})
+        for upper, lower in zip(lines, lines[1:]):
+            self.assertGreater(lower[0], upper[1], lines)
+        return lines
+
+    def test_long_texts_wrap_and_large_numbers_shrink(self):
+        db = self.bid("--judge-way", "1", "--bid-kind", "1")
+        amount = self.AMOUNT
+        self.sql(db,
+                 "UPDATE Bid_Detail SET BD_Size = '%s', BD_Qty = 12345678.123456, "
+                 "BD_MPrice = %d, BD_LPrice = %d, BD_EPrice = %d, BD_MCost = %d, BD_LCost = %d, "
+                 "BD_ECost = %d, BD_TCost = %d WHERE BP_Cd = '1' AND ED_NUM = '1.1'"
+                 % ((self.SIZE,) + (amount,) * 7),
+                 "UPDATE Bid_Detail SET BD_Name = '%s', BD_Size = 'A' WHERE BP_Cd = '1' AND "
+                 "ED_NUM = '1.3'" % self.SOLID,
+                 "UPDATE Bid_Detail SET BD_Name = '%s', BD_Level = 11, BD_Size = 'B' WHERE "
+                 "BP_Cd = '1' AND ED_NUM = '1.4'" % self.DEEP)
+        event = self.preview(db, "075")
+        self.assertEqual(event["report"], "Tqrpt_BidDetailLME2_A1or1")
+        lines = self.lines(event)
+
+        # Nothing lost in the dump: the wrapped lines join to the whole text.
+        at = lines.index("1.1")
+        size = lines[at + 2:at + 2 + len(self.SIZE) // 10]
+        self.assertEqual(" ".join(size)[:len(self.SIZE)], self.SIZE)
+        solid = self.cell(lines, "1.3", "A")
+        self.assertGreater(len(solid), 1)
+        self.assertEqual("".join(line.strip() for line in solid), self.SOLID)
+        deep = self.cell(lines, "1.4", "B")
+        self.assertGreater(len(deep), 1)
+        self.assertEqual(" ".join(line.strip() for line in deep), self.DEEP)
+        for line in deep:  # every line indented as the first
+            self.assertTrue(line.startswith(" " * 21), deep)
+
+        words = self.words(event["pdf"])
+        by_text = {}
+        for w in words:
+            by_text.setdefault(w[0], []).append(w)
+        # Every word of the long size in its column, on lines apart.
+        size_words = [by_text[t][0] for t in self.SIZE.split(" ")]
+        for w in size_words:
+            self.assertInside(w, self.SIZE_COLUMN)
+        size_lines = self.assertLinesApart(size_words)
+        self.assertGreater(len(size_lines), 2)
+        # The row grew: the next row starts below the size's last line.
+        self.assertGreater(by_text["1.3"][0][2], size_lines[-1][1])
+        # The name without blanks is broken between characters inside its column.
+        pieces = [w for w in words if w[0] and w[0] in self.SOLID and len(w[0]) > 1]
+        self.assertEqual("".join(w[0] for w in sorted(pieces, key=lambda w: w[2])), self.SOLID)
+        for w in pieces:
+            self.assertInside(w, self.NAME)
+        self.assertLinesApart(pieces)
+        # The level-11 name keeps its indentation on its further lines.
+        deep_words = [by_text[t][0] for t in self.DEEP.split(" ")]
+        starts = {}
+        for w in deep_words:
+            key = round(w[2], 1)
+            starts[key] = min(starts.get(key, w[1]), w[1])
+        self.assertGreater(len(starts), 1)
+        self.assertLess(max(starts.values()) - min(starts.values()), 0.3, starts)
+        for w in deep_words:
+            self.assertInside(w, self.NAME)
+        # Numbers stay inside their columns.
+        self.assertInside(by_text["12,345,678.123456"][0], self.QTY)
+        big = sorted(by_text["{:,}".format(amount)], key=lambda w: (w[2], w[1]))
+        for w in big:
+            self.assertTrue(any(w[1] >= c[0] - 0.01 and w[3] <= c[1] + 0.01
+                                for c in self.MONEY), w)
+        # Price and amount of three columns, the amount of the total (its price is the sum).
+        self.assertEqual([len([w for w in big if c[0] <= w[1] < c[1]]) for c in self.MONEY],
+                         [2, 2, 2, 1])
 
 if __name__ == "__main__":
     unittest.main()

@@ -77,13 +77,14 @@ class RelativePaths(JobTestCase):
 
 class PrintAnswers(JobTestCase):
     def test_print_answer_follows_the_print_options_rules(self):
-        # The one-page statement: a reversed range beyond the last page is limited to it,
-        # copies to what the dialog holds.
+        # The sample's statement runs to two pages: a reversed range beyond the last page is
+        # limited to it, copies to what the dialog holds.
         db = self.make_bid()
         r = self.tabwell("102" + db, "019", "1", answers=["print from=3 to=2 copies=100"])
         self.assertEqual(r.code, 0, r.stderr)
+        self.assertEqual(r.of("preview")[0]["pages"], 2)
         [p] = r.of("print")
-        self.assertEqual((p["from"], p["to"], p["copies"], p["pages"]), (1, 1, 99, 1))
+        self.assertEqual((p["from"], p["to"], p["copies"], p["pages"]), (2, 2, 99, 1))
 
 
 class HeaderFailures(JobTestCase):

@@ -315,30 +315,50 @@ TEST(BidDetailForms, A1or1HidesTheReviewColumnForSomeBidKinds) {
     }
 }
 
-TEST(BidDetailForms, LongTextsKeepToTheirRow) {
+TEST(BidDetailForms, LongTextsWrapWholeAndTheRowGrows) {
     DetailDb d;
     const std::string name(600, 'N');
     const std::string memo = "긴 메모 " + std::string(400, 'M') + "\r\n둘째 줄";
     d.Sql("UPDATE Bid_Detail SET BD_Name = '" + name + "', BD_Size = '', BD_Memo = '" + memo +
           "' WHERE BD_DetailCd = '1000004'");
     for (const TBidDetailForm form : {TBidDetailForm::General, TBidDetailForm::LME2}) {
+        SCOPED_TRACE(static_cast<int>(form));
         TBidDetailReport r(form, {}, QueryCurrentRows(d.Db(), "1"),
                            QueryChangeRows(d.Db(), "1", {}));
         const report::Document doc = r.Report().Prepare();
-        int nameLines = 0;
-        int memoLines = 0;
+        std::size_t ns = 0;
+        std::size_t ms = 0;
+        int second = 0;
+        std::vector<const report::TextItem*> nameLines;
         for (const report::Page& page : doc.pages)
             for (const report::Item& item : page.items)
                 if (const auto* t = std::get_if<report::TextItem>(&item)) {
-                    nameLines += t->text.find("NNN") != std::string::npos;
-                    memoLines += t->text.find("MMM") != std::string::npos ||
-                                 t->text.find("둘째") != std::string::npos;
+                    // Pieces of the long words (units and sizes of one letter are not).
+                    auto only = [&](char c) {
+                        return (t->text.size() > 1 &&
+                                t->text.find_first_not_of(std::string(" ") + c) ==
+                                    std::string::npos) ||
+                               t->text.starts_with("긴 메모 ");
+                    };
+                    auto count = [&](char c) {
+                        return only(c) ? std::size_t(std::count(t->text.begin(), t->text.end(), c))
+                                       : 0;
+                    };
+                    const std::size_t n = count('N');
+                    ns += n;
+                    ms += count('M');
+                    second += t->text == "둘째 줄";
+                    if (n > 0) nameLines.push_back(t);
                 }
-        // As many lines as the cell holds: two in a current row or in half a change row.
-        EXPECT_GE(nameLines, 1);
-        EXPECT_LE(nameLines, 2);
-        EXPECT_GE(memoLines, 1);
-        EXPECT_LE(memoLines, IsChangeForm(form) ? 5 : 2);
+        // Nothing cut: every letter printed, in as many lines as it takes, lines apart.
+        EXPECT_EQ(ns, name.size());
+        EXPECT_EQ(ms, 400U);
+        EXPECT_EQ(second, 1);
+        ASSERT_GT(nameLines.size(), 2U);
+        for (std::size_t i = 1; i < nameLines.size(); ++i)
+            if (nameLines[i]->rect.top > nameLines[i - 1]->rect.top) {
+                EXPECT_GT(nameLines[i]->rect.top, nameLines[i - 1]->rect.Bottom());
+            }
     }
 }
 

@@ -242,6 +242,18 @@ TEST(Layout, AlignedLabelsKeepTheirEdgeAndMemosStretchTheBand) {
         joined += line;
     }
     EXPECT_EQ(joined, word);
+    // Leading blanks indent every line of their paragraph, a word cut or not.
+    for (const std::string& rest : {std::string("가나다 라마바 사아자 차카타 파하"), word}) {
+        joined.clear();
+        const auto lines = WrapLines({"    " + rest}, Font{}, 30);
+        ASSERT_GT(lines.size(), 1u);
+        for (const auto& line : lines) {
+            EXPECT_LE(TextWidth(Font{}, line), 30.0);
+            ASSERT_EQ(line.rfind("    ", 0), 0u) << line;
+            joined += line.substr(4) + (rest == word ? "" : " ");
+        }
+        EXPECT_EQ(rest == word ? joined : joined.substr(0, joined.size() - 1), rest);
+    }
     // The band grew to hold the memo, so the summary starts below its last line.
     EXPECT_GE(end.rect.top, memoLines.back()->rect.Bottom() - 1e-9);
 }
