@@ -562,6 +562,18 @@ void TBidDetailReport::SizeRow() {
     bottomRule_->top = height - 0.2;
 }
 
+// A review trade fills the column; "심사제외" is split over the two halves of the cell.
+void TBidDetailReport::ShowReview(TColumnCells& c, const std::string& review) {
+    if (review != kNoReview) {
+        c.whole->caption = review;
+        c.whole->enabled = true;
+    } else {
+        c.half[0]->caption = "심사";
+        c.half[1]->caption = "제외";
+        c.half[0]->enabled = c.half[1]->enabled = true;
+    }
+}
+
 void TBidDetailReport::FillChange(const TChangeRow& row) {
     const bool item = row.BD_CLASS == "S";
     for (TColumnCells& c : cells_) {
@@ -608,16 +620,8 @@ void TBidDetailReport::FillChange(const TChangeRow& row) {
             break;
         case TCol::Review: {
             c.whole->enabled = c.half[0]->enabled = c.half[1]->enabled = false;
-            if (header_.judgeWay < 5 || header_.orderOrgId != "101") {
-                if (row.BD_ESTIMATEGJ != kNoReview) {
-                    c.whole->caption = row.BD_ESTIMATEGJ;
-                    c.whole->enabled = true;
-                } else {
-                    c.half[0]->caption = "심사";
-                    c.half[1]->caption = "제외";
-                    c.half[0]->enabled = c.half[1]->enabled = true;
-                }
-            }
+            if (header_.judgeWay < 5 || header_.orderOrgId != "101")
+                ShowReview(c, row.BD_ESTIMATEGJ);
             break;
         }
         case TCol::Remark:
@@ -664,15 +668,7 @@ void TBidDetailReport::FillCurrent(const TCurrentRow& row) {
             c.whole->enabled = c.half[0]->enabled = c.half[1]->enabled = false;
             const bool fill =
                 form_ != TBidDetailForm::A1or1 || header_.bidKind == "1" || header_.bidKind == "A1";
-            if (!fill || row.mj_EstimateGJ.empty()) break;
-            if (row.mj_EstimateGJ != kNoReview) {
-                c.whole->caption = row.mj_EstimateGJ;
-                c.whole->enabled = true;
-            } else {
-                c.half[0]->caption = "심사";
-                c.half[1]->caption = "제외";
-                c.half[0]->enabled = c.half[1]->enabled = true;
-            }
+            if (fill && !row.mj_EstimateGJ.empty()) ShowReview(c, row.mj_EstimateGJ);
             break;
         }
         case TCol::Remark:

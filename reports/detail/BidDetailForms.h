@@ -119,6 +119,7 @@ private:
         report::Font font = {};             // the column's font (numbers shrink to fit)
     };
     std::vector<TColumnCells> cells_;
+    static void ShowReview(TColumnCells& c, const std::string& review);
     report::Label* pageTitle_ = nullptr;
     report::Label* constInfo_ = nullptr;
     report::Label* coName_ = nullptr;
