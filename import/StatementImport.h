@@ -26,6 +26,8 @@ namespace imports {
 // The handler of the itemised statement imports; the code picks the dialog, the rows and which
 // values are written back.
 void RunStatementImportJob(TJobContext& job, int code);
+// The import of the statement split by work category, with design quantity and quantity change.
+void RunStatementVariantImportJob(TJobContext& job, int code);
 
 // Settings the statement rules read.
 struct TStatementSettings {

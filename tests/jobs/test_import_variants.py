@@ -1,0 +1,139 @@
+"""Statement import of the sheet split by work category (job 96): exported by job 95, filled in by
+an independent writer (xlwt), read back; refusals leave the database as it was."""
+import math
+import subprocess
+import unittest
+
+import xlrd
+
+from statement_fixtures import ExportCase, REG_TEXT, STAMP, exported_sheet, query
+from test_import_statement import READ_FAILED, copy_sheet
+
+NOT_STAMPED = ("배포한 프로그램으로 내보낸 엑셀로 작성된 파일이 아닙니다.\r"
+               "배포한 프로그램으로 내보낸 엑셀로 작성하셔야 합니다!!")
+# Columns of the sheet job 95 writes.
+SEQ, CHANGE, MPRICE, STAMP_COL = 0, 5, 6, 100
+
+
+def editable(cls, kind):
+    return cls == "S" and kind != "" and kind in "058"
+
+
+def cut(value, digits):
+    scale = 10 ** digits
+    return math.floor(value * scale + 1e-7) / scale
+
+
+class Job96(ExportCase):
+    def dump(self, db):
+        return subprocess.run(["sqlite3", db, ".dump"], check=True, capture_output=True,
+                              text=True).stdout
+
+    def run_import(self, db, org, path):
+        return self.tabwell(org + db, "096", "1", answers=["open " + path])
+
+    def items(self, db):
+        return {r[0]: r[1:] for r in query(
+            db, "SELECT BD_DetailCd, BD_Class, BD_Kind, BD_ACode, BD_MsPrice, BD_LsPrice, "
+                "BD_EsPrice FROM Bid_Detail WHERE BP_Cd = '1' AND BD_Kind <> '6'")}
+
+    def fill(self, db, exported, org_digits, code_of):
+        """Prices above the reference with two decimals, and a quantity change, on every
+        editable row; returns the sheet and code -> prices as the organisation keeps them."""
+        sheet = xlrd.open_workbook(exported).sheet_by_index(0)
+        items = self.items(db)
+        edits, kept = {}, {}
+        for r in range(1, sheet.nrows):
+            code = code_of(sheet, r)
+            if code not in items:
+                continue
+            cls, kind, _, ms, ls, es = items[code]
+            if not editable(cls, kind):
+                continue
+            typed = [(ms or 0) + 1000.56, (ls or 0) + 20.97, (es or 0) + 3.33]
+            for i, p in enumerate(typed):
+                edits[(r, MPRICE + i)] = p
+            edits[(r, CHANGE)] = 2.34567
+            kept[code] = [cut(p, org_digits) for p in typed]
+        return copy_sheet(exported, self.path("filled.xls"), edits), kept, edits
+
+    def assert_round_trip(self, db, kept, change):
+        stored = {r[0]: r[1:] for r in query(
+            db, "SELECT BD_DetailCd, BD_MPrice, BD_LPrice, BD_EPrice FROM Bid_Detail "
+                "WHERE BP_Cd = '1'")}
+        quantities = dict(query(db, "SELECT BD_DetailCd, BD_XLSQTY FROM BID_EXIMPORT "
+                                "WHERE BP_Cd = '1'"))
+        self.assertTrue(kept)
+        for code, prices in kept.items():
+            self.assertEqual([round(v, 6) for v in stored[code]], [round(v, 6) for v in prices],
+                             code)
+            if change is not None and code in quantities:
+                self.assertAlmostEqual(quantities[code], change, 9, code)
+
+    def assert_refused(self, r, message, before, db):
+        self.assertEqual(r.code, 1, r.stderr + str(r.events))
+        self.assertEqual(r.messages(), [READ_FAILED + message])
+        self.assertEqual(self.dump(db), before)
+
+    def test_round_trip_and_refusals_of_an_ordinary_organisation(self):
+        db, exported = exported_sheet(self, "096")
+        path, kept, edits = self.fill(db, exported, 1, lambda s, r: s.cell_value(r, SEQ))
+        untouched = query(db, "SELECT * FROM Bid_Detail WHERE BP_Cd = '2' OR BD_Class = 'G'")
+
+        # A price typed as text is the first fault; nothing is written.
+        first = min(r for (r, c) in edits)
+        bad = copy_sheet(path, self.path("bad.xls"), {(first, MPRICE + 1): "12a"})
+        before = self.dump(db)
+        r = self.run_import(db, "105", bad)
+        self.assert_refused(r, "%d번째 줄의 노무비(12a)는 문자가 허용되지 않습니다." % (first + 1),
+                            before, db)
+        # So is a sheet whose row no longer matches the part.
+        renamed = copy_sheet(path, self.path("renamed.xls"), {(first, 1): "다른 공종"})
+        r = self.run_import(db, "105", renamed)
+        self.assertEqual(r.code, 1)
+        self.assertIn("공종명(다른 공종", r.messages()[0])
+        self.assertEqual(self.dump(db), before)
+
+        r = self.run_import(db, "105", path)
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        self.assertEqual(r.messages(), [])
+        [dialog] = r.of("open-dialog")
+        self.assertEqual((dialog["dialog"], dialog["filename"]), ("odlg_Bid", "입찰내역_"))
+        # One decimal, cut; the change to four decimals under judge way 6.
+        # Under bid kind "1" the change goes to BID_EXIMPORT, cut to four decimals.
+        self.assertEqual(query(db, "SELECT BI_BidKind FROM Bid_Info"), [("1",)])
+        self.assert_round_trip(db, kept, 2.3456)
+        self.assertEqual(query(db, "SELECT * FROM Bid_Detail WHERE BP_Cd = '2' OR "
+                                   "BD_Class = 'G'"), untouched)
+
+    def test_organisation_10_reads_only_its_own_stamped_sheets(self):
+        db, exported = exported_sheet(self, "096", org="110")
+        sheet = xlrd.open_workbook(exported).sheet_by_index(0)
+        self.assertEqual((sheet.cell_value(1, SEQ), sheet.cell_value(1, STAMP_COL)),
+                         (REG_TEXT, STAMP))
+        # Organisation 10's first column is the stamp: rows are found by their order.
+        codes = [row[0] for row in query(db, "SELECT BD_DetailCd FROM Bid_Detail WHERE "
+                                         "BP_Cd = '1' AND BD_Kind <> '6' ORDER BY BD_DetailCd")]
+        path, kept, _ = self.fill(db, exported, 0, 
+                                     lambda s, r: codes[r - 1] if r <= len(codes) else None)
+
+        before = self.dump(db)
+        cases = {
+            "registration number": {(3, SEQ): "[314-81-12346]"},
+            "hidden stamp's number": {(3, STAMP_COL): STAMP.replace("3148", "3149")},
+            "ordering organisation": {(3, STAMP_COL): STAMP.replace("조달청", "국방부")},
+            "stamp left out": {(3, STAMP_COL): None},
+        }
+        for name, edit in cases.items():
+            with self.subTest(name):
+                changed = copy_sheet(path, self.path("changed.xls"), edit)
+                r = self.run_import(db, "110", changed)
+                self.assert_refused(r, NOT_STAMPED, before, db)
+
+        r = self.run_import(db, "110", path)
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        self.assert_round_trip(db, kept, None)
+
+
+if __name__ == "__main__":
+    unittest.main()
