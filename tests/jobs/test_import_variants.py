@@ -6,7 +6,7 @@ import unittest
 
 import xlrd
 
-from statement_fixtures import ExportCase, REG_TEXT, STAMP, exported_sheet, query
+from statement_fixtures import ExportCase, REG_TEXT, STAMP, exported_sheet, query, sql
 from test_import_statement import READ_FAILED, copy_sheet
 
 NOT_STAMPED = ("배포한 프로그램으로 내보낸 엑셀로 작성된 파일이 아닙니다.\r"
@@ -133,6 +133,65 @@ class Job96(ExportCase):
         r = self.run_import(db, "110", path)
         self.assertEqual(r.code, 0, r.stderr + str(r.events))
         self.assert_round_trip(db, kept, None)
+
+    def first_editable(self, db, exported):
+        """The sheet row and detail code of the first editable row."""
+        sheet = xlrd.open_workbook(exported).sheet_by_index(0)
+        items = self.items(db)
+        for r in range(1, sheet.nrows):
+            code = sheet.cell_value(r, SEQ)
+            if code in items and editable(*items[code][:2]):
+                return r, code
+        self.fail("no editable row")
+
+    def test_organisation_13_stores_the_labour_ratio_and_the_total(self):
+        db, exported = exported_sheet(self, "096", org="113")
+        # The sheet job 95 writes for organisation 13 has material prices where the ratio
+        # belongs and the expense where the total belongs: refused by its headers.
+        before = self.dump(db)
+        r = self.run_import(db, "113", exported)
+        self.assertEqual(r.code, 1, r.stderr + str(r.events))
+        self.assertIn("G열의 제목(재료비단가)", r.messages()[0])
+        self.assertEqual(self.dump(db), before)
+
+        row, code = self.first_editable(db, exported)
+        path = copy_sheet(exported, self.path("ratio.xls"), {
+            (0, MPRICE): "노무비비율(%)", (0, MPRICE + 2): "합계단가",
+            (row, MPRICE): 12.345, (row, MPRICE + 2): 10000.7})
+        r = self.run_import(db, "113", path)
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        # The ratio cut to two decimals, the total to whole units, labour = ratio x total / 100.
+        self.assertEqual(query(db, "SELECT BD_MPrice, BD_LPrice, BD_TPrice FROM Bid_Detail "
+                                   "WHERE BP_Cd = '1' AND BD_DetailCd = ?", code),
+                         [(12.34, 1234, 10000)])
+
+    def test_organisation_16_negative_prices_by_flag(self):
+        db, exported = exported_sheet(self, "096", org="116")
+        row, code = self.first_editable(db, exported)
+        sql(db, ("UPDATE Bid_Detail SET BD_MNEGATIVE = 'Y' WHERE BP_Cd = '1' AND "
+                 "BD_DetailCd = ?", (code,)))
+        before = self.dump(db)
+        n = row + 1
+        for prices, fault in (
+                ((0, 50, 0), "%d 번째 줄의 재료비(0, " % n),
+                ((-100, 50, 0), "%d 번째 줄의 합계는 0보다 커야 합니다." % n),
+                ((-100, 150, 0), None)):
+            with self.subTest(prices=prices):
+                path = copy_sheet(exported, self.path("neg.xls"),
+                                  {(row, MPRICE + i): p for i, p in enumerate(prices)})
+                r = self.run_import(db, "116", path)
+                if fault is None:
+                    self.assertEqual(r.code, 0, r.stderr + str(r.events))
+                    self.assertEqual(query(db, "SELECT BD_MPrice, BD_LPrice, BD_EPrice FROM "
+                                               "Bid_Detail WHERE BP_Cd = '1' AND "
+                                               "BD_DetailCd = ?", code), [prices])
+                    continue
+                self.assertEqual(r.code, 1, r.stderr + str(r.events))
+                [message] = r.messages()
+                self.assertTrue(message.startswith(READ_FAILED + fault), message)
+                if prices[0] == 0:
+                    self.assertTrue(message.endswith(")는 음(-)의 단가만 허용합니다."), message)
+                self.assertEqual(self.dump(db), before)
 
 
 if __name__ == "__main__":
