@@ -365,7 +365,7 @@ constexpr struct {
 };
 
 // Which rows are written: organisation 10 also writes kinds 8 to 10 that are no provisional
-// items, organisation 11 its own kinds, the others the rows they judge.
+// items, organisation 11 its own kinds.
 bool WrittenRow(const TVariantRules& v, const TColumnGrid& g, int row) {
     const std::string& cls = g.Cell(gcClass, row);
     const std::string& kind = g.Cell(gcKind, row);
@@ -373,6 +373,9 @@ bool WrittenRow(const TVariantRules& v, const TColumnGrid& g, int row) {
         return cls == "S" &&
                (OneOf(kind, {"0", "5"}) ||
                 (OneOf(kind, {"8", "9", "10"}) && Trimmed(g.Cell(gcItemKind, row)) != "11"));
+    // Organisations 7 and 8 judge only the rows without a reference code but write every
+    // editable row.
+    if (OneOf(v.s.orgNo, {7, 8})) return IsEditableRow(cls, kind);
     return v.Judged(g, row);
 }
 

@@ -193,6 +193,36 @@ class Job96(ExportCase):
                     self.assertTrue(message.endswith(")는 음(-)의 단가만 허용합니다."), message)
                 self.assertEqual(self.dump(db), before)
 
+    def test_organisation_8_rule_follows_the_specification_version(self):
+        db, exported = exported_sheet(self, "096", org="108")
+        row, code = self.first_editable(db, exported)
+        # Only this row keeps a reference code, so the other rows pass the rule.
+        sql(db, "UPDATE Bid_Info SET BI_BidKind = '2'", "UPDATE Bid_Detail SET BD_ACode = ''",
+            ("UPDATE Bid_Detail SET BD_ACode = 'R1', BD_MsPrice = 1000, BD_LsPrice = 0, "
+             "BD_EsPrice = 0 WHERE BP_Cd = '1' AND BD_DetailCd = ?", (code,)))
+        # Up to 7.8 exactly 99.7 % of the reference is refused; later only less than that.
+        for version, price, refused in (("7.8", 997, True), ("7.8", 998, False),
+                                        ("7.9", 997, False), ("7.9", 996, True)):
+            with self.subTest(version=version, price=price):
+                sql(db, ("UPDATE Bid_Info SET BI_FILESPECVER = ?", (version,)))
+                before = self.dump(db)
+                path = copy_sheet(exported, self.path("org8.xls"),
+                                  {(row, MPRICE): price, (row, MPRICE + 1): 0,
+                                   (row, MPRICE + 2): 0})
+                r = self.run_import(db, "108", path)
+                if not refused:
+                    self.assertEqual(r.code, 0, r.stderr + str(r.events))
+                    self.assertEqual(query(db, "SELECT BD_MPrice FROM Bid_Detail WHERE "
+                                               "BP_Cd = '1' AND BD_DetailCd = ?", code),
+                                     [(price,)])
+                    continue
+                self.assertEqual(r.code, 1, r.stderr + str(r.events))
+                [message] = r.messages()
+                self.assertTrue(message.startswith(
+                    READ_FAILED + "%d 번째 줄의 재료비(%d)는 " % (row + 1, price)), message)
+                self.assertTrue(message.endswith(" 위반입니다."), message)
+                self.assertEqual(self.dump(db), before)
+
 
 if __name__ == "__main__":
     unittest.main()
