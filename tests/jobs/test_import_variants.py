@@ -7,7 +7,7 @@ import unittest
 import xlrd
 
 from statement_fixtures import ExportCase, REG_TEXT, STAMP, exported_sheet, query, sql
-from test_import_statement import READ_FAILED, copy_sheet
+from test_import_statement import GRID, READ_FAILED, copy_sheet
 
 NOT_STAMPED = ("배포한 프로그램으로 내보낸 엑셀로 작성된 파일이 아닙니다.\r"
                "배포한 프로그램으로 내보낸 엑셀로 작성하셔야 합니다!!")
@@ -222,6 +222,29 @@ class Job96(ExportCase):
                     READ_FAILED + "%d 번째 줄의 재료비(%d)는 " % (row + 1, price)), message)
                 self.assertTrue(message.endswith(" 위반입니다."), message)
                 self.assertEqual(self.dump(db), before)
+
+    def test_cancel_unreadable_file_other_export_and_empty_part(self):
+        db, exported = exported_sheet(self, "096")
+        before = self.dump(db)
+        r = self.tabwell("105" + db, "096", "1", answers=["open cancel"])
+        self.assertEqual((r.code, r.messages()), (1, []))
+
+        broken = self.path("입찰내역_broken.xls")
+        with open(broken, "wb") as f:
+            f.write(b"\xd0\xcf\x11\xe0 truncated")
+        r = self.run_import(db, "105", broken)
+        self.assertEqual(r.code, 1)
+        self.assertEqual(r.of("message")[0]["caption"], "실행오류")
+
+        # The itemised statement has the item number where this sheet has the name.
+        _, other = self.export(db, "001", "1")
+        r = self.run_import(db, "105", other.path)
+        self.assertEqual(r.code, 1, r.stderr + str(r.events))
+        self.assertIn("열의 제목(", r.messages()[0])
+
+        r = self.tabwell("105" + db, "096", "9", answers=["open " + exported])
+        self.assertEqual((r.code, r.messages()), (1, [READ_FAILED + GRID]))
+        self.assertEqual(self.dump(db), before)
 
 
 if __name__ == "__main__":
