@@ -28,6 +28,8 @@ namespace imports {
 void RunStatementImportJob(TJobContext& job, int code);
 // The import of the statement split by work category, with design quantity and quantity change.
 void RunStatementVariantImportJob(TJobContext& job, int code);
+// The import of the statement that lists newly registered items beside the part's rows.
+void RunNewItemsImportJob(TJobContext& job, int code);
 
 // Settings the statement rules read.
 struct TStatementSettings {

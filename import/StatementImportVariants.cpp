@@ -1,6 +1,7 @@
 // The statement import that reads back the sheet split by work category (design quantity,
 // quantity change and the three unit prices), with the organisations' own columns, rules and
-// writers, and the bidder's stamp for organisation 10.
+// writers, and the bidder's stamp for organisation 10; and the statement that lists the newly
+// registered items beside the part's rows.
 #include "import/StatementImport.h"
 
 #include "base/Text.h"
@@ -406,7 +407,160 @@ void WriteLabourAndExpense(db::TSqlDatabase& db, const TColumnGrid& grid, int ro
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
 }
 
+// ---- The statement with newly registered items ------------------------------------------------
+
+// The 24-column grid of the statement with new items adds the parent code of a new item ("0" for
+// a statement row), the permitted-quantity flag and the permit type.
+enum : int { gcParentCd = 21, gcPermitQty = 22, gcPermitType = 23 };
+
+std::string NewItemsSql(const std::string& param3) {
+    std::string detail = "a.BP_Cd = :BP_CD AND a.BD_Kind <> '6'";
+    if (Trimmed(param3) == "1")
+        detail += " AND ((a.BD_Class = 'S' AND a.BD_Kind <> '1' AND a.BD_NPERMITQTY = 1) OR "
+                  "a.BD_NPERMITQTY = 0)";
+    // New items have no item number, no reference prices and refuse negative prices; their
+    // quantities are the bidder's own. Ordered as the export of this sheet lists them.
+    return "SELECT a.BD_DetailCd, a.BP_Cd, a.BD_Class, a.BD_Kind, a.BD_Name, a.BD_Size, "
+           "a.BD_Unit AS mj_Unit, a.BD_Qty AS mj_Qty, a.BD_MPrice, a.BD_LPrice, a.BD_EPrice, "
+           "a.BD_Acode, a.BD_MNEGATIVE, a.BD_LNEGATIVE, a.BD_ENEGATIVE, a.BD_MsPrice, "
+           "a.BD_LsPrice, a.BD_EsPrice, a.BD_ORIQTY, '0' AS BD_dtPcd, a.BD_NPERMITQTY, "
+           "a.BD_NPERMITTYPE FROM Bid_Detail a WHERE " +
+           detail +
+           " UNION ALL SELECT n.BD_DetailCd, n.BP_Cd, n.BD_Class, n.BD_Kind, n.BD_Name, "
+           "n.BD_Size, n.BD_Unit, n.BD_Qty, n.BD_MPrice, n.BD_LPrice, n.BD_EPrice, '', 'N', 'N', "
+           "'N', '', '', '', n.BD_ORIQTY, n.BD_PCd, 0, n.BD_NPERMITTYPE FROM BID_DETAILNEWREG n "
+           "WHERE n.BP_Cd = :BP_CD ORDER BY 1";
+}
+
+constexpr const char* kNewItemFields[] = {
+    "BD_DetailCd", "BD_Name",   "BD_Size",       "mj_Unit",       "mj_Qty",       "BD_MPrice",
+    "BD_LPrice",   "BD_EPrice", "BP_Cd",         "BD_MNEGATIVE",  "BD_LNEGATIVE", "BD_ENEGATIVE",
+    "BD_ACODE",    "BD_Class",  "BD_Kind",       "BD_MsPrice",    "BD_LsPrice",   "BD_EsPrice",
+    "BD_ORIQTY",   "BD_dtPcd",  "BD_NPERMITQTY", "BD_NPERMITTYPE"};
+constexpr int kNewItemGridCols[] = {
+    gcDetailCd,   gcName,       gcSize,      gcUnit,      gcQty,           gcMPrice,
+    gcMPrice + 1, gcMPrice + 2, gcBPCd,      gcMNegative, gcMNegative + 1, gcMNegative + 2,
+    gcACode,      gcClass,      gcKind,      gcMsPrice,   gcMsPrice + 1,   gcMsPrice + 2,
+    gcOriQty,     gcParentCd,   gcPermitQty, gcPermitType};
+
+bool PermitQtyZero(const TColumnGrid& g, int row) {
+    return Trimmed(g.Cell(gcPermitQty, row)) == "0";
+}
+
+// Editable rows and the rows whose quantity the bidder may change.
+bool JudgedNewItemRow(const TColumnGrid& g, int row) {
+    const std::string type = Trimmed(g.Cell(gcPermitType, row));
+    return IsEditableRow(g.Cell(gcClass, row), g.Cell(gcKind, row)) ||
+           ((type == "1" || type == "0") && PermitQtyZero(g, row));
+}
+
+std::string CheckNewItemRow(const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+    static const TStatementSettings kNone{};
+    static const TVariantRules kRules{kNone, 0, 0};
+    TVariantRow r{kRules, sheet, grid, row};
+    if (std::string fault = Identity(r); !fault.empty()) return fault;
+    if (!JudgedNewItemRow(grid, row)) return {};
+    const bool permitZero = PermitQtyZero(grid, row);
+    r.qty = RoundDownDigits(permitZero ? 3 : 4, sheet.GetCellNumber(scChange, row));
+    for (int c = 0; c < 3; ++c)
+        r.prices[static_cast<std::size_t>(c)] =
+            RoundDownDigits(0, sheet.GetCellNumber(scFirstPrice + c, row));
+    for (int c = 0; c < 3; ++c)
+        if (IsTextInNumber(sheet, scFirstPrice + c, row))
+            return TextInNumberMessage(row, kPriceLabels[static_cast<std::size_t>(c)],
+                                       r.Text(scFirstPrice + c));
+    for (std::size_t c = 0; c < 3; ++c)
+        if (!FitsNumberColumn(r.prices[c], 0))
+            return OutOfRangeMessage(row, kPriceLabels[c],
+                                     r.Text(scFirstPrice + static_cast<int>(c)));
+    if (!FitsNumberColumn(r.qty, 4)) return OutOfRangeMessage(row, "증감수량", r.Text(scChange));
+    if (permitZero) {
+        if (IsTextInNumber(sheet, scChange, row))
+            return TextInNumberMessage(row, "증감수량", r.Text(scChange));
+        if (r.qty < 0 && TextToAmount(r.Grid(gcOriQty)) < std::fabs(r.qty))
+            return r.n() + "번째 줄의 증감수량(" + NumberText(r.qty) + ")과 설계수량(" +
+                   r.Grid(gcOriQty) + ")의 합은 음(-)의 값을 가질 수 없습니다.";
+    }
+    if (!(r.HasReference() && !permitZero))
+        for (std::size_t c = 0; c < 3; ++c)
+            if (r.prices[c] < 0 && r.Grid(gcMNegative + static_cast<int>(c)) == "N")
+                return r.n() + " 번째 줄의 " + kPriceLabels[c] + "(" + NumberText(r.prices[c]) +
+                       ", " + Trimmed(r.Grid(gcMPrice + static_cast<int>(c))) +
+                       ")는 음(-)의 단가가 허용이 되지 않습니다.";
+    grid.SetCell(gcQty, row, NumberText(r.qty));
+    for (int c = 0; c < 3; ++c)
+        grid.SetCell(gcMPrice + c, row, NumberText(r.prices[static_cast<std::size_t>(c)]));
+    return {};
+}
+
+void WriteNewItemPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
+    db.AddFloatParam(":p_MPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice, row))));
+    db.AddFloatParam(":p_LPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 1, row))));
+    db.AddFloatParam(":p_EPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 2, row))));
+    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
+    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
+    db.RunStatement(
+        "UPDATE BID_DETAILNEWREG SET BD_MPrice = :p_MPrice, BD_LPrice = :p_LPrice, "
+        "BD_EPrice = :p_EPrice WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
+}
+
+void WriteSheetQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, double qty) {
+    db.AddFloatParam(":p_XLSQTY", RoundForBinding(qty));
+    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
+    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
+    db.RunStatement("UPDATE BID_EXIMPORT SET BD_XLSQTY = :p_XLSQTY, BD_QTYMODIFIED = 3 "
+                    "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
+}
+
 } // namespace
+
+void RunNewItemsImportJob(TJobContext& form, int) {
+    const TGlobal& g = form.global;
+    db::TSqlDatabase& db = *form.dm.dbMain;
+    const std::string word = "입찰내역";
+
+    TValidatedImport job;
+    job.dialog = &form.odlg_Bid;
+    job.filePrefix = "입찰내역_";
+    job.texts = {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
+                 word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+    job.colCount = kVariantGridCols;
+    job.gridMessage = kGridMessage;
+    job.headers = {{scSeq, "순번"},        {scName, "공종명"}, {scSize, "규격"},  {scUnit, "단위"},
+                   {scChange, "적용수량"}, {6, "재료비단가"},  {7, "노무비단가"}, {8, "경비단가"}};
+    job.query = [&] {
+        db.AddTextParam(":BP_CD", form.sParam2);
+        return db.OpenResult(NewItemsSql(form.sParam3));
+    };
+    std::vector<int> columns;
+    job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
+        if (columns.empty())
+            for (const char* field : kNewItemFields) columns.push_back(rs.ColumnIndexOf(field));
+        for (std::size_t i = 0; i < std::size(kNewItemFields); ++i) {
+            const std::string text = rs.TextAt(columns[i]);
+            const int col = kNewItemGridCols[i];
+            grid.SetCell(col, row,
+                         col == gcName || col == gcSize || col == gcUnit ? Trimmed(text) : text);
+        }
+    };
+    job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+        return CheckNewItemRow(sheet, grid, row);
+    };
+    const bool sheetQuantity = g.sBidKind == "2" && g.iJudgeWay == 10;
+    job.writeRow = [&](const db::TSqlTable&, const TColumnGrid& grid, int row) {
+        if (!JudgedNewItemRow(grid, row)) return;
+        const bool permitZero = PermitQtyZero(grid, row);
+        if (Trimmed(grid.Cell(gcParentCd, row)) != "0")
+            WriteNewItemPrices(db, grid, row);
+        else if (permitZero || Trimmed(grid.Cell(gcACode, row)).empty())
+            WriteStatementPrices(db, grid, row);
+        // Only organisation 3 keeps the sheet's quantity; the others mark the row with 0.
+        if (sheetQuantity && permitZero)
+            WriteSheetQuantity(db, grid, row,
+                               g.iOrgNo == 3 ? TextToAmount(grid.Cell(gcQty, row)) : 0);
+    };
+    RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
+}
 
 void RunStatementVariantImportJob(TJobContext& form, int) {
     const TGlobal& g = form.global;

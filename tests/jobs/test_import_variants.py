@@ -1,5 +1,6 @@
-"""Statement import of the sheet split by work category (job 96): exported by job 95, filled in by
-an independent writer (xlwt), read back; refusals leave the database as it was."""
+"""Statement imports of the sheet split by work category (job 96, exported by job 95) and of the
+statement with newly registered items (job 145, exported by job 144): filled in by an independent
+writer (xlwt), read back; refusals leave the database as it was."""
 import math
 import subprocess
 import unittest
@@ -245,6 +246,70 @@ class Job96(ExportCase):
         r = self.tabwell("105" + db, "096", "9", answers=["open " + exported])
         self.assertEqual((r.code, r.messages()), (1, [READ_FAILED + GRID]))
         self.assertEqual(self.dump(db), before)
+
+
+class Job145(ExportCase):
+    dump = Job96.dump
+    assert_refused = Job96.assert_refused
+
+    def rows(self, db):
+        """Detail code -> (new item, judged, reference code, permitted-quantity flag)."""
+        rows = {}
+        for code, cls, kind, acode, npq, ntype in query(
+                db, "SELECT BD_DetailCd, BD_Class, BD_Kind, BD_ACode, BD_NPERMITQTY, "
+                    "BD_NPERMITTYPE FROM Bid_Detail WHERE BP_Cd = '1' AND BD_Kind <> '6'"):
+            judged = editable(cls, kind) or (ntype in (0, 1) and npq == 0)
+            rows[code] = (False, judged, acode, npq)
+        for code, cls, kind, ntype in query(
+                db, "SELECT BD_DetailCd, BD_Class, BD_Kind, BD_NPERMITTYPE FROM "
+                    "BID_DETAILNEWREG WHERE BP_Cd = '1'"):
+            rows[code] = (True, editable(cls, kind) or ntype in (0, 1), "", 0)
+        return rows
+
+    def test_round_trip_with_new_items(self):
+        db, exported = exported_sheet(self, "145", org="102")
+        sql(db, "UPDATE Bid_Info SET BI_BidKind = '2'")
+        rows = self.rows(db)
+        sheet = xlrd.open_workbook(exported).sheet_by_index(0)
+        edits, kept = {}, {}
+        for r in range(1, sheet.nrows):
+            code = sheet.cell_value(r, SEQ)
+            if code not in rows or not rows[code][1]:
+                continue
+            typed = [5000.7 + r, 300.2, 10.9]
+            for i, p in enumerate(typed):
+                edits[(r, MPRICE + i)] = p
+            edits[(r, CHANGE)] = 1.23456
+            kept[code] = [cut(p, 0) for p in typed]
+        self.assertTrue(any(rows[c][0] for c in kept), "no new item judged")
+        path = copy_sheet(exported, self.path("filled145.xls"), edits)
+
+        first = min(r for (r, c) in edits)
+        bad = copy_sheet(path, self.path("bad145.xls"), {(first, MPRICE + 2): "x"})
+        before = self.dump(db)
+        r = self.tabwell("102" + db, "145", "1", answers=["open " + bad])
+        self.assert_refused(r, "%d번째 줄의 경비(x)는 문자가 허용되지 않습니다." % (first + 1),
+                            before, db)
+
+        r = self.tabwell("102" + db, "145", "1", answers=["open " + path])
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        stored = {c: p for c, *p in query(
+            db, "SELECT BD_DetailCd, BD_MPrice, BD_LPrice, BD_EPrice FROM Bid_Detail WHERE "
+                "BP_Cd = '1' UNION ALL SELECT BD_DetailCd, BD_MPrice, BD_LPrice, BD_EPrice "
+                "FROM BID_DETAILNEWREG WHERE BP_Cd = '1'")}
+        quantities = {c: q for c, *q in query(
+            db, "SELECT BD_DetailCd, BD_XLSQTY, BD_QTYMODIFIED FROM BID_EXIMPORT "
+                "WHERE BP_Cd = '1'")}
+        marked = 0
+        for code, prices in kept.items():
+            new, _, acode, npq = rows[code]
+            if new or npq == 0 or not acode:
+                self.assertEqual(stored[code], prices, code)
+            # Under bid kind "2" and judge way 10 organisation 2 marks the quantity with 0.
+            if not new and npq == 0 and code in quantities:
+                self.assertEqual(quantities[code], [0, "3"], code)
+                marked += 1
+        self.assertTrue(marked)
 
 
 if __name__ == "__main__":
