@@ -35,7 +35,7 @@ constexpr double kWidth = 190; // A4 portrait within margins of 10
 constexpr double kRowHeight = 6.5;
 
 // Lines "across the middle" of rules without height lie on the band's edges.
-report::FormSpec MakeForm(const char* className) {
+report::FormDef MakeForm(const char* className) {
     using B = BandType;
     using K = ElementKind;
     constexpr Align kCentre = Align::Center, kRight = Align::Right;
@@ -74,9 +74,9 @@ report::FormSpec MakeForm(const char* className) {
     // clang-format on
 }
 
-const report::FormSpec& Form(TConstructionReportKind kind) {
-    static const report::FormSpec kicox = MakeForm("Tqrep_WONGAPRINTkicox");
-    static const report::FormSpec shp = MakeForm("Tqrep_WONGAPRINTshp");
+const report::FormDef& Form(TConstructionReportKind kind) {
+    static const report::FormDef kicox = MakeForm("Tqrep_WONGAPRINTkicox");
+    static const report::FormDef shp = MakeForm("Tqrep_WONGAPRINTshp");
     return kind == TConstructionReportKind::Kicox ? kicox : shp;
 }
 

@@ -11,8 +11,8 @@ namespace tw::cost {
 
 using report::Align;
 using report::BandType;
+using report::ElementDef;
 using report::ElementKind;
-using report::ElementSpec;
 using report::Font;
 using report::FontUnit;
 using report::PenStyle;
@@ -34,7 +34,7 @@ constexpr double kSlot = 6.5, kUnder = 3.8, kRuleGap = 0.4;
 // page ends this far above the frame.
 constexpr double kContinueTop = 10 + kSlot + 2, kBandMargin = 1;
 
-report::FormSpec MakeForm(const char* className) {
+report::FormDef MakeForm(const char* className) {
     using B = BandType;
     using K = ElementKind;
     report::Frame open;
@@ -61,33 +61,33 @@ report::FormSpec MakeForm(const char* className) {
     // clang-format on
 }
 
-const report::FormSpec& Form(TCostReportKind kind) {
-    static const report::FormSpec ver5 = MakeForm("Tqrpt_CostAccount_Ver5");
-    static const report::FormSpec kepco = MakeForm("Tqrpt_CostAccount_Kepco");
+const report::FormDef& Form(TCostReportKind kind) {
+    static const report::FormDef ver5 = MakeForm("Tqrpt_CostAccount_Ver5");
+    static const report::FormDef kepco = MakeForm("Tqrpt_CostAccount_Kepco");
     return kind == TCostReportKind::Ver5 ? ver5 : kepco;
 }
 
 // The elements a statement line is drawn with, placed at run time (texts at a left and a top,
 // rules at a top).
-ElementSpec Text(double size, bool bold = false) {
-    ElementSpec e{.font = Gulim(size)};
+ElementDef Text(double size, bool bold = false) {
+    ElementDef e{.font = Gulim(size)};
     e.font->bold = bold;
     return e;
 }
-const ElementSpec kGroupLabel{}; // the report's font
-const ElementSpec kItemName = Text(7);
-const ElementSpec kLineName = Text(8);
-const ElementSpec kBoldName = Text(8, true);
+const ElementDef kGroupLabel{}; // the report's font
+const ElementDef kItemName = Text(7);
+const ElementDef kLineName = Text(8);
+const ElementDef kBoldName = Text(8, true);
 // Formulas of several lines (the guarantee fee's) keep their lines apart.
-const ElementSpec kFormula = [] {
-    ElementSpec e = Text(6);
+const ElementDef kFormula = [] {
+    ElementDef e = Text(6);
     e.lineGap = 0.4;
     return e;
 }();
-const ElementSpec kRate = Text(7);
-const ElementSpec kAmount{
+const ElementDef kRate = Text(7);
+const ElementDef kAmount{
     .left = 130, .width = 40, .font = Gulim(8), .align = Align::Right, .autoSize = false};
-ElementSpec Dotted(double left, double width) {
+ElementDef Dotted(double left, double width) {
     return {.kind = ElementKind::Rule,
             .left = left,
             .width = width,
@@ -95,9 +95,9 @@ ElementSpec Dotted(double left, double width) {
             .shape = ShapeKind::HorizontalLine,
             .penStyle = PenStyle::Dot};
 }
-const ElementSpec kGroupLine = Dotted(A + 7, W - 7);
-const ElementSpec kItemLine = Dotted(A + 13, W - 13);
-const ElementSpec kFullLine = Dotted(A, W);
+const ElementDef kGroupLine = Dotted(A + 7, W - 7);
+const ElementDef kItemLine = Dotted(A + 13, W - 13);
+const ElementDef kFullLine = Dotted(A, W);
 
 // How the lines of a position print: the slot counter giving their top, the name's place and
 // size, the formula text, where the rates go and what is drawn under them.
@@ -111,7 +111,7 @@ enum class Under { ItemLine, Closing };
 struct LineKind {
     Slot slot;
     double nameLeft;
-    const ElementSpec* name;
+    const ElementDef* name;
     bool formula;
     Rates rates;
     Under under;
@@ -159,7 +159,7 @@ void Tqrpt_CostAccount::DetailBand1BeforePrint() {
     band.RemoveRunTimeElements();
     if (iPrintedBands < static_cast<int>(pages_.size()))
         for (const Paged& e : pages_[std::size_t(iPrintedBands)])
-            report::AddElementAt(band, e.spec, e.caption, e.left, e.top);
+            report::AddElementAt(band, e.def, e.caption, e.left, e.top);
     ++iPrintedBands;
 }
 
@@ -171,28 +171,28 @@ std::vector<Tqrpt_CostAccount::Placed> Tqrpt_CostAccount::Plan() const {
     const int org = iOrgNo_;
     const bool org141617 = org == 14 || org == 16 || org == 17;
 
-    auto place = [&](const ElementSpec& spec, const std::string& caption, double left, int slot,
+    auto place = [&](const ElementDef& def, const std::string& caption, double left, int slot,
                      double dy = 0, bool under = false) {
-        out.push_back({spec, caption, left, slot, dy, under});
+        out.push_back({def, caption, left, slot, dy, under});
     };
-    auto rule = [&](const ElementSpec& spec, int slot, double dy) {
-        place(spec, "", spec.left, slot, dy, true);
+    auto rule = [&](const ElementDef& def, int slot, double dy) {
+        place(def, "", def.left, slot, dy, true);
     };
     // Rates of "0" are rates not given.
     auto rate = [&](const std::string& caption, double left, int slot) {
         place(kRate, caption == "0" ? std::string() : caption, left, slot);
     };
     auto amount = [&](const std::string& caption, int slot, bool bold = false) {
-        ElementSpec spec = kAmount;
-        spec.font->bold = bold;
-        place(spec, caption, kAmount.left, slot);
+        ElementDef def = kAmount;
+        def.font->bold = bold;
+        place(def, caption, kAmount.left, slot);
     };
-    const ElementSpec doubleRule{.kind = ElementKind::Rule,
-                                 .left = RShape1->left,
-                                 .width = RShape1->width,
-                                 .height = RShape1->height,
-                                 .shape = RShape1->shape,
-                                 .pen = RShape1->penWidth};
+    const ElementDef doubleRule{.kind = ElementKind::Rule,
+                                .left = RShape1->left,
+                                .width = RShape1->width,
+                                .height = RShape1->height,
+                                .shape = RShape1->shape,
+                                .pen = RShape1->penWidth};
     auto groupAmount = [&](const std::string& caption, int slot) {
         if (org != 10) amount(caption, slot);
     };
@@ -277,12 +277,12 @@ void Tqrpt_CostAccount::Paginate(const std::vector<Placed>& plan) {
     for (const Placed& p : plan) slotCount = std::max(slotCount, p.slot + 1);
     std::vector<double> grow(std::size_t(slotCount), 0.0);
     for (const Placed& p : plan) {
-        if (p.spec.kind != ElementKind::Label || p.caption.empty()) continue;
+        if (p.def.kind != ElementKind::Label || p.caption.empty()) continue;
         const double lines = 1.0 + double(std::count(p.caption.begin(), p.caption.end(), '\n'));
-        const report::Font font = p.spec.font.value_or(report.font);
+        const report::Font font = p.def.font.value_or(report.font);
         // One line fits the slot as it was designed; further lines need their own height.
         const double lineHeight = report::LineHeight(font);
-        const double needed = p.dy + lines * lineHeight + (lines - 1) * p.spec.lineGap + kRuleGap;
+        const double needed = p.dy + lines * lineHeight + (lines - 1) * p.def.lineGap + kRuleGap;
         const double room = std::max(kUnder, p.dy + lineHeight + kRuleGap);
         grow[std::size_t(p.slot)] = std::max(grow[std::size_t(p.slot)], needed - room);
     }
@@ -308,7 +308,7 @@ void Tqrpt_CostAccount::Paginate(const std::vector<Placed>& plan) {
     for (const Placed& p : plan) {
         const std::size_t at = std::size_t(p.slot);
         const double top = slotTop[at] + p.dy + (p.under ? grow[at] : 0.0) - offset[page[at]];
-        pages_[page[at]].push_back({p.spec, p.caption, p.left, top});
+        pages_[page[at]].push_back({p.def, p.caption, p.left, top});
     }
 }
 

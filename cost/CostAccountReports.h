@@ -1,7 +1,7 @@
 // The printed cost statement: two report forms that draw the statement grid of the cost
 // statement form in one detail band per page, with labels and rules placed at run time from
-// each line's position code, and the print handler that picks one of them. The fixed part of the forms and
-// the elements a line is drawn with are tables of element specs.
+// each line's position code, and the print handler that picks one of them. The fixed part of the
+// forms and the elements a line is drawn with are tables of element definitions.
 #pragma once
 
 #include "cost/TCostStatementGrid.h"
@@ -52,7 +52,7 @@ private:
     // An element of the statement in the slot of its line, `dy` below the slot's top; elements
     // under the line's texts move down with a slot that grows.
     struct Placed {
-        report::ElementSpec spec;
+        report::ElementDef def;
         std::string caption;
         double left;
         int slot;
@@ -61,7 +61,7 @@ private:
     };
     // An element at its place in the detail band of its page.
     struct Paged {
-        report::ElementSpec spec;
+        report::ElementDef def;
         std::string caption;
         double left;
         double top;

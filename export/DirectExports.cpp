@@ -847,8 +847,8 @@ const std::vector<TDirectColumn> kTradeAmountColumns = {
 
 // ---- The table ----------------------------------------------------------------------------------
 
-const std::vector<TDirectExportSpec>& DirectExports() {
-    static const std::vector<TDirectExportSpec> table = {
+const std::vector<TDirectExportDef>& DirectExports() {
+    static const std::vector<TDirectExportDef> table = {
         {.code = 3,
          .word = "단가산출",
          .nameCheck = false,
@@ -1164,8 +1164,8 @@ bool Names(const std::vector<int>& orgs, int orgNo) {
     return std::find(orgs.begin(), orgs.end(), orgNo) != orgs.end();
 }
 
-void BindValues(const TDirectExportSpec& spec, db::TSqlDatabase& db) {
-    for (const TBoundValue& v : spec.values) {
+void BindValues(const TDirectExportDef& def, db::TSqlDatabase& db) {
+    for (const TBoundValue& v : def.values) {
         if (v.integer)
             db.AddIntegerParam(v.name, static_cast<std::int64_t>(v.value));
         else
@@ -1175,14 +1175,14 @@ void BindValues(const TDirectExportSpec& spec, db::TSqlDatabase& db) {
 
 } // namespace
 
-const TDirectExportSpec* FindDirectExport(int code, const TGlobal& global) {
-    const TDirectExportSpec* any = nullptr;
-    for (const TDirectExportSpec& spec : DirectExports()) {
-        if (spec.code != code || (spec.when && !spec.when(global))) continue;
-        if (spec.orgs.empty()) {
-            if (!any) any = &spec;
-        } else if (Names(spec.orgs, global.iOrgNo)) {
-            return &spec;
+const TDirectExportDef* FindDirectExport(int code, const TGlobal& global) {
+    const TDirectExportDef* any = nullptr;
+    for (const TDirectExportDef& def : DirectExports()) {
+        if (def.code != code || (def.when && !def.when(global))) continue;
+        if (def.orgs.empty()) {
+            if (!any) any = &def;
+        } else if (Names(def.orgs, global.iOrgNo)) {
+            return &def;
         }
     }
     return any;
@@ -1200,45 +1200,45 @@ std::string ReviewTradeFileName(const std::string& constCd, const std::string& c
 }
 
 void RunDirectExportJob(TJobContext& job, int code) {
-    const TDirectExportSpec* spec = FindDirectExport(code, job.global);
-    if (!spec) throw std::logic_error("job " + std::to_string(code) + " is no direct export");
+    const TDirectExportDef* def = FindDirectExport(code, job.global);
+    if (!def) throw std::logic_error("job " + std::to_string(code) + " is no direct export");
     // Said before the dialog: there is nothing this organisation could export.
-    if (spec->noQuery) {
-        job.ShowMessage(NoQueryText(spec->word));
+    if (def->noQuery) {
+        job.ShowMessage(NoQueryText(def->word));
         return;
     }
 
     TDirectExport run;
-    run.word = spec->word;
-    run.caption = spec->caption;
-    run.choice.prefix = spec->nameCheck ? spec->prefix : "";
-    if (spec->defaultName)
-        run.choice.defaultName = spec->defaultName(job);
-    else if (*spec->prefix)
-        run.choice.defaultName = ProposedFileName(spec->prefix, job.global.sBidName, ".xls");
-    run.choice.checkExisting = spec->askOverwrite;
-    if (spec->fixedFile) run.chooseFile = [&] { return spec->fixedFile(job); };
-    run.clearFirst = spec->clearFirst;
-    run.checkEmpty = spec->checkEmpty;
+    run.word = def->word;
+    run.caption = def->caption;
+    run.choice.prefix = def->nameCheck ? def->prefix : "";
+    if (def->defaultName)
+        run.choice.defaultName = def->defaultName(job);
+    else if (*def->prefix)
+        run.choice.defaultName = ProposedFileName(def->prefix, job.global.sBidName, ".xls");
+    run.choice.checkExisting = def->askOverwrite;
+    if (def->fixedFile) run.chooseFile = [&] { return def->fixedFile(job); };
+    run.clearFirst = def->clearFirst;
+    run.checkEmpty = def->checkEmpty;
     db::TSqlDatabase& db = job.Db();
     run.query = [&] {
-        if (spec->open) return spec->open(job);
-        BindValues(*spec, db);
-        if (spec->bind) spec->bind(job, db);
-        return db.OpenResult(spec->sql);
+        if (def->open) return def->open(job);
+        BindValues(*def, db);
+        if (def->bind) def->bind(job, db);
+        return db.OpenResult(def->sql);
     };
     const std::vector<TCellStyle>& formats =
-        Names(spec->orgFormats.orgs, job.global.iOrgNo) ? spec->orgFormats.formats : spec->formats;
+        Names(def->orgFormats.orgs, job.global.iOrgNo) ? def->orgFormats.formats : def->formats;
     run.addFormats = [&](xls::TXlsWorkbook& book) {
         const int header = book.Formats.Count();
         for (const TCellStyle& style : formats) AddFormat(book, style);
-        if (spec->wrapHeader) book.Formats[header].SetFormatOptions({foWrapText});
+        if (def->wrapHeader) book.Formats[header].SetFormatOptions({foWrapText});
         // Texts of several lines show them all.
-        if (spec->wrapCells) book.Formats[header + 1].SetFormatOptions({foWrapText});
+        if (def->wrapCells) book.Formats[header + 1].SetFormatOptions({foWrapText});
     };
-    run.columns = spec->columns;
-    run.writeHeader = spec->headerRows;
-    run.firstRow = spec->firstRow;
+    run.columns = def->columns;
+    run.writeHeader = def->headerRows;
+    run.firstRow = def->firstRow;
     RunDirectExport(job.ui, job.sdlg_Bid, job.xls_InciBid, run);
 }
 

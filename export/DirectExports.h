@@ -44,7 +44,7 @@ struct TBoundValue {
     bool integer = false;
 };
 
-struct TDirectExportSpec {
+struct TDirectExportDef {
     int code = 0;
     std::vector<int> orgs{}; // empty: every organisation no other row of the code names
     TCondition when = nullptr;
@@ -72,7 +72,7 @@ struct TDirectExportSpec {
 };
 
 // The row of a code for the organisation and settings, or null.
-const TDirectExportSpec* FindDirectExport(int code, const TGlobal& global);
+const TDirectExportDef* FindDirectExport(int code, const TGlobal& global);
 
 // The text an organisation without a query gets.
 std::string NoQueryText(const std::string& word);

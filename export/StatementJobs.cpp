@@ -1,5 +1,5 @@
 #include "export/StatementJobs.h"
-#include "export/StatementSpec.h"
+#include "export/StatementDef.h"
 
 #include "base/Text.h"
 #include "base/u_SysLib.h"
@@ -523,7 +523,7 @@ void WriteBlankForm(TJobContext& form, const std::string& fileName, const TColum
     }
 }
 
-std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExportSpec& v) {
+std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExportDef& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
     if (v.source == TRowSource::CostRows)
@@ -556,7 +556,7 @@ std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExpor
     return db.OpenResult(sql);
 }
 
-void RunStatementSpec(TJobContext& form, const TStatementExportSpec& v) {
+void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
     ui::Ui& ui = form.ui;
@@ -690,8 +690,8 @@ void RunStatementSpec(TJobContext& form, const TStatementExportSpec& v) {
 } // namespace exports
 
 void RunStatementExportJob(TJobContext& job, int code) {
-    if (const exports::TStatementExportSpec* spec = exports::FindStatementExport(code))
-        return exports::RunStatementSpec(job, *spec);
+    if (const exports::TStatementExportDef* def = exports::FindStatementExport(code))
+        return exports::RunStatementDef(job, *def);
     throw std::logic_error("job " + std::to_string(code) + " exports no statement");
 }
 

@@ -1,4 +1,4 @@
-#include "export/StatementSpec.h"
+#include "export/StatementDef.h"
 
 #include <cstdint>
 
@@ -503,7 +503,7 @@ std::string SubcontractTradeWord(const TGlobal& g) {
     return g.IsContract() ? "계약" : "부계약공종";
 }
 
-const TStatementExportSpec kStatementExports[] = {
+const TStatementExportDef kStatementExports[] = {
     // The older form, read back by the itemised import: no organisation columns.
     {.code = 1,
      .dialog = &TJobContext::sdlg_Bid,
@@ -684,9 +684,9 @@ const TStatementExportSpec kStatementExports[] = {
 
 } // namespace
 
-const TStatementExportSpec* FindStatementExport(int code) {
-    for (const TStatementExportSpec& spec : kStatementExports)
-        if (spec.code == code) return &spec;
+const TStatementExportDef* FindStatementExport(int code) {
+    for (const TStatementExportDef& def : kStatementExports)
+        if (def.code == code) return &def;
     return nullptr;
 }
 

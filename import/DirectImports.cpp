@@ -41,8 +41,8 @@ struct TDirectRun {
     std::unique_ptr<db::TSqlDatabase> second; // job 4's second database
 };
 
-struct TDirectImportSpec;
-using TSetUp = bool (*)(TJobContext& f, const TDirectImportSpec& spec, TDirectRun& run);
+struct TDirectImportDef;
+using TSetUp = bool (*)(TJobContext& f, const TDirectImportDef& def, TDirectRun& run);
 
 // ---- Unit-price breakdown of a reason paper ---------------------------------------------------
 
@@ -103,7 +103,7 @@ bool SameFile(const std::string& a, const std::string& b) {
 // sParam2 is the reason paper, sParam3 the second database. Both databases are written in
 // transactions that are committed together; the second is opened first, so that a wrong path
 // leaves the bid as it was and creates nothing.
-bool SetUpBreakdown(TJobContext& f, const TDirectImportSpec&, TDirectRun& run) {
+bool SetUpBreakdown(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     const std::string paper = Trimmed(f.sParam2);
     if (paper.empty()) {
         f.ShowMessage(kNoReasonPaper);
@@ -194,7 +194,7 @@ std::string WriteProofTexts(const TProofTables& tables, db::TSqlDatabase& d,
 
 // sParam2 "1" for the bid-amount proofs, "2" for the quantity proofs; sParam4 the proof
 // database, which must exist.
-bool SetUpProofTexts(TJobContext& f, const TDirectImportSpec&, TDirectRun& run) {
+bool SetUpProofTexts(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     try {
         f.dm.dbJob2 = bid::OpenExistingDatabase(platform::FromStartFolder(f.sParam4));
     } catch (const std::exception& e) {
@@ -425,7 +425,7 @@ std::string InsertRecord(bid::Tdm_main& dm, const TRecordImport& r, db::TSqlData
     return {};
 }
 
-bool SetUpRecords(TJobContext& f, const TDirectImportSpec& spec, TDirectRun& run);
+bool SetUpRecords(TJobContext& f, const TDirectImportDef& def, TDirectRun& run);
 
 // ---- Statement items added in the statement form ----------------------------------------------
 
@@ -493,7 +493,7 @@ TDirectTarget AddedItemsTarget(db::TSqlDatabase& db, const std::string& part) {
 }
 
 // sParam2 is the part the items are added to; a part that does not exist takes none.
-bool SetUpAddedItems(TJobContext& f, const TDirectImportSpec&, TDirectRun& run) {
+bool SetUpAddedItems(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     const std::string part = f.dm.FindPart(f.sParam2);
     if (part.empty()) {
         f.ShowMessage("해당데이타가 없습니다.(sParam1=" + f.sParam1 + ",sParam2=" + f.sParam2 +
@@ -508,7 +508,7 @@ bool SetUpAddedItems(TJobContext& f, const TDirectImportSpec&, TDirectRun& run) 
 // ---- The jobs ---------------------------------------------------------------------------------
 
 // What sets one direct import apart.
-struct TDirectImportSpec {
+struct TDirectImportDef {
     int code = 0;
     bool plainFailure = false;    // failures in the plain message window
     bool resultOnFailure = false; // like the validated imports: 1 when it did not import
@@ -520,7 +520,7 @@ struct TDirectImportSpec {
     TSetUp setUp = nullptr;
 };
 
-const TDirectImportSpec kDirectImports[] = {
+const TDirectImportDef kDirectImports[] = {
     {.code = 4, .plainFailure = true, .setUp = SetUpBreakdown},
     {.code = 85, .plainFailure = true, .setUp = SetUpProofTexts},
     {.code = 101, .records = &kConstructionRecords, .setUp = SetUpRecords},
@@ -537,8 +537,8 @@ const TDirectImportSpec kDirectImports[] = {
 };
 
 // The table the sheet replaces, on the bid database.
-bool SetUpRecords(TJobContext& f, const TDirectImportSpec& spec, TDirectRun& run) {
-    const TRecordImport& r = *spec.records;
+bool SetUpRecords(TJobContext& f, const TDirectImportDef& def, TDirectRun& run) {
+    const TRecordImport& r = *def.records;
     bid::Tdm_main& dm = f.dm;
     TDirectTarget target;
     target.db = &f.Db();
@@ -553,9 +553,9 @@ bool SetUpRecords(TJobContext& f, const TDirectImportSpec& spec, TDirectRun& run
     return true;
 }
 
-const TDirectImportSpec& DirectImportSpec(int code) {
-    for (const TDirectImportSpec& spec : kDirectImports)
-        if (spec.code == code) return spec;
+const TDirectImportDef& DirectImportDef(int code) {
+    for (const TDirectImportDef& def : kDirectImports)
+        if (def.code == code) return def;
     throw std::logic_error("job " + std::to_string(code) + " is no direct import");
 }
 
@@ -566,16 +566,16 @@ std::string BreakdownText(const std::u16string& cell) {
 }
 
 void RunDirectImportJob(TJobContext& f, int code) {
-    const TDirectImportSpec& spec = DirectImportSpec(code);
+    const TDirectImportDef& def = DirectImportDef(code);
     TDirectRun run;
     run.import.dialog = &f.odlg_Bid;
-    run.import.keepFilter = spec.keepFilter;
-    run.import.filePrefix = spec.filePrefix;
-    run.import.resultOnFailure = spec.resultOnFailure;
-    run.import.plainFailure = spec.plainFailure;
-    run.import.rows = spec.rows;
-    run.import.progress = spec.progress;
-    if (!spec.setUp(f, spec, run)) return;
+    run.import.keepFilter = def.keepFilter;
+    run.import.filePrefix = def.filePrefix;
+    run.import.resultOnFailure = def.resultOnFailure;
+    run.import.plainFailure = def.plainFailure;
+    run.import.rows = def.rows;
+    run.import.progress = def.progress;
+    if (!def.setUp(f, def, run)) return;
     RunDirectImport(f.ui, f.xls_InciBid, run.import, f.iJobResult);
 }
 

@@ -257,7 +257,7 @@ constexpr struct {
 };
 
 // What sets the itemised statement imports apart.
-struct TStatementImportSpec {
+struct TStatementImportDef {
     int code = 0;
     ui::FileDialog TJobContext::*dialog = nullptr;
     const char* word = ""; // begins the progress texts
@@ -268,7 +268,7 @@ struct TStatementImportSpec {
     bool quantityNeedsJudgeWay = false;
 };
 
-const TStatementImportSpec kStatementImports[] = {
+const TStatementImportDef kStatementImports[] = {
     {.code = 2,
      .dialog = &TJobContext::odlg_Bid,
      .word = "입찰내역",
@@ -289,7 +289,7 @@ const TStatementImportSpec kStatementImports[] = {
      .quantityKinds = {"1", "A1", "2"}},
 };
 
-std::string StatementSql(const TStatementImportSpec& v, int orgNo) {
+std::string StatementSql(const TStatementImportDef& v, int orgNo) {
     std::string sql = std::string("SELECT ") + kBaseColumns;
     if (v.joinEstimate) {
         sql += ", b.BE_EstimateGJ, b.BE_PermitQty FROM Bid_Detail LEFT OUTER JOIN "
@@ -322,7 +322,7 @@ void StageRow(const db::TSqlTable& rs, const std::vector<int>& columns, TColumnG
     }
 }
 
-TStatementWrites StatementWrites(const TStatementImportSpec& v, const TStatementSettings& s,
+TStatementWrites StatementWrites(const TStatementImportDef& v, const TStatementSettings& s,
                                  bool hasReferenceCode) {
     const bool judgeWayTakesQuantity = OneOf(s.judgeWay, {3, 4, 6});
     // Organisation 3 keeps the reference prices it was given; only free rows are priced.
@@ -334,7 +334,7 @@ TStatementWrites StatementWrites(const TStatementImportSpec& v, const TStatement
                         (!v.quantityNeedsJudgeWay || judgeWayTakesQuantity)};
 }
 
-void RunStatementImport(TJobContext& form, const TStatementImportSpec& v) {
+void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
     const TStatementSettings settings{g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
@@ -473,20 +473,20 @@ void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int r
 
 namespace {
 
-const TStatementImportSpec& StatementImportSpec(int code) {
-    for (const TStatementImportSpec& spec : kStatementImports)
-        if (spec.code == code) return spec;
+const TStatementImportDef& StatementImportDef(int code) {
+    for (const TStatementImportDef& def : kStatementImports)
+        if (def.code == code) return def;
     throw std::logic_error("job " + std::to_string(code) + " imports no itemised statement");
 }
 
 } // namespace
 
 void RunStatementImportJob(TJobContext& job, int code) {
-    RunStatementImport(job, StatementImportSpec(code));
+    RunStatementImport(job, StatementImportDef(code));
 }
 
 TStatementWrites StatementWrites(int code, const TStatementSettings& s, bool hasReferenceCode) {
-    return StatementWrites(StatementImportSpec(code), s, hasReferenceCode);
+    return StatementWrites(StatementImportDef(code), s, hasReferenceCode);
 }
 
 } // namespace imports

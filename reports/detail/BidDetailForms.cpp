@@ -38,7 +38,7 @@ report::Font NumberFont() {
     return {"Arial Narrow", 8, report::FontUnit::Points};
 }
 
-std::vector<TFormSpec> MakeSpecs() {
+std::vector<TFormDef> MakeDefs() {
     using F = TBidDetailForm;
     const Align left = Align::Left, centre = Align::Center, right = Align::Right;
     const report::Font text = TextFont(), number = NumberFont();
@@ -129,9 +129,9 @@ std::vector<TFormSpec> MakeSpecs() {
     };
 }
 
-const std::vector<TFormSpec>& Specs() {
-    static const std::vector<TFormSpec> specs = MakeSpecs();
-    return specs;
+const std::vector<TFormDef>& Defs() {
+    static const std::vector<TFormDef> defs = MakeDefs();
+    return defs;
 }
 
 bool IsMoney(TCol col) {
@@ -142,7 +142,7 @@ bool IsMoney(TCol col) {
 Label& Cell(Band& band, double x, double top, double w, double h, Align align,
             const report::Font& font) {
     return static_cast<Label&>(
-        report::AddElement(band, report::CellSpec(x, top, w, h, align, font)));
+        report::AddElement(band, report::CellDef(x, top, w, h, align, font)));
 }
 
 Shape& Rule(Band& band, ShapeKind kind, double x, double y, double w, double h,
@@ -215,14 +215,14 @@ std::string WithoutLeadingSeparator(std::string text) {
 
 } // namespace
 
-const TFormSpec& FormSpec(TBidDetailForm form) {
-    for (const TFormSpec& s : Specs())
+const TFormDef& FormDef(TBidDetailForm form) {
+    for (const TFormDef& s : Defs())
         if (s.form == form) return s;
     throw std::logic_error("unknown bid detail form");
 }
 
 bool IsChangeForm(TBidDetailForm form) {
-    return FormSpec(form).change;
+    return FormDef(form).change;
 }
 
 std::string ChangeRemark(const TChangeRow& row) {
@@ -236,19 +236,19 @@ std::string CurrentRemark(const TCurrentRow& row) {
 
 TBidDetailReport::TBidDetailReport(TBidDetailForm form, TBidDetailHeader header,
                                    std::vector<TCurrentRow> current, std::vector<TChangeRow> change)
-    : form_(form), spec_(FormSpec(form)), header_(std::move(header)), current_(std::move(current)),
-      change_(std::move(change)), report_(spec_.className) {
+    : form_(form), def_(FormDef(form)), header_(std::move(header)), current_(std::move(current)),
+      change_(std::move(change)), report_(def_.className) {
     Build();
 }
 
-std::vector<report::ColumnSpec> TBidDetailReport::Columns() const {
-    std::vector<report::ColumnSpec> columns;
-    for (const TColumn& c : spec_.columns) columns.push_back(c.spec);
+std::vector<report::ColumnDef> TBidDetailReport::Columns() const {
+    std::vector<report::ColumnDef> columns;
+    for (const TColumn& c : def_.columns) columns.push_back(c.def);
     return columns;
 }
 
 std::size_t TBidDetailReport::RowCount() const {
-    return spec_.change ? change_.size() : current_.size();
+    return def_.change ? change_.size() : current_.size();
 }
 
 void TBidDetailReport::Build() {
@@ -261,7 +261,7 @@ void TBidDetailReport::Build() {
     page.firstPageHeader = true;
     page.lastPageFooter = true;
     page.printIfEmpty = true;
-    page.zoom = spec_.zoom;
+    page.zoom = def_.zoom;
     report_.font = TextFont();
     report_.title = header_.partName;
 
@@ -270,8 +270,8 @@ void TBidDetailReport::Build() {
     const std::vector<double>& w = places.width;
     BuildHeader(places);
     BuildDetail(places);
-    for (std::size_t i = 0; i + 1 < spec_.columns.size(); ++i)
-        if (spec_.columns[i].col == TCol::Name && spec_.columns[i + 1].col == TCol::Size) {
+    for (std::size_t i = 0; i + 1 < def_.columns.size(); ++i)
+        if (def_.columns[i].col == TCol::Name && def_.columns[i + 1].col == TCol::Size) {
             nameWidth_ = w[i] - 1;
             nameWideWidth_ = w[i] + w[i + 1] - 1;
         }
@@ -322,7 +322,7 @@ void TBidDetailReport::Build() {
     };
     report_.needData = [this](report::Report&) { return row_ < RowCount(); };
     report_.Detail().beforePrint = [this](Band&, bool&) {
-        if (spec_.change)
+        if (def_.change)
             FillChange(change_[row_]);
         else
             FillCurrent(current_[row_]);
@@ -358,9 +358,9 @@ void TBidDetailReport::BuildHeader(const report::ColumnPlaces& places) {
     Rule(band, ShapeKind::HorizontalLine, 0, kTitleBottom - 0.2, width, 0.4);
     const report::Font font{"굴림", 8, report::FontUnit::Points};
     const double inner = kTitleBottom - kTitleTop;
-    const std::vector<report::ColumnSpec> columns = Columns();
-    for (std::size_t i = 0; i < spec_.columns.size(); ++i) {
-        const TColumn& c = spec_.columns[i];
+    const std::vector<report::ColumnDef> columns = Columns();
+    for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+        const TColumn& c = def_.columns[i];
         if (Shape* rule =
                 report::AddColumnRule(band, columns, places, i, kTitleTop, inner, kRulePen);
             rule != nullptr && c.col == TCol::Remark)
@@ -368,14 +368,14 @@ void TBidDetailReport::BuildHeader(const report::ColumnPlaces& places) {
         if (IsMoney(c.col)) {
             // The title over "단 가" and "금 액".
             const double third = inner / 3;
-            const char* const titles[3] = {c.spec.title, "단 가", "금 액"};
+            const char* const titles[3] = {c.def.title, "단 가", "금 액"};
             for (int t = 0; t < 3; ++t)
                 Cell(band, x[i], kTitleTop + t * third, w[i], third, Align::Center, font).caption =
                     titles[t];
-        } else if (c.col == TCol::Code && spec_.change) {
+        } else if (c.col == TCol::Code && def_.change) {
             // The standard label over "코      드".
             Label& upper = Cell(band, x[i], kTitleTop, w[i], inner / 2, Align::Center, font);
-            upper.caption = c.spec.title;
+            upper.caption = c.def.title;
             upper.name = "RStdLbl";
             stdLabel_ = &upper;
             Label& lower =
@@ -383,9 +383,9 @@ void TBidDetailReport::BuildHeader(const report::ColumnPlaces& places) {
             lower.caption = kCodeLower;
         } else {
             Label& l = Cell(band, x[i], kTitleTop, w[i], inner, Align::Center, font);
-            l.caption = c.spec.title;
+            l.caption = c.def.title;
             l.wordWrap = true;
-            if (c.col == TCol::Code && spec_.standardCode) {
+            if (c.col == TCol::Code && def_.standardCode) {
                 l.name = "RStdLbl";
                 stdLabel_ = &l;
             }
@@ -404,28 +404,28 @@ void TBidDetailReport::BuildDetail(const report::ColumnPlaces& places) {
     const std::vector<double>& x = places.left;
     const std::vector<double>& w = places.width;
     Band& band = report_.Detail();
-    const int lines = spec_.change ? 4 : 2;
+    const int lines = def_.change ? 4 : 2;
     const double height = kLine * lines;
     band.height = height;
     const double width = report_.page.PrintWidth();
     const report::Font text = TextFont();
-    const std::vector<report::ColumnSpec> columns = Columns();
+    const std::vector<report::ColumnDef> columns = Columns();
 
-    for (std::size_t i = 0; i < spec_.columns.size(); ++i) {
-        const TColumn& c = spec_.columns[i];
+    for (std::size_t i = 0; i < def_.columns.size(); ++i) {
+        const TColumn& c = def_.columns[i];
         TColumnCells cells{c.col};
-        cells.font = *c.spec.font;
+        cells.font = *c.def.font;
         if (Shape* rule = report::AddColumnRule(band, columns, places, i, 0, height, kRulePen)) {
             columnRules_.push_back(rule);
             if (c.col == TCol::Remark) reviewElements_.push_back(rule); // left of the remark
         }
-        const Align align = c.spec.align;
-        const report::Font& font = *c.spec.font;
+        const Align align = c.def.align;
+        const report::Font& font = *c.def.font;
         if (IsMoney(c.col)) {
             for (int l = 0; l < lines; ++l)
                 cells.line[l] = &Cell(band, x[i], l * kLine, w[i], kLine, align, font);
         } else if (c.col == TCol::Num || c.col == TCol::Code || c.col == TCol::Remark ||
-                   !spec_.change) {
+                   !def_.change) {
             cells.whole = &Cell(band, x[i], 0, w[i], height, align, font);
             if (c.col == TCol::Name || c.col == TCol::Size || c.col == TCol::Remark)
                 cells.whole->wordWrap = true;
@@ -456,7 +456,7 @@ void TBidDetailReport::BuildDetail(const report::ColumnPlaces& places) {
         cells_.push_back(cells);
     }
     // The dotted rule between the first design and the changes, over the split columns only.
-    if (spec_.change)
+    if (def_.change)
         for (std::size_t i = 0; i < cells_.size(); ++i)
             if (cells_[i].whole == nullptr)
                 dottedRules_.push_back(&Rule(band, ShapeKind::HorizontalLine, x[i], 2 * kLine - 0.2,
@@ -531,7 +531,7 @@ void TBidDetailReport::SizeRow() {
     }
     Band& band = report_.Detail();
     double height = 0;
-    if (spec_.change) {
+    if (def_.change) {
         upper = std::max(2 * kLine, lines(upper));
         lower = std::max(2 * kLine, lines(lower));
         lower = std::max(lower, lines(whole) - upper);

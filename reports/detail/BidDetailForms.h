@@ -47,10 +47,10 @@ enum class TCol {
 // width (0 for the remark, which takes what is left), alignment and font.
 struct TColumn {
     TCol col;
-    report::ColumnSpec spec;
+    report::ColumnDef def;
 };
 
-struct TFormSpec {
+struct TFormDef {
     TBidDetailForm form;
     const char* className;
     bool change;       // two lines per row
@@ -59,7 +59,7 @@ struct TFormSpec {
     std::vector<TColumn> columns;
 };
 
-const TFormSpec& FormSpec(TBidDetailForm form);
+const TFormDef& FormDef(TBidDetailForm form);
 bool IsChangeForm(TBidDetailForm form);
 
 // What the forms print besides the rows.
@@ -98,10 +98,10 @@ private:
     void FillChange(const TChangeRow& row);
     void FillCurrent(const TCurrentRow& row);
     std::size_t RowCount() const;
-    std::vector<report::ColumnSpec> Columns() const;
+    std::vector<report::ColumnDef> Columns() const;
 
     TBidDetailForm form_;
-    const TFormSpec& spec_;
+    const TFormDef& def_;
     TBidDetailHeader header_;
     std::vector<TCurrentRow> current_;
     std::vector<TChangeRow> change_;

@@ -7,43 +7,43 @@ namespace tw::report {
 
 namespace {
 
-template <class T> void SetText(T& e, const ElementSpec& spec) {
-    if (spec.font) e.font = *spec.font;
-    e.alignment = spec.align;
-    e.frame = spec.frame;
+template <class T> void SetText(T& e, const ElementDef& def) {
+    if (def.font) e.font = *def.font;
+    e.alignment = def.align;
+    e.frame = def.frame;
 }
 
 } // namespace
 
-Element& AddElement(Band& band, const ElementSpec& spec) {
+Element& AddElement(Band& band, const ElementDef& def) {
     Element* made = nullptr;
-    switch (spec.kind) {
+    switch (def.kind) {
     case ElementKind::Label:
     case ElementKind::Field: {
         Label& l = band.AddLabel();
-        SetText(l, spec);
-        l.caption = spec.caption;
-        l.verticalAlignment = spec.valign;
-        l.autoSize = spec.autoSize;
-        l.wordWrap = spec.wordWrap;
-        l.lineGap = spec.lineGap;
+        SetText(l, def);
+        l.caption = def.caption;
+        l.verticalAlignment = def.valign;
+        l.autoSize = def.autoSize;
+        l.wordWrap = def.wordWrap;
+        l.lineGap = def.lineGap;
         made = &l;
         break;
     }
     case ElementKind::Memo: {
         Memo& m = band.AddMemo();
-        SetText(m, spec);
-        m.SetText(spec.caption);
-        m.wordWrap = spec.wordWrap;
-        m.autoStretch = spec.autoStretch;
+        SetText(m, def);
+        m.SetText(def.caption);
+        m.wordWrap = def.wordWrap;
+        m.autoStretch = def.autoStretch;
         made = &m;
         break;
     }
     case ElementKind::Rule: {
         Shape& s = band.AddShape();
-        s.shape = spec.shape;
-        s.penWidth = spec.pen;
-        s.penStyle = spec.penStyle;
+        s.shape = def.shape;
+        s.penWidth = def.pen;
+        s.penStyle = def.penStyle;
         made = &s;
         break;
     }
@@ -51,18 +51,18 @@ Element& AddElement(Band& band, const ElementSpec& spec) {
         made = &band.AddImage();
         break;
     }
-    made->name = spec.name;
-    made->left = spec.left;
-    made->top = spec.top;
-    made->width = spec.width;
-    made->height = spec.height;
-    made->enabled = spec.enabled;
+    made->name = def.name;
+    made->left = def.left;
+    made->top = def.top;
+    made->width = def.width;
+    made->height = def.height;
+    made->enabled = def.enabled;
     return *made;
 }
 
-Element& AddElementAt(Band& band, const ElementSpec& spec, const std::string& caption, double left,
+Element& AddElementAt(Band& band, const ElementDef& def, const std::string& caption, double left,
                       double top) {
-    Element& e = AddElement(band, spec);
+    Element& e = AddElement(band, def);
     e.left = left;
     e.top = top;
     if (auto* l = dynamic_cast<Label*>(&e))
@@ -82,18 +82,18 @@ void FormElements::Missing(std::string_view name) {
     throw std::logic_error("the form has no element " + std::string(name) + " of that kind");
 }
 
-FormElements BuildForm(Report& report, const FormSpec& spec) {
-    report.page = spec.page;
-    report.font = spec.font;
-    report.title = spec.title;
-    for (const BandSpec& b : spec.bands) {
+FormElements BuildForm(Report& report, const FormDef& def) {
+    report.page = def.page;
+    report.font = def.font;
+    report.title = def.title;
+    for (const BandDef& b : def.bands) {
         Band& band = report.BandOf(b.type);
         band.height = b.height;
         band.frame = b.frame;
         band.name = b.name;
     }
     FormElements elements;
-    for (const ElementSpec& e : spec.elements) {
+    for (const ElementDef& e : def.elements) {
         Element& made = AddElement(report.BandOf(e.band), e);
         if (*e.name) elements.named_.emplace_back(e.name, &made);
         if (e.kind == ElementKind::Field)
@@ -103,8 +103,8 @@ FormElements BuildForm(Report& report, const FormSpec& spec) {
     return elements;
 }
 
-DataForm::DataForm(const FormSpec& spec, RowSource& rows)
-    : report(spec.className), rows_(rows), elements_(BuildForm(report, spec)) {
+DataForm::DataForm(const FormDef& def, RowSource& rows)
+    : report(def.className), rows_(rows), elements_(BuildForm(report, def)) {
     report.beforePrint = [this](Report&) { rows_.Rewind(); };
     report.needData = [this](Report&) { return !rows_.AtEnd(); };
     Band& detail = report.Detail();
@@ -118,11 +118,11 @@ DataForm::DataForm(const FormSpec& spec, RowSource& rows)
     detail.afterPrint = [this](Band&, bool) { rows_.StepForward(); };
 }
 
-ColumnPlaces PlaceColumns(std::span<const ColumnSpec> columns, double printWidth, double least) {
+ColumnPlaces PlaceColumns(std::span<const ColumnDef> columns, double printWidth, double least) {
     ColumnPlaces p;
     double used = 0;
     int rest = 0;
-    for (const ColumnSpec& c : columns) {
+    for (const ColumnDef& c : columns) {
         p.left.push_back(used);
         p.width.push_back(c.width);
         used += c.width;
@@ -142,8 +142,8 @@ ColumnPlaces PlaceColumns(std::span<const ColumnSpec> columns, double printWidth
     return p;
 }
 
-ElementSpec CellSpec(double left, double top, double width, double height, Align align,
-                     std::optional<Font> font, double inset) {
+ElementDef CellDef(double left, double top, double width, double height, Align align,
+                   std::optional<Font> font, double inset) {
     return {.kind = ElementKind::Label,
             .left = left + inset,
             .top = top,
@@ -155,7 +155,7 @@ ElementSpec CellSpec(double left, double top, double width, double height, Align
             .autoSize = false};
 }
 
-Shape* AddColumnRule(Band& band, std::span<const ColumnSpec> columns, const ColumnPlaces& places,
+Shape* AddColumnRule(Band& band, std::span<const ColumnDef> columns, const ColumnPlaces& places,
                      std::size_t i, double top, double height, double pen) {
     if (i == 0 || i >= columns.size() || !columns[i].ruleLeft) return nullptr;
     // A vertical line runs down the middle of its shape.
@@ -168,7 +168,7 @@ Shape* AddColumnRule(Band& band, std::span<const ColumnSpec> columns, const Colu
                                                   .pen = pen}));
 }
 
-std::vector<Shape*> AddColumnRules(Band& band, std::span<const ColumnSpec> columns,
+std::vector<Shape*> AddColumnRules(Band& band, std::span<const ColumnDef> columns,
                                    const ColumnPlaces& places, double top, double height,
                                    double pen) {
     std::vector<Shape*> rules;

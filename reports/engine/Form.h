@@ -1,4 +1,4 @@
-// Report forms as data: a form is a table of element specs, one line per label, memo, rule,
+// Report forms as data: a form is a table of element definitions, one line per label, memo, rule,
 // image or field, placed in the bands of a report. A field is a label bound to a column of the
 // form's rows, shown through a formatter. DataForm is the standard data-driven form; Columns
 // lays out a table of columns that declare their title, width, alignment, font and rules.
@@ -21,7 +21,7 @@ using Formatter = std::string (*)(const std::string&);
 enum class ElementKind { Label, Memo, Rule, Image, Field };
 
 // One element of a form. Positions are millimetres from the band's top left corner.
-struct ElementSpec {
+struct ElementDef {
     ElementKind kind = ElementKind::Label;
     BandType band = BandType::Detail;
     const char* name = "";    // the form reaches an element by it
@@ -48,7 +48,7 @@ struct ElementSpec {
     bool enabled = true;
 };
 
-struct BandSpec {
+struct BandDef {
     BandType type = BandType::Detail;
     double height = 0;
     Frame frame = {};
@@ -56,20 +56,21 @@ struct BandSpec {
 };
 
 // A whole form: the report's page and font, its bands and its elements.
-struct FormSpec {
+struct FormDef {
     const char* className = "TReport";
     const char* title = "";
     PageSetup page = {};
     Font font = {};
-    std::vector<BandSpec> bands;
-    std::vector<ElementSpec> elements;
+    std::vector<BandDef> bands;
+    std::vector<ElementDef> elements;
 };
 
-// Adds one element to a band; labels and memos start with the report's font when the spec
+// Adds one element to a band; labels and memos start with the report's font when the definition
 // names none.
-Element& AddElement(Band& band, const ElementSpec& spec);
-// The same spec moved to another place (tables of run-time elements keep one spec per kind).
-Element& AddElementAt(Band& band, const ElementSpec& spec, const std::string& caption, double left,
+Element& AddElement(Band& band, const ElementDef& def);
+// The same definition moved to another place (tables of run-time elements keep one definition per
+// kind).
+Element& AddElementAt(Band& band, const ElementDef& def, const std::string& caption, double left,
                       double top);
 
 // The elements a form was built with, reachable by name.
@@ -86,7 +87,7 @@ public:
 
     struct Bound {
         Label* label;
-        const ElementSpec* spec;
+        const ElementDef* def;
     };
     // Fields by band, in table order.
     const std::vector<Bound>& Fields(BandType band) const {
@@ -94,14 +95,14 @@ public:
     }
 
 private:
-    friend FormElements BuildForm(Report& report, const FormSpec& spec);
+    friend FormElements BuildForm(Report& report, const FormDef& def);
     [[noreturn]] static void Missing(std::string_view name);
     std::vector<std::pair<std::string, Element*>> named_;
     std::array<std::vector<Bound>, kBandTypes> fields_;
 };
 
-// Sets up the report from the spec (page, font, title, bands) and adds every element.
-FormElements BuildForm(Report& report, const FormSpec& spec);
+// Sets up the report from the definition (page, font, title, bands) and adds every element.
+FormElements BuildForm(Report& report, const FormDef& def);
 
 // The rows a data-driven form prints.
 class RowSource {
@@ -115,11 +116,11 @@ public:
 
 // The standard data-driven form: before printing it rewinds its rows, it wants data while
 // rows are left, the detail band copies the current row into its fields (then `onRow` runs
-// for what the form decides per row) and steps forward after printing. The spec and the rows
+// for what the form decides per row) and steps forward after printing. The definition and the rows
 // must outlive the form.
 class DataForm {
 public:
-    DataForm(const FormSpec& spec, RowSource& rows);
+    DataForm(const FormDef& def, RowSource& rows);
     DataForm(const DataForm&) = delete;
     DataForm& operator=(const DataForm&) = delete;
 
@@ -138,7 +139,7 @@ private:
 };
 
 // A column of a table form: its title, width and how its cells print.
-struct ColumnSpec {
+struct ColumnDef {
     const char* title = "";
     double width = 0; // mm; 0: the rest of the print width
     Align align = Align::Left;
@@ -154,19 +155,19 @@ struct ColumnPlaces {
     std::vector<double> left;
     std::vector<double> width;
 };
-ColumnPlaces PlaceColumns(std::span<const ColumnSpec> columns, double printWidth, double least = 0);
+ColumnPlaces PlaceColumns(std::span<const ColumnDef> columns, double printWidth, double least = 0);
 
 // A cell of a table: a label inset by `inset` on both sides of its column, its text centred
 // vertically, its width fixed.
-ElementSpec CellSpec(double left, double top, double width, double height, Align align,
-                     std::optional<Font> font = std::nullopt, double inset = 0.5);
+ElementDef CellDef(double left, double top, double width, double height, Align align,
+                   std::optional<Font> font = std::nullopt, double inset = 0.5);
 
 // The vertical rule column `i` declares on its left edge, from `top` down `height`, `pen` wide;
 // nullptr when it has none (the first column never has one).
-Shape* AddColumnRule(Band& band, std::span<const ColumnSpec> columns, const ColumnPlaces& places,
+Shape* AddColumnRule(Band& band, std::span<const ColumnDef> columns, const ColumnPlaces& places,
                      std::size_t i, double top, double height, double pen);
 // The vertical rules of every column, in column order.
-std::vector<Shape*> AddColumnRules(Band& band, std::span<const ColumnSpec> columns,
+std::vector<Shape*> AddColumnRules(Band& band, std::span<const ColumnDef> columns,
                                    const ColumnPlaces& places, double top, double height,
                                    double pen);
 

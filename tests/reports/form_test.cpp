@@ -1,4 +1,4 @@
-// Report forms as data: tables of element specs, the data-driven form and column tables.
+// Report forms as data: tables of element definitions, the data-driven form and column tables.
 #include "reports/engine/Fonts.h"
 #include "reports/engine/Form.h"
 #include "reports/engine/Painter.h"
@@ -37,8 +37,8 @@ std::string Bracketed(const std::string& text) {
     return "[" + text + "]";
 }
 
-const FormSpec& ListForm() {
-    static const FormSpec spec{
+const FormDef& ListForm() {
+    static const FormDef def{
         .className = "Tqrpt_Sample",
         .title = "목록",
         .page = {.orientation = Orientation::Landscape, .top = 10, .bottom = 10},
@@ -74,7 +74,7 @@ const FormSpec& ListForm() {
                  .penStyle = PenStyle::Dot},
             },
     };
-    return spec;
+    return def;
 }
 
 TEST(DataForm, CopiesEachRowIntoItsFieldsThroughTheFormatters) {
@@ -129,7 +129,7 @@ TEST(DataForm, CopiesEachRowIntoItsFieldsThroughTheFormatters) {
 }
 
 TEST(ColumnForm, RestOfTheWidthCellsAndDeclaredRules) {
-    const std::vector<ColumnSpec> columns = {
+    const std::vector<ColumnDef> columns = {
         {.title = "번호", .width = 10, .align = Align::Center},
         {.title = "명칭", .width = 0},
         {.title = "금액", .width = 30, .align = Align::Right, .ruleLeft = false},
@@ -152,7 +152,7 @@ TEST(ColumnForm, RestOfTheWidthCellsAndDeclaredRules) {
     EXPECT_NEAR(rules[3]->left + rules[3]->width / 2, 70, 1e-9);
     EXPECT_DOUBLE_EQ(rules[3]->penWidth, 0.15);
 
-    const ElementSpec cell = CellSpec(40, 2, 30, 4, Align::Right);
+    const ElementDef cell = CellDef(40, 2, 30, 4, Align::Right);
     EXPECT_DOUBLE_EQ(cell.left, 40.5);
     EXPECT_DOUBLE_EQ(cell.width, 29);
     EXPECT_EQ(cell.valign, VAlign::Center);

@@ -57,7 +57,7 @@ enum class TEmptyCheck { None, NoData, NoDataToExport };
 enum class TOriginMark { None, Stamp, StampForOrg10, StampAndSubtotals };
 
 // One statement export: what sets it apart from the others.
-struct TStatementExportSpec {
+struct TStatementExportDef {
     int code = 0;
     ui::FileDialog TJobContext::*dialog = nullptr;
     TWordRule word = BidWord;
@@ -84,6 +84,6 @@ struct TStatementExportSpec {
 };
 
 // The row of a job code; null when the code exports no statement.
-const TStatementExportSpec* FindStatementExport(int code);
+const TStatementExportDef* FindStatementExport(int code);
 
 } // namespace tw::exports
