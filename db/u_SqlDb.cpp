@@ -328,8 +328,9 @@ void TSqlDatabase::Finalizer::operator()(sqlite3_stmt* stmt) const noexcept {
 
 TSqlDatabase::TSqlDatabase(const std::string& path, TOpenMode mode) : fPath(path) {
     sqlite3* handle = nullptr;
-    const int flags =
-        SQLITE_OPEN_READWRITE | (mode == CreateIfMissing || path.empty() ? SQLITE_OPEN_CREATE : 0);
+    // A connection is used by one thread only: no per-call locking.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX |
+                      (mode == CreateIfMissing || path.empty() ? SQLITE_OPEN_CREATE : 0);
     const int rc = sqlite3_open_v2(path.c_str(), &handle, flags, nullptr);
     fDb.reset(handle);
     if (rc != SQLITE_OK) {
