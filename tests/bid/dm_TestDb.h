@@ -26,8 +26,8 @@ inline void Exec(TSqlDatabase& db, const std::string& sql) {
 }
 
 inline std::string SchemaText() {
-    const auto path = std::filesystem::path(__FILE__).parent_path() / "../../db/schema.sql";
-    std::ifstream in(path);
+    std::ifstream in(TW_SCHEMA_SQL);
+    if (!in) throw std::runtime_error(std::string("cannot read ") + TW_SCHEMA_SQL);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
