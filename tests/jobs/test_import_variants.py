@@ -107,6 +107,23 @@ class Job96(ExportCase):
         self.assertEqual(query(db, "SELECT * FROM Bid_Detail WHERE BP_Cd = '2' OR "
                                    "BD_Class = 'G'"), untouched)
 
+    def test_a_process_killed_during_the_write_back_leaves_none_of_the_changes(self):
+        """Every validated statement import (2, 50, 89, 96, 114, 137, 140, 145, 159) writes
+        through the same write-back of the import pipeline, so this one job stands for all."""
+        db, exported = exported_sheet(self, "096")
+        path, kept, edits = self.fill(db, exported, 1, lambda s, r: s.cell_value(r, SEQ))
+        rows = sorted({r for (r, c) in edits})
+        before = self.dump(db)
+        # Killed once the second edited row was written: the first one's update had run.
+        r = self.tabwell("105" + db, "096", "1", answers=["open " + path],
+                         env={"TABWELL_TEST_KILL_AFTER_ROW": str(rows[1])})
+        self.assertEqual(r.code, -9, r.stderr)
+        self.assertEqual(self.dump(db), before)
+        # The next run finds the database whole and writes everything.
+        r = self.run_import(db, "105", path)
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        self.assert_round_trip(db, kept, 2.3456)
+
     def test_organisation_10_reads_only_its_own_stamped_sheets(self):
         db, exported = exported_sheet(self, "096", org="110")
         sheet = xlrd.open_workbook(exported).sheet_by_index(0)
