@@ -6,6 +6,7 @@ import subprocess
 import unittest
 
 import xlrd
+import xlwt
 
 from statement_fixtures import ExportCase, REG_TEXT, STAMP, exported_sheet, query, sql
 from test_import_statement import GRID, READ_FAILED, copy_sheet
@@ -386,6 +387,65 @@ class Job145(ExportCase):
                 self.assertEqual(quantities[code], [0, "3"], code)
                 marked += 1
         self.assertTrue(marked)
+
+    def test_organisation_3_keeps_the_sheet_quantity(self):
+        db, exported = exported_sheet(self, "145", org="103")
+        sql(db, "UPDATE Bid_Info SET BI_BidKind = '2'")
+        rows = self.rows(db)
+        sheet = xlrd.open_workbook(exported).sheet_by_index(0)
+        edits, changed = {}, []
+        for r in range(1, sheet.nrows):
+            code = sheet.cell_value(r, SEQ)
+            if code in rows and rows[code][1] and not rows[code][0] and rows[code][3] == 0:
+                edits[(r, CHANGE)] = 1.23456
+                changed.append(code)
+        self.assertTrue(changed)
+        path = copy_sheet(exported, self.path("qty145.xls"), edits)
+        r = self.tabwell("103" + db, "145", "1", answers=["open " + path])
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        quantities = {c: q for c, *q in query(
+            db, "SELECT BD_DetailCd, BD_XLSQTY, BD_QTYMODIFIED FROM BID_EXIMPORT "
+                "WHERE BP_Cd = '1'")}
+        # Rows whose quantity may change: cut to three decimals, marked as from a workbook.
+        marked = [c for c in changed if c in quantities]
+        self.assertTrue(marked)
+        for code in marked:
+            self.assertEqual(quantities[code], [1.234, "3"], code)
+
+    def test_param3_limits_the_rows_to_the_items_and_the_changeable_rows(self):
+        db, exported = exported_sheet(self, "145")
+        kept = {c for (c,) in query(
+            db, "SELECT BD_DetailCd FROM Bid_Detail WHERE BP_Cd = '1' AND BD_Kind <> '6' AND "
+                "((BD_Class = 'S' AND BD_Kind <> '1' AND BD_NPERMITQTY = 1) OR "
+                "BD_NPERMITQTY = 0) UNION SELECT BD_DetailCd FROM BID_DETAILNEWREG "
+                "WHERE BP_Cd = '1'")}
+        sheet = xlrd.open_workbook(exported).sheet_by_index(0)
+        dropped = [r for r in range(1, sheet.nrows - 1)
+                   if sheet.cell_value(r, SEQ) not in kept and sheet.cell_value(r, SEQ)]
+        self.assertTrue(dropped, "the filter leaves every row")
+        # The sheet without the rows the filter leaves out, closed up.
+        book = xlwt.Workbook(encoding="utf-8")
+        out = book.add_sheet("Sheet 1")
+        target = 0
+        for r in range(sheet.nrows):
+            if r in dropped:
+                continue
+            for c in range(sheet.ncols):
+                if sheet.cell_type(r, c) in (xlrd.XL_CELL_TEXT, xlrd.XL_CELL_NUMBER):
+                    out.write(target, c, sheet.cell_value(r, c))
+            target += 1
+        path = self.path("filtered145.xls")
+        book.save(path)
+        before = self.dump(db)
+        r = self.tabwell("105" + db, "145", "1", answers=["open " + path])
+        self.assertEqual(r.code, 1)
+        self.assertIn("원래 입찰 Data와 다릅니다.", r.messages()[0])
+        self.assertEqual(self.dump(db), before)
+        r = self.tabwell("105" + db, "145", "1", "1", answers=["open " + path])
+        self.assertEqual((r.code, r.messages()), (0, []), r.stderr + str(r.events))
+        r = self.tabwell("105" + db, "145", "1", "1", answers=["open " + exported])
+        self.assertEqual(r.code, 1)
+        self.assertIn("%d 번째 줄의 순번(" % (dropped[0] + 1), r.messages()[0])
 
 
 if __name__ == "__main__":
