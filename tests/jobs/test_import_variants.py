@@ -221,7 +221,12 @@ class Job96(ExportCase):
         self.assertEqual(r.code, 0, r.stderr + str(r.events))
 
     def test_judge_way_type_1_writes_labour_and_merged_expense(self):
-        db, exported = exported_sheet(self, "096-type1", org="116")
+        for org in ("114", "116"):
+            with self.subTest(org=org):
+                self.check_labour_and_merged_expense(org)
+
+    def check_labour_and_merged_expense(self, org):
+        db, exported = exported_sheet(self, "096-type1", org=org, name="type1-%s.db" % org)
         # The export's own headers stand above the two prices read.
         headers = xlrd.open_workbook(exported).sheet_by_index(0).row_values(0)
         self.assertEqual(headers[7:9], ["노무비단가", "경비단가"])
@@ -231,12 +236,12 @@ class Job96(ExportCase):
                                    "BD_DetailCd = ?", code)
         before = self.dump(db)
         bad = copy_sheet(exported, self.path("bad.xls"), {(row, MPRICE + 2): "x"})
-        r = self.run_import(db, "116", bad)
+        r = self.run_import(db, org, bad)
         self.assert_refused(r, "%d번째 줄의 (재료비+경비)(x)는 문자가 허용되지 않습니다." % (
             row + 1), before, db)
         path = copy_sheet(exported, self.path("type1.xls"), {
             (row, MPRICE): 55555, (row, MPRICE + 1): 700.9, (row, MPRICE + 2): 1234.5})
-        r = self.run_import(db, "116", path)
+        r = self.run_import(db, org, path)
         self.assertEqual(r.code, 0, r.stderr + str(r.events))
         # Whole units; the material price column is read but not written.
         self.assertEqual(query(db, "SELECT BD_MPrice, BD_LPrice, BD_EPrice FROM Bid_Detail "
