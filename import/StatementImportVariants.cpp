@@ -68,8 +68,10 @@ struct TVariantSheet {
     bool orgLayouts; // organisation 13's ratio and total, 14 and 16's merged prices
     bool stamped;    // organisation 10's first column and column 100 carry the stamp
 };
-constexpr TVariantSheet kCategorySheet{6, true, true, true};
-constexpr TVariantSheet kPricesOnlySheet{5, false, false, false};
+constexpr TVariantSheet kCategorySheet{
+    .firstPrice = 6, .hasChange = true, .orgLayouts = true, .stamped = true};
+constexpr TVariantSheet kPricesOnlySheet{
+    .firstPrice = 5, .hasChange = false, .orgLayouts = false, .stamped = false};
 
 // What the organisation's layout makes of the three price columns.
 struct TVariantRules {
