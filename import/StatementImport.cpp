@@ -466,6 +466,8 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
     job.gridMessage = kGridMessage;
     const TRowRules rules = v.rules(settings, &g);
     job.headers = StatementSheetLayout(rules.design).Columns();
+    // Sheets that are only compared need only the item's columns: either layout passes.
+    if (!rules.readsValues) job.headers.resize(5);
     job.query = [&] {
         db.AddTextParam(":BP_CD", form.sParam2);
         return db.OpenResult(StatementSql(v, g.iOrgNo));

@@ -69,7 +69,7 @@ struct TStatementSheetLayout {
     TImportColumn qty;                   // quantity, or quantity change beside the design quantity
     std::array<TImportColumn, 3> prices; // material, labour, expense unit prices
 
-    // Every column read, in sheet order.
+    // Every column read, in sheet order: the item's five, then the quantity and prices.
     std::vector<TImportColumn> Columns() const;
 };
 // The design-quantity layout under judge ways 3 and 4, the quantity layout otherwise.

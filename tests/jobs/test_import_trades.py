@@ -188,6 +188,15 @@ class Job114(TradeCase):
         self.assertIn("%d 번째 줄의 공종명(다른 공종" % (rows[0] + 1), r.messages()[0])
         self.assertEqual(self.dump(db), before)
 
+    def test_organisation_2_passes_its_own_quantity_sheet(self):
+        db, _ = self.sheet_of("101")
+        # Job 132 writes organisation 2 the quantity layout; only the items are compared.
+        own = self.other_export(db, "132", org="102")
+        before = self.dump(db)
+        r = self.run_import(db, "102", own)
+        self.assertEqual((r.code, r.messages()), (0, []), r.stderr + str(r.events))
+        self.assertEqual(self.dump(db), before)
+
     def test_cancel_unreadable_file_and_another_exports_sheet(self):
         db, exported = self.sheet_of("101")
         # The sub-contract price sheet has the name where this one has the sequence.
