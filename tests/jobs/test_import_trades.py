@@ -3,6 +3,7 @@
 types, from jobs 136 and 139) and job 159 (one work type's prices, from job 158). Each sheet is
 exported by its producing job, filled in by an independent writer (xlwt) and read back; after
 every refusal the database is byte-for-byte what it was."""
+import glob
 import math
 import os
 import shutil
@@ -11,7 +12,7 @@ import unittest
 
 import xlrd
 
-from statement_fixtures import ExportCase, exported_sheet, query, sql
+from statement_fixtures import ExportCase, exported_sheet, query, sql, statement_bid
 from test_import_statement import READ_FAILED, copy_sheet
 
 REF_NAME = "표준시장단가"
@@ -165,6 +166,25 @@ class Job114(TradeCase):
         self.assertTrue(set(kept) & set(quantities))
         for c in set(kept) & set(quantities):
             self.assertAlmostEqual(quantities[c], 2.3456, 9)
+
+    def test_judge_ways_14_and_8_read_the_quantity_change(self):
+        # Both read the change (a bid always has a file specification version: 7.7 when none
+        # is stored); only judge way 14 writes it.
+        for way, written in (("14", True), ("8", False)):
+            with self.subTest(judge_way=way):
+                db = statement_bid(self, "--judge-way", way, "--bid-kind", "2",
+                                   "--file-format-ver", "", name="jw%s.db" % way)
+                self.export(db, "132", "1", org="101")
+                db = os.path.join(self.path("prefix"), "data", "basicbiddataPPS.db")
+                exported = self.path("jw%s.xls" % way)
+                os.replace(glob.glob(self.path("out", "*.xls"))[0], exported)
+                path, kept, _ = self.fill(db, exported, 1, name="jw%s-filled.xls" % way)
+                r = self.run_import(db, "101", path)
+                self.assertEqual(r.code, 0, r.stderr + str(r.events))
+                stored = self.stored(db)
+                for c, prices in kept.items():
+                    self.assertEqual([round(v, 6) for v in stored[c]], prices, c)
+                self.assertEqual(bool(self.quantities(db)), written)
 
     def test_other_organisations_only_compare_the_rows(self):
         db, exported = self.sheet_of("101")
