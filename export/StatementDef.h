@@ -76,6 +76,7 @@ struct TStatementExportDef {
     bool subcontractOnly = false;      // items a sub-contractor may price, and headings
     bool itemsOnParam3 = false;        // sParam3 "1": class "S" rows of kinds but "1"
     bool org13WithoutMaterial = false; // organisation 13: material and expense empty
+    bool workTypeOnParam3 = false;     // sParam3 given: that sub-contract work type, and headings
     int itemKindCodes = 7;             // detail categories named: codes "1" .. this
     TLayoutChoice layout = nullptr;
     TRemarkList remarks{};

@@ -348,6 +348,7 @@ void DeriveRow(const db::TSqlTable& t, const TDeriveContext& c, TRowValues& v) {
                         F::MCost,  F::LCost,  F::ECost,  F::TCost};
     for (int i = 0; i < 8; ++i)
         set(prices[i], item ? NumberText(t, cMPrice + i) : std::string("0"));
+    set(F::LabourRatio, get(F::MPrice));
     if (c.noMaterialExpense)
         for (F f : {F::MPrice, F::EPrice, F::MCost, F::ECost}) set(f, {});
 
@@ -542,6 +543,11 @@ std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExpor
     }
     sql += "a.BP_CD = :BP_CD AND a.BD_KIND <> '6'";
     if (v.subcontractOnly && g.iOrgNo != 4) sql += " AND (a.BD_SUBCONT = 1 OR a.BD_Class = 'G')";
+    // One sub-contract work type when sParam3 names one, as its import reads the sheet back.
+    if (v.workTypeOnParam3 && !form.sParam3.empty()) {
+        sql += " AND (a.BD_SUBCONT = :SUBCONT OR a.BD_Class = 'G')";
+        db.AddTextParam(":SUBCONT", form.sParam3);
+    }
     if (v.itemsOnParam3 && Trimmed(form.sParam3) == "1")
         sql += " AND a.BD_Class = 'S' AND a.BD_Kind <> '1'";
     if (v.source == TRowSource::SubcontractedItems)

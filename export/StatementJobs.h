@@ -69,7 +69,8 @@ enum class TStatementField {
     SurLCost,
     SurECost,
     SurTCost,
-    SurCost, // surveyed amount of a subcontract cost row
+    SurCost,     // surveyed amount of a subcontract cost row
+    LabourRatio, // organisation 13's labour ratio in percent, kept as the material price
     Count_
 };
 

@@ -1,5 +1,7 @@
 #include "export/StatementDef.h"
 
+#include "base/Text.h"
+
 #include <cstdint>
 
 namespace tw {
@@ -192,7 +194,7 @@ const TStatementColumn kOriCode = Column(F::OriCode, "원설계코드", 4608, K:
 // The statements split by work category: judge ways 5 to 9, 11 and 13; the quantity change is
 // hidden except under judge way 6; organisation 10 adds the row kind, 12 the purchase-tax type.
 bool CategoryLayout(const TGlobal& g, TColumns& layout, bool regTextFirst,
-                    const char* rowKindHeader) {
+                    const char* rowKindHeader, bool ratioForOrg13) {
     if (!OneOf(g.iJudgeWay, {5, 6, 7, 8, 9, 11, 13})) return false;
     if (regTextFirst)
         AddNameColumns(layout, F::RegText, "순번", 3584);
@@ -201,6 +203,16 @@ bool CategoryLayout(const TGlobal& g, TColumns& layout, bool regTextFirst,
     Add(layout, {Column(F::OriQty, "설계수량", 3072, K::Number, 12),
                  Column(F::IncrQty, "증감수량", g.iJudgeWay == 6 ? 3072 : 0, K::Number, 11)});
     AddPrices(layout, 11, 12);
+    if (ratioForOrg13 && g.iOrgNo == 13) {
+        // Organisation 13 prices by the labour ratio and the total unit price, which its import
+        // reads back; the material price column, empty for it, carries the ratio.
+        for (TStatementColumn& c : layout) {
+            if (c.field == F::MPrice)
+                c = Column(F::LabourRatio, "노무비비율(%)", 3584, K::Number, 11);
+            if (c.field == F::TPrice) c.sheet.format = 11;
+        }
+        for (std::size_t i = 0; i < layout.size(); ++i) layout[i].sheet.col = static_cast<int>(i);
+    }
     Add(layout, {kRemark, kItemKind, kOriCode});
     if (g.iOrgNo == 10) Add(layout, {Column(F::RowKind, rowKindHeader, 3584, K::Text, 2)});
     if (g.iOrgNo == 12) Add(layout, {Column(F::BuyTaxCalcType, "구분", 3584, K::Text, 2)});
@@ -208,12 +220,12 @@ bool CategoryLayout(const TGlobal& g, TColumns& layout, bool regTextFirst,
 }
 
 bool Layout95(const TGlobal& g, TColumns& layout) {
-    return CategoryLayout(g, layout, false, "구분");
+    return CategoryLayout(g, layout, false, "구분", true);
 }
 
 // Every row carries the registration number in its first column.
 bool Layout160(const TGlobal& g, TColumns& layout) {
-    return CategoryLayout(g, layout, true, "공종구분");
+    return CategoryLayout(g, layout, true, "공종구분", false);
 }
 
 // Item columns, the quantity or design quantity and change, the eight prices, the remark, the
@@ -239,9 +251,14 @@ bool Layout113(const TGlobal& g, TColumns& layout) {
     return true;
 }
 
-// Organisation 1's columns always; design quantities for organisation 6 under judge way 6.
+// Organisation 1's columns always; design quantities for organisation 6 under judge way 6, and
+// for organisation 1 where its import reads a quantity change back (judge ways 7 and 14, and 8
+// with a file specification version).
 bool Layout132(const TGlobal& g, TColumns& layout) {
-    AddLaterStatement(g, layout, g.iOrgNo == 6 && g.iJudgeWay == 6, true);
+    const bool org1Change =
+        g.iOrgNo == 1 &&
+        (OneOf(g.iJudgeWay, {7, 14}) || (g.iJudgeWay == 8 && !Trimmed(g.sFileSpecVer).empty()));
+    AddLaterStatement(g, layout, (g.iOrgNo == 6 && g.iJudgeWay == 6) || org1Change, true);
     return true;
 }
 
@@ -648,6 +665,7 @@ const TStatementExportDef kStatementExports[] = {
      .dialog = &TJobContext::sdlg_Bid_Bu,
      .nameTail = "내역(부계약)_",
      .empty = TEmptyCheck::NoData,
+     .workTypeOnParam3 = true,
      .layout = Layout158},
     // Split by work category with a subtotal per category and a total.
     {.code = 160,

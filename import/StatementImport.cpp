@@ -73,24 +73,103 @@ std::string ReferenceFloorOrg4(const TPriceCheck& c) {
 }
 
 // Organisations 2 and 5: more than 99.7 % of a reference price that is not 0.
-std::string ReferenceAboveOrg2(const TPriceCheck& c) {
+bool NotAboveReference(const TPriceCheck& c) {
     const double reference = StrictTextToFloat(c.reference);
-    if (reference == 0 || Round3(Round3(-reference * 0.997) + c.price) > 0) return {};
+    return reference != 0 && Round3(Round3(-reference * 0.997) + c.price) <= 0;
+}
+std::string ReferenceAboveOrg2(const TPriceCheck& c) {
+    if (!NotAboveReference(c)) return {};
     return Head(c) + ")는 실적단가 위반입니다.";
+}
+// The sub-contract statement under judge way 6: the same bound, with the reference's name.
+std::string ReferenceAboveNamed(const TPriceCheck& c) {
+    if (!NotAboveReference(c)) return {};
+    return Head(c) + ")는 " + c.s.refPriceName + " 위반입니다.";
 }
 
 struct TPricingRule {
-    TOrgs orgs;
+    TOrgs orgs; // empty: every organisation
     TKinds bidKinds;
     std::string (*check)(const TPriceCheck&);
 };
+using TPricingRules = std::vector<TPricingRule>;
 
-const TPricingRule kPricingRules[] = {
+const TPricingRules kPricingRules = {
     {{3}, {"1", "A1", "2"}, RecordPriceUnchanged},
     {{1}, {"1", "A1", "2", "A2", "3", "A3"}, ReferenceFloorOrg1},
     {{4}, {"1", "A1", "2"}, ReferenceFloorOrg4},
     {{2, 5}, {"1", "A1", "2"}, ReferenceAboveOrg2},
 };
+
+std::string CheckRules(const TPricingRules& rules, const TStatementSettings& s,
+                       const TColumnGrid& grid, int row, const std::array<double, 3>& prices) {
+    if (Trimmed(grid.Cell(gcACode, row)).empty()) return {};
+    for (const TPricingRule& rule : rules) {
+        if (!rule.orgs.empty() && !OneOf(s.orgNo, rule.orgs)) continue;
+        if (!OneOf(s.bidKind, rule.bidKinds)) continue;
+        for (int c = 0; c < 3; ++c) {
+            const TPriceCheck check{s, c, prices[static_cast<std::size_t>(c)],
+                                    grid.Cell(gcMPrice + c, row), grid.Cell(gcMsPrice + c, row)};
+            std::string fault = rule.check(check);
+            if (!fault.empty()) return fault;
+        }
+    }
+    return {};
+}
+
+// ---- Rules of a job -----------------------------------------------------------------------------
+
+// Which negative prices are faults.
+enum class TNegatives { Every, ByFlag, None };
+
+// How the rows of one import are judged, worked out once from the job and the bid.
+struct TRowRules {
+    bool design = false; // the design-quantity layout: quantity change, prices one place right
+    TStatementDigits digits{4, 1};
+    bool readsValues = true;          // false: rows are only compared with the part
+    bool referenceRowsChecked = true; // false: rows with a reference code skip the cell checks
+    const TPricingRules* pricing = &kPricingRules;
+    TNegatives negatives = TNegatives::Every;
+};
+
+// The itemised statement's own rules (jobs 2, 50 and 89).
+TRowRules ItemisedRules(const TStatementSettings& s, const TGlobal*) {
+    const bool byFlag = OneOf(s.bidKind, {"0", "A0"}) || OneOf(s.orgNo, {1, 3});
+    return {.design = IsJudgeWayWithDesignQuantity(s.judgeWay),
+            .digits = StatementDigits(s.orgNo),
+            .referenceRowsChecked = !OneOf(s.orgNo, {3, 8}),
+            .negatives = byFlag ? TNegatives::ByFlag : TNegatives::Every};
+}
+
+// Organisation 1 under judge ways 7 and 14; the others' sheets are only compared.
+const TPricingRules kPricing114 = {{{1}, {"2", "3"}, ReferenceFloorOrg1}};
+TRowRules Rules114(const TStatementSettings& s, const TGlobal* g) {
+    const bool specVersion = g != nullptr && !Trimmed(g->sFileSpecVer).empty();
+    const bool negativesByFlag = s.orgNo == 1 && OneOf(s.bidKind, {"2", "A2", "3", "A3"});
+    return {.design = OneOf(s.judgeWay, {7, 14}) || (s.judgeWay == 8 && specVersion),
+            .digits = {4, 1},
+            .readsValues = s.orgNo == 1,
+            .pricing = &kPricing114,
+            .negatives = negativesByFlag ? TNegatives::ByFlag : TNegatives::None};
+}
+
+// Sub-contract work types under judge way 6: whole prices, one bound for every organisation.
+const TPricingRules kPricing137 = {{{}, {"2"}, ReferenceAboveNamed}};
+TRowRules Rules137(const TStatementSettings& s, const TGlobal*) {
+    return {.design = s.judgeWay == 6,
+            .digits = {4, 0},
+            .pricing = &kPricing137,
+            .negatives = s.orgNo == 8 ? TNegatives::ByFlag : TNegatives::None};
+}
+
+// Sub-contract work types under judge ways 7 and 14: organisation 1's floor for everyone.
+const TPricingRules kPricing140 = {{{}, {"1", "A1", "2", "A2", "3", "A3"}, ReferenceFloorOrg1}};
+TRowRules Rules140(const TStatementSettings& s, const TGlobal*) {
+    return {.design = s.judgeWay == 7,
+            .digits = {4, 1},
+            .pricing = &kPricing140,
+            .negatives = s.orgNo == 1 ? TNegatives::ByFlag : TNegatives::None};
+}
 
 // ---- Row steps ------------------------------------------------------------------------------
 
@@ -101,8 +180,9 @@ struct TRowCheck {
     TColumnGrid& grid;
     int row;
     const TStatementSheetLayout& layout;
+    const TRowRules& rules;
     bool editable;
-    bool checkedFree; // organisations 3 and 8 skip the cell checks of rows with a reference code
+    bool checkedFree; // the row's cells are judged (see referenceRowsChecked)
     double qty = 0;
     std::array<double, 3> prices{};
 
@@ -111,7 +191,8 @@ struct TRowCheck {
 };
 
 std::string ReadValues(TRowCheck& r) {
-    const TStatementDigits d = StatementDigits(r.s.orgNo);
+    if (!r.rules.readsValues) return {};
+    const TStatementDigits d = r.rules.digits;
     r.qty = RoundDownDigits(d.qty, r.sheet.GetCellNumber(r.layout.qty.col, r.row));
     for (std::size_t c = 0; c < 3; ++c)
         r.prices[c] =
@@ -120,7 +201,7 @@ std::string ReadValues(TRowCheck& r) {
 }
 
 std::string TextInPrices(TRowCheck& r) {
-    if (!r.editable || !r.checkedFree) return {};
+    if (!r.editable || !r.checkedFree || !r.rules.readsValues) return {};
     for (std::size_t c = 0; c < 3; ++c) {
         const int col = r.layout.prices[c].col;
         if (IsTextInNumber(r.sheet, col, r.row))
@@ -133,7 +214,7 @@ std::string TextInPrices(TRowCheck& r) {
 // (the design quantity plus the change under judge ways 3 and 4), whichever is larger.
 double AmountQuantity(const TRowCheck& r) {
     double fromSheet = r.qty;
-    if (IsJudgeWayWithDesignQuantity(r.s.judgeWay)) fromSheet += TextToAmount(r.Grid(gcOriQty));
+    if (r.rules.design) fromSheet += TextToAmount(r.Grid(gcOriQty));
     return std::max(std::fabs(fromSheet), std::fabs(TextToAmount(r.Grid(gcQty))));
 }
 
@@ -141,8 +222,8 @@ double AmountQuantity(const TRowCheck& r) {
 // amount within the limit too. Reference rows of organisations 3 and 8 are judged as well,
 // since their quantities (and organisation 8's prices) are still written.
 std::string NumberRange(TRowCheck& r) {
-    if (!r.editable) return {};
-    const TStatementDigits d = StatementDigits(r.s.orgNo);
+    if (!r.editable || !r.rules.readsValues) return {};
+    const TStatementDigits d = r.rules.digits;
     for (std::size_t c = 0; c < 3; ++c) {
         const int col = r.layout.prices[c].col;
         if (!FitsNumberColumn(r.prices[c], d.price))
@@ -159,7 +240,7 @@ std::string NumberRange(TRowCheck& r) {
 }
 
 std::string QuantityChange(TRowCheck& r) {
-    if (!IsJudgeWayWithDesignQuantity(r.s.judgeWay) || !r.editable || !r.checkedFree) return {};
+    if (!r.rules.design || !r.editable || !r.checkedFree || !r.rules.readsValues) return {};
     if (IsTextInNumber(r.sheet, r.layout.qty.col, r.row))
         return TextInNumberMessage(r.row, "증감수량", r.sheet.GetCellText(r.layout.qty.col, r.row));
     // The change may take the whole design quantity away, not more.
@@ -198,15 +279,15 @@ std::string Identity(TRowCheck& r) {
 }
 
 std::string Pricing(TRowCheck& r) {
-    if (!r.editable) return {};
-    const std::string fault = CheckPricingRules(r.s, r.grid, r.row, r.prices);
+    if (!r.editable || !r.rules.readsValues) return {};
+    const std::string fault = CheckRules(*r.rules.pricing, r.s, r.grid, r.row, r.prices);
     return fault.empty() ? fault : r.n() + fault;
 }
 
 std::string NegativePrices(TRowCheck& r) {
-    if (!r.editable) return {};
-    // Under these bids a negative price needs the row's own refusal to be a fault.
-    const bool byFlag = OneOf(r.s.bidKind, {"0", "A0"}) || OneOf(r.s.orgNo, {1, 3});
+    if (!r.editable || !r.rules.readsValues || r.rules.negatives == TNegatives::None) return {};
+    // Where the flags decide, a negative price needs the row's own refusal to be a fault.
+    const bool byFlag = r.rules.negatives == TNegatives::ByFlag;
     for (std::size_t c = 0; c < 3; ++c) {
         if (r.prices[c] >= 0) continue;
         const int col = static_cast<int>(c);
@@ -222,6 +303,24 @@ constexpr std::string (*kRowSteps[])(TRowCheck&) = {
     ReadValues, TextInPrices, NumberRange, QuantityChange, Identity, Pricing, NegativePrices,
 };
 
+std::string CheckRow(const TStatementSettings& s, const TRowRules& rules, const xls::TSheet& sheet,
+                     TColumnGrid& grid, int row) {
+    const bool editable = IsEditableRow(grid.Cell(gcClass, row), grid.Cell(gcKind, row));
+    const bool checkedFree = rules.referenceRowsChecked || Trimmed(grid.Cell(gcACode, row)).empty();
+    TRowCheck r{s,     sheet,    grid,       row, StatementSheetLayout(rules.design),
+                rules, editable, checkedFree};
+    for (auto step : kRowSteps) {
+        std::string fault = step(r);
+        if (!fault.empty()) return fault;
+    }
+    // Rows that are only compared keep their stored values.
+    if (!rules.readsValues) return {};
+    grid.SetCell(gcQty, row, NumberText(r.qty));
+    for (int c = 0; c < 3; ++c)
+        grid.SetCell(gcMPrice + c, row, NumberText(r.prices[static_cast<std::size_t>(c)]));
+    return {};
+}
+
 // ---- Query and staging --------------------------------------------------------------------------
 
 constexpr const char* kBaseColumns =
@@ -230,31 +329,12 @@ constexpr const char* kBaseColumns =
     "BD_TCost, BD_OriCode, BD_EstimateGJ, BD_Acode, BD_Memo, BD_MNEGATIVE, BD_LNEGATIVE, "
     "BD_ENEGATIVE, BD_Class, BD_MsPrice, BD_LsPrice, BD_EsPrice, BD_ORIQTY";
 
-// Result columns by grid column (the grid's extra columns 17..21 included).
-constexpr struct {
-    int gridCol;
-    const char* field;
-    bool trim;
-} kStaged[] = {
-    {gcDetailCd, "BD_DetailCd", false},
-    {gcName, "BD_Name", true},
-    {gcSize, "BD_Size", true},
-    {gcMPrice, "BD_MPrice", false},
-    {gcMPrice + 1, "BD_LPrice", false},
-    {gcMPrice + 2, "BD_EPrice", false},
-    {gcBPCd, "BP_Cd", false},
-    {gcMNegative, "BD_MNEGATIVE", false},
-    {gcMNegative + 1, "BD_LNEGATIVE", false},
-    {gcMNegative + 2, "BD_ENEGATIVE", false},
-    {gcACode, "BD_ACODE", false},
-    {gcClass, "BD_Class", false},
-    {gcKind, "BD_Kind", false},
-    {gcMsPrice, "BD_MsPrice", false},
-    {gcMsPrice + 1, "BD_LsPrice", false},
-    {gcMsPrice + 2, "BD_EsPrice", false},
-    {gcOriQty, "BD_ORIQTY", false},
-    {gcNum, "ED_NUM", false},
-};
+// The base columns and the item number (grid column 21); then BD_Qty and BD_Unit.
+const std::vector<TStagedColumn>& ItemisedStaged() {
+    static const std::vector<TStagedColumn> kColumns =
+        StagedColumns({{gcNum, "ED_NUM"}, {-1, "BD_Qty"}, {-1, "BD_Unit"}});
+    return kColumns;
+}
 
 // What sets the itemised statement imports apart.
 struct TStatementImportDef {
@@ -266,7 +346,24 @@ struct TStatementImportDef {
     bool subcontractOnly = false; // the items a sub-contractor prices, with their headings
     TKinds quantityKinds{};       // bid kinds whose quantities are written back
     bool quantityNeedsJudgeWay = false;
+    TRowRules (*rules)(const TStatementSettings&, const TGlobal*) = ItemisedRules;
+    // The writers an editable row gets, where the job has its own choice.
+    TStatementWrites (*writes)(const TStatementSettings&, bool hasReferenceCode) = nullptr;
 };
+
+// Job 114 writes only for organisation 1: every editable row's prices, and the quantity under
+// judge ways 7 and 14.
+TStatementWrites Writes114(const TStatementSettings& s, bool) {
+    if (s.orgNo != 1) return {};
+    return {.prices = true,
+            .quantity = OneOf(s.bidKind, {"2", "3", "4"}) && OneOf(s.judgeWay, {7, 14})};
+}
+TStatementWrites Writes137(const TStatementSettings& s, bool) {
+    return {.prices = true, .quantity = s.bidKind == "2" && s.judgeWay == 6};
+}
+TStatementWrites Writes140(const TStatementSettings& s, bool) {
+    return {.prices = true, .quantity = OneOf(s.bidKind, {"2", "3"}) && OneOf(s.judgeWay, {7, 14})};
+}
 
 const TStatementImportDef kStatementImports[] = {
     {.code = 2,
@@ -287,6 +384,29 @@ const TStatementImportDef kStatementImports[] = {
      .filePrefix = "부계약공종내역_",
      .subcontractOnly = true,
      .quantityKinds = {"1", "A1", "2"}},
+    // Organisation 1 under judge ways 7 and 14: the rows of job 50.
+    {.code = 114,
+     .dialog = &TJobContext::odlg_Bid,
+     .word = "입찰내역",
+     .filePrefix = "입찰내역_",
+     .rules = Rules114,
+     .writes = Writes114},
+    // The sub-contract work types under judge way 6, and under judge ways 7 and 14: the rows
+    // of job 89.
+    {.code = 137,
+     .dialog = &TJobContext::odlg_Bid_Bu,
+     .word = "부계약공종내역",
+     .filePrefix = "부계약공종내역_",
+     .subcontractOnly = true,
+     .rules = Rules137,
+     .writes = Writes137},
+    {.code = 140,
+     .dialog = &TJobContext::odlg_Bid_Bu,
+     .word = "부계약공종내역",
+     .filePrefix = "부계약공종내역_",
+     .subcontractOnly = true,
+     .rules = Rules140,
+     .writes = Writes140},
 };
 
 std::string StatementSql(const TStatementImportDef& v, int orgNo) {
@@ -304,12 +424,8 @@ std::string StatementSql(const TStatementImportDef& v, int orgNo) {
     return sql + " ORDER BY BD_DetailCd";
 }
 
-void StageRow(const db::TSqlTable& rs, const std::vector<int>& columns, TColumnGrid& grid,
-              int row) {
-    for (std::size_t i = 0; i < std::size(kStaged); ++i) {
-        const std::string text = rs.TextAt(columns[i]);
-        grid.SetCell(kStaged[i].gridCol, row, kStaged[i].trim ? Trimmed(text) : text);
-    }
+void StageRow(const db::TSqlTable& rs, std::vector<int>& columns, TColumnGrid& grid, int row) {
+    StageColumns(ItemisedStaged(), columns, rs, grid, row);
     const std::string qty = rs.TextAt(columns[columns.size() - 2]);
     const std::string unit = Trimmed(rs.TextAt(columns.back()));
     if (grid.Cell(gcClass, row) != "G") {
@@ -324,6 +440,7 @@ void StageRow(const db::TSqlTable& rs, const std::vector<int>& columns, TColumnG
 
 TStatementWrites StatementWrites(const TStatementImportDef& v, const TStatementSettings& s,
                                  bool hasReferenceCode) {
+    if (v.writes != nullptr) return v.writes(s, hasReferenceCode);
     const bool judgeWayTakesQuantity = OneOf(s.judgeWay, {3, 4, 6});
     // Organisation 3 keeps the reference prices it was given; only free rows are priced.
     if (s.orgNo == 3)
@@ -347,23 +464,21 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
                  word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
     job.colCount = kStatementGridCols;
     job.gridMessage = kGridMessage;
-    job.headers = StatementSheetLayout(g.iJudgeWay).Columns();
+    const TRowRules rules = v.rules(settings, &g);
+    job.headers = StatementSheetLayout(rules.design).Columns();
+    // Sheets that are only compared need only the item's columns: either layout passes.
+    if (!rules.readsValues) job.headers.resize(5);
     job.query = [&] {
         db.AddTextParam(":BP_CD", form.sParam2);
         return db.OpenResult(StatementSql(v, g.iOrgNo));
     };
-    // Field positions, found once on the first row: then BD_Qty and BD_Unit.
+    // Field positions, found once on the first row.
     std::vector<int> columns;
     job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
-        if (columns.empty()) {
-            for (const auto& s : kStaged) columns.push_back(rs.ColumnIndexOf(s.field));
-            columns.push_back(rs.ColumnIndexOf("BD_Qty"));
-            columns.push_back(rs.ColumnIndexOf("BD_Unit"));
-        }
         StageRow(rs, columns, grid, row);
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
-        return CheckStatementRow(settings, sheet, grid, row);
+        return CheckRow(settings, rules, sheet, grid, row);
     };
     job.writeRow = [&](const db::TSqlTable&, const TColumnGrid& grid, int row) {
         if (!IsEditableRow(grid.Cell(gcClass, row), grid.Cell(gcKind, row))) return;
@@ -380,6 +495,10 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
 // The headers are those of the statement exports (jobs 1, 51 and 90); a sheet saved from any of
 // them, with or without the organisation's columns at the end, matches in the columns read.
 const TStatementSheetLayout& StatementSheetLayout(int judgeWay) {
+    return StatementSheetLayout(IsJudgeWayWithDesignQuantity(judgeWay));
+}
+
+const TStatementSheetLayout& StatementSheetLayout(bool design) {
     static const TStatementSheetLayout kQuantity{
         {1, "순번"},
         {2, "번호"},
@@ -397,7 +516,7 @@ const TStatementSheetLayout& StatementSheetLayout(int judgeWay) {
         {5, "단위"},
         {7, "증감수량"},
         {{{8, "재료비단가"}, {9, "노무비단가"}, {10, "경비단가"}}}};
-    return IsJudgeWayWithDesignQuantity(judgeWay) ? kDesignQuantity : kQuantity;
+    return design ? kDesignQuantity : kQuantity;
 }
 
 std::vector<TImportColumn> TStatementSheetLayout::Columns() const {
@@ -415,32 +534,47 @@ bool IsEditableRow(std::string_view itemClass, std::string_view kind) {
 
 std::string CheckPricingRules(const TStatementSettings& s, const TColumnGrid& grid, int row,
                               const std::array<double, 3>& prices) {
-    if (Trimmed(grid.Cell(gcACode, row)).empty()) return {};
-    for (const TPricingRule& rule : kPricingRules) {
-        if (!OneOf(s.orgNo, rule.orgs) || !OneOf(s.bidKind, rule.bidKinds)) continue;
-        for (int c = 0; c < 3; ++c) {
-            const TPriceCheck check{s, c, prices[static_cast<std::size_t>(c)],
-                                    grid.Cell(gcMPrice + c, row), grid.Cell(gcMsPrice + c, row)};
-            std::string fault = rule.check(check);
-            if (!fault.empty()) return fault;
-        }
-    }
-    return {};
+    return CheckRules(kPricingRules, s, grid, row, prices);
 }
 
 std::string CheckStatementRow(const TStatementSettings& s, const xls::TSheet& sheet,
                               TColumnGrid& grid, int row) {
-    const bool editable = IsEditableRow(grid.Cell(gcClass, row), grid.Cell(gcKind, row));
-    const bool checkedFree = !OneOf(s.orgNo, {3, 8}) || Trimmed(grid.Cell(gcACode, row)).empty();
-    TRowCheck r{s, sheet, grid, row, StatementSheetLayout(s.judgeWay), editable, checkedFree};
-    for (auto step : kRowSteps) {
-        std::string fault = step(r);
-        if (!fault.empty()) return fault;
+    return CheckRow(s, ItemisedRules(s, nullptr), sheet, grid, row);
+}
+
+std::vector<TStagedColumn> StagedColumns(std::initializer_list<TStagedColumn> extra) {
+    std::vector<TStagedColumn> columns = {
+        {gcDetailCd, "BD_DetailCd"},
+        {gcName, "BD_Name", true},
+        {gcSize, "BD_Size", true},
+        {gcMPrice, "BD_MPrice"},
+        {gcMPrice + 1, "BD_LPrice"},
+        {gcMPrice + 2, "BD_EPrice"},
+        {gcBPCd, "BP_Cd"},
+        {gcMNegative, "BD_MNEGATIVE"},
+        {gcMNegative + 1, "BD_LNEGATIVE"},
+        {gcMNegative + 2, "BD_ENEGATIVE"},
+        {gcACode, "BD_ACODE"},
+        {gcClass, "BD_Class"},
+        {gcKind, "BD_Kind"},
+        {gcMsPrice, "BD_MsPrice"},
+        {gcMsPrice + 1, "BD_LsPrice"},
+        {gcMsPrice + 2, "BD_EsPrice"},
+        {gcOriQty, "BD_ORIQTY"},
+    };
+    columns.insert(columns.end(), extra);
+    return columns;
+}
+
+void StageColumns(const std::vector<TStagedColumn>& columns, std::vector<int>& positions,
+                  const db::TSqlTable& rs, TColumnGrid& grid, int row) {
+    if (positions.empty())
+        for (const TStagedColumn& c : columns) positions.push_back(rs.ColumnIndexOf(c.field));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].gridCol < 0) continue;
+        const std::string text = rs.TextAt(positions[i]);
+        grid.SetCell(columns[i].gridCol, row, columns[i].trim ? Trimmed(text) : text);
     }
-    grid.SetCell(gcQty, row, NumberText(r.qty));
-    for (int c = 0; c < 3; ++c)
-        grid.SetCell(gcMPrice + c, row, NumberText(r.prices[static_cast<std::size_t>(c)]));
-    return {};
 }
 
 double QuantityToWrite(int orgNo, std::string_view quantity, std::string_view designQuantity) {

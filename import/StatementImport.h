@@ -8,6 +8,7 @@
 #include "job/JobContext.h"
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +17,8 @@ namespace tw {
 
 namespace db {
 class TSqlDatabase;
-}
+class TSqlTable;
+} // namespace db
 namespace xls {
 class TSheet;
 }
@@ -30,6 +32,8 @@ void RunStatementImportJob(TJobContext& job, int code);
 void RunStatementVariantImportJob(TJobContext& job, int code);
 // The import of the statement that lists newly registered items beside the part's rows.
 void RunNewItemsImportJob(TJobContext& job, int code);
+// The import of the prices of one sub-contract work type.
+void RunWorkTypeImportJob(TJobContext& job, int code);
 
 // Settings the statement rules read.
 struct TStatementSettings {
@@ -65,11 +69,27 @@ struct TStatementSheetLayout {
     TImportColumn qty;                   // quantity, or quantity change beside the design quantity
     std::array<TImportColumn, 3> prices; // material, labour, expense unit prices
 
-    // Every column read, in sheet order.
+    // Every column read, in sheet order: the item's five, then the quantity and prices.
     std::vector<TImportColumn> Columns() const;
 };
 // The design-quantity layout under judge ways 3 and 4, the quantity layout otherwise.
 const TStatementSheetLayout& StatementSheetLayout(int judgeWay);
+// The design-quantity layout (quantity change, prices one column right) or the quantity one.
+const TStatementSheetLayout& StatementSheetLayout(bool design);
+
+// A result column staged into a grid column (none when negative: read by the job itself).
+struct TStagedColumn {
+    int gridCol;
+    const char* field;
+    bool trim = false;
+};
+// The columns every statement grid stages (key, texts, prices, flags, references, design
+// quantity), followed by the grid's own.
+std::vector<TStagedColumn> StagedColumns(std::initializer_list<TStagedColumn> extra);
+// Copies the staged columns of the current result row into grid row `row`; `positions` holds
+// their places in the result, found on the first call.
+void StageColumns(const std::vector<TStagedColumn>& columns, std::vector<int>& positions,
+                  const db::TSqlTable& rs, TColumnGrid& grid, int row);
 
 // Decimals that the sheet's quantity and prices are truncated to.
 struct TStatementDigits {

@@ -1,7 +1,8 @@
 // The statement import that reads back the sheet split by work category (design quantity,
 // quantity change and the three unit prices), with the organisations' own columns, rules and
-// writers, and the bidder's stamp for organisation 10; and the statement that lists the newly
-// registered items beside the part's rows.
+// writers, and the bidder's stamp for organisation 10; the prices-only sheet of one sub-contract
+// work type, judged by the same rules without the organisations' own columns; and the statement
+// that lists the newly registered items beside the part's rows.
 #include "import/StatementImport.h"
 
 #include "base/Text.h"
@@ -31,8 +32,17 @@ constexpr const char* kNotStamped =
 enum : int { gcItemKind = 21, gcTotalPrice = 22 };
 constexpr int kVariantGridCols = 24;
 
-// Sheet columns of the category layout.
-enum : int { scSeq = 0, scName = 1, scSize = 2, scUnit = 3, scChange = 5, scFirstPrice = 6 };
+// Sheet columns of the category layout; organisation 13's labour ratio stands where the others
+// have the material price, and its total where the export writes every total.
+enum : int {
+    scSeq = 0,
+    scName = 1,
+    scSize = 2,
+    scUnit = 3,
+    scChange = 5,
+    scRatio = 6,
+    scTotal = 9
+};
 
 using TKinds = std::vector<std::string_view>;
 using TOrgs = std::vector<int>;
@@ -50,15 +60,35 @@ struct TPriceColumn {
     const char* label;
 };
 
+// The two sheets read with these rules: the category sheet with its design quantity and
+// quantity change, and the prices-only sheet of the sub-contract work types.
+struct TVariantSheet {
+    int firstPrice;  // material, then labour and expense
+    bool hasChange;  // the quantity change in column 5
+    bool orgLayouts; // organisation 13's ratio and total, 14 and 16's merged prices
+    bool stamped;    // organisation 10's first column and column 100 carry the stamp
+};
+constexpr TVariantSheet kCategorySheet{
+    .firstPrice = 6, .hasChange = true, .orgLayouts = true, .stamped = true};
+constexpr TVariantSheet kPricesOnlySheet{
+    .firstPrice = 5, .hasChange = false, .orgLayouts = false, .stamped = false};
+
 // What the organisation's layout makes of the three price columns.
 struct TVariantRules {
     const TStatementSettings& s;
     int judgeWayType;
     double specVersion;
+    TVariantSheet sheet = kCategorySheet;
 
-    bool Org13() const { return s.orgNo == 13; }
-    bool LabourAndExpense() const { return OneOf(s.orgNo, {14, 16}) && judgeWayType == 1; }
-    int PriceDigits() const { return OneOf(s.orgNo, {3, 7, 8, 10, 13, 14, 16}) ? 0 : 1; }
+    bool Org13() const { return sheet.orgLayouts && s.orgNo == 13; }
+    bool LabourAndExpense() const {
+        return sheet.orgLayouts && OneOf(s.orgNo, {14, 16}) && judgeWayType == 1;
+    }
+    bool Stamped() const { return sheet.stamped && s.orgNo == 10; }
+    int PriceDigits() const {
+        if (!sheet.orgLayouts) return OneOf(s.orgNo, {3, 7, 8}) ? 0 : 1;
+        return OneOf(s.orgNo, {3, 7, 8, 10, 13, 14, 16}) ? 0 : 1;
+    }
 
     // Rows whose cells are judged and written besides the editable ones.
     bool Judged(const TColumnGrid& g, int row) const {
@@ -66,6 +96,7 @@ struct TVariantRules {
         const std::string& kind = g.Cell(gcKind, row);
         const bool editable = IsEditableRow(cls, kind);
         const bool freeRow = Trimmed(g.Cell(gcACode, row)).empty();
+        if (!sheet.orgLayouts) return editable && (!OneOf(s.orgNo, {3, 7, 8}) || freeRow);
         switch (s.orgNo) {
         case 3:
         case 7:
@@ -87,9 +118,10 @@ struct TVariantRules {
 
     // The columns tested for text, with the labels their messages quote.
     std::vector<std::pair<int, const char*>> TextColumns() const {
-        if (Org13()) return {{6, "노무비비율(%)"}, {8, "합계단가"}};
+        if (Org13()) return {{scRatio, "노무비비율(%)"}, {scTotal, "합계단가"}};
         if (LabourAndExpense()) return {{7, "노무비"}, {8, "(재료비+경비)"}};
-        return {{6, "재료비"}, {7, "노무비"}, {8, "경비"}};
+        const int p = sheet.firstPrice;
+        return {{p, "재료비"}, {p + 1, "노무비"}, {p + 2, "경비"}};
     }
 
     // The prices the 0.997 rule compares with their references.
@@ -98,18 +130,19 @@ struct TVariantRules {
         return {{0, "재료비"}, {1, "노무비"}, {2, "경비"}};
     }
 
+    // The headers the producing export writes above the columns read.
     std::vector<TImportColumn> Headers() const {
-        std::vector<TImportColumn> h = {{scSeq, "순번"},
-                                        {scName, "공종명"},
-                                        {scSize, "규격"},
-                                        {scUnit, "단위"},
-                                        {scChange, "증감수량"}};
+        std::vector<TImportColumn> h = {
+            {scSeq, "순번"}, {scName, "공종명"}, {scSize, "규격"}, {scUnit, "단위"}};
+        if (sheet.hasChange) h.push_back({scChange, "증감수량"});
+        const int p = sheet.firstPrice;
         if (Org13())
-            h.insert(h.end(), {{6, "노무비비율(%)"}, {7, "노무비단가"}, {8, "합계단가"}});
+            h.insert(h.end(),
+                     {{scRatio, "노무비비율(%)"}, {7, "노무비단가"}, {scTotal, "합계단가"}});
         else if (LabourAndExpense())
-            h.insert(h.end(), {{7, "노무비단가"}, {8, "(재료비+경비)단가"}});
+            h.insert(h.end(), {{7, "노무비단가"}, {8, "경비단가"}});
         else
-            h.insert(h.end(), {{6, "재료비단가"}, {7, "노무비단가"}, {8, "경비단가"}});
+            h.insert(h.end(), {{p, "재료비단가"}, {p + 1, "노무비단가"}, {p + 2, "경비단가"}});
         return h;
     }
 };
@@ -134,13 +167,14 @@ struct TVariantRow {
 
 std::string ReadValues(TVariantRow& r) {
     const int d = r.v.PriceDigits();
-    r.qty = RoundDownDigits(4, r.sheet.GetCellNumber(scChange, r.row));
+    if (r.v.sheet.hasChange) r.qty = RoundDownDigits(4, r.sheet.GetCellNumber(scChange, r.row));
     for (int c = 0; c < 3; ++c)
         r.prices[static_cast<std::size_t>(c)] =
-            RoundDownDigits(d, r.sheet.GetCellNumber(scFirstPrice + c, r.row));
+            RoundDownDigits(d, r.sheet.GetCellNumber(r.v.sheet.firstPrice + c, r.row));
     if (r.v.Org13()) {
-        r.prices[0] = RoundDownDigits(2, r.sheet.GetCellNumber(scFirstPrice, r.row));
-        r.total = RoundDownDigits(d, r.sheet.GetCellNumber(8, r.row));
+        r.prices[0] = RoundDownDigits(2, r.sheet.GetCellNumber(scRatio, r.row));
+        r.prices[2] = 0; // nothing is read from the expense column
+        r.total = RoundDownDigits(d, r.sheet.GetCellNumber(scTotal, r.row));
     }
     return {};
 }
@@ -160,8 +194,8 @@ std::string NumberRange(TVariantRow& r) {
     for (std::size_t c = 0; c < 3; ++c)
         if (!FitsNumberColumn(r.prices[c], r.v.Org13() && c == 0 ? 2 : d))
             return OutOfRangeMessage(r.row, kPriceLabels[c],
-                                     r.Text(scFirstPrice + static_cast<int>(c)));
-    if (!FitsNumberColumn(r.total, d)) return OutOfRangeMessage(r.row, "합계단가", r.Text(8));
+                                     r.Text(r.v.sheet.firstPrice + static_cast<int>(c)));
+    if (!FitsNumberColumn(r.total, d)) return OutOfRangeMessage(r.row, "합계단가", r.Text(scTotal));
     if (!FitsNumberColumn(r.qty, 4)) return OutOfRangeMessage(r.row, "증감수량", r.Text(scChange));
     const double qty = std::fabs(TextToAmount(r.Grid(gcOriQty))) + std::fabs(r.qty);
     for (std::size_t c = 0; c < 3; ++c)
@@ -172,7 +206,7 @@ std::string NumberRange(TVariantRow& r) {
 }
 
 std::string QuantityChange(TVariantRow& r) {
-    if (!OneOf(r.v.s.judgeWay, {3, 4, 6}) || !r.editable) return {};
+    if (!r.v.sheet.hasChange || !OneOf(r.v.s.judgeWay, {3, 4, 6}) || !r.editable) return {};
     if (OneOf(r.v.s.orgNo, {3, 7, 8, 10}) && r.HasReference()) return {};
     if (IsTextInNumber(r.sheet, scChange, r.row))
         return TextInNumberMessage(r.row, "증감수량", r.Text(scChange));
@@ -185,7 +219,7 @@ std::string QuantityChange(TVariantRow& r) {
 
 std::string Identity(TVariantRow& r) {
     // Organisation 10's first column holds the bidder's number, judged with the stamp.
-    if (r.v.s.orgNo != 10) {
+    if (!r.v.Stamped()) {
         const std::string seq = codepage::Utf16ToUtf8(r.sheet.GetCellWideText(scSeq, r.row));
         if (!SameNumber(r.Grid(gcDetailCd), seq))
             return MismatchMessage(r.row, "순번", seq, r.Grid(gcDetailCd));
@@ -229,7 +263,7 @@ std::string Pricing(TVariantRow& r) {
     if (!r.editable || !r.HasReference()) return {};
     const bool kinds23 = OneOf(s.bidKind, {"2", "3"});
     const bool kinds12 = OneOf(s.bidKind, {"1", "A1", "2", "A2"});
-    if (s.orgNo == 13) return kinds23 ? Org13Amount(r) : std::string();
+    if (r.v.Org13()) return kinds23 ? Org13Amount(r) : std::string();
     const bool floorRule = OneOf(s.orgNo, {4, 5, 6, 9, 10, 11, 14, 15, 16, 17, 18, 19}) ||
                            (s.orgNo == 8 && r.v.specVersion > 7.8);
     if (floorRule) {
@@ -263,10 +297,10 @@ std::string NegativePrices(TVariantRow& r) {
     };
     const char* notAllowed = ")는 음(-)의 단가가 허용이 되지 않습니다.";
     const auto flag = [&](std::size_t c) { return r.Grid(gcMNegative + static_cast<int>(c)); };
+    // Organisation 13 and the group of 5 are judged below before these flags count.
     const bool byFlag =
-        OneOf(s.bidKind, {"0", "A0"}) || OneOf(s.orgNo, {1, 3, 6, 9, 10, 11}) ||
-        (s.orgNo != 13 && !OneOf(s.orgNo, {5, 14, 15, 16, 17, 18, 19}) && s.bidKind == "2");
-    if (!OneOf(s.bidKind, {"0", "A0"}) && s.orgNo == 13) {
+        OneOf(s.bidKind, {"0", "A0"}) || OneOf(s.orgNo, {1, 3, 6, 9, 10, 11}) || s.bidKind == "2";
+    if (!OneOf(s.bidKind, {"0", "A0"}) && r.v.Org13()) {
         if (r.total >= 0) return {};
         return r.n() + " 번째 줄의 합계단가(" + NumberText(r.total) + ", " +
                Trimmed(r.Grid(gcTotalPrice)) + notAllowed;
@@ -301,7 +335,7 @@ struct TStamp {
 };
 
 std::string StampCheck(TVariantRow& r, const TStamp& stamp) {
-    if (r.v.s.orgNo != 10) return {};
+    if (!r.v.Stamped()) return {};
     if (r.Text(bid::kStampColumn) == stamp.hidden && r.Text(scSeq) == stamp.registration) return {};
     return kNotStamped;
 }
@@ -316,54 +350,51 @@ std::string CheckVariantRow(const TVariantRules& v, const TStamp& stamp, const x
         if (!fault.empty()) return fault;
     }
     if (std::string fault = StampCheck(r, stamp); !fault.empty()) return fault;
-    grid.SetCell(gcQty, row, NumberText(r.qty));
+    if (v.sheet.hasChange) grid.SetCell(gcQty, row, NumberText(r.qty));
     for (int c = 0; c < 3; ++c)
         grid.SetCell(gcMPrice + c, row, NumberText(r.prices[static_cast<std::size_t>(c)]));
-    grid.SetCell(gcTotalPrice, row, NumberText(r.total));
+    if (v.sheet.orgLayouts) grid.SetCell(gcTotalPrice, row, NumberText(r.total));
     return {};
 }
 
+constexpr const char* kVariantColumns =
+    "SELECT BD_DetailCd, BP_Cd, BD_Class, BD_Kind, BD_Name, BD_Size, "
+    "CASE WHEN BD_Class = 'G' THEN CASE WHEN BD_Qty > 1 THEN BD_Unit ELSE '' END "
+    "ELSE BD_Unit END AS mj_Unit, "
+    "CASE WHEN BD_Class = 'G' THEN '' ELSE BD_Qty END AS mj_Qty, "
+    "BD_MPrice, BD_LPrice, BD_EPrice, BD_Acode, BD_MNEGATIVE, BD_LNEGATIVE, BD_ENEGATIVE, "
+    "BD_MsPrice, BD_LsPrice, BD_EsPrice, BD_ORIQTY";
+
 // Rows of the part the sheet was exported from, in the export's order.
 std::string VariantSql(const std::string& param3) {
-    std::string sql =
-        "SELECT BD_DetailCd, BP_Cd, BD_Class, BD_Kind, BD_Name, BD_Size, "
-        "CASE WHEN BD_Class = 'G' THEN CASE WHEN BD_Qty > 1 THEN BD_Unit ELSE '' END "
-        "ELSE BD_Unit END AS mj_Unit, "
-        "CASE WHEN BD_Class = 'G' THEN '' ELSE BD_Qty END AS mj_Qty, "
-        "BD_MPrice, BD_LPrice, BD_EPrice, BD_Acode, BD_MNEGATIVE, BD_LNEGATIVE, BD_ENEGATIVE, "
-        "BD_MsPrice, BD_LsPrice, BD_EsPrice, BD_ORIQTY, ED_ITEMKIND, BD_TsPrice "
-        "FROM Bid_Detail WHERE BP_Cd = :BP_CD AND BD_Kind <> '6'";
+    std::string sql = std::string(kVariantColumns) +
+                      ", ED_ITEMKIND, BD_TsPrice FROM Bid_Detail WHERE BP_Cd = :BP_CD AND "
+                      "BD_Kind <> '6'";
     if (Trimmed(param3) == "1") sql += " AND BD_Class = 'S' AND BD_Kind <> '1'";
     return sql + " ORDER BY BD_DetailCd";
 }
 
-constexpr struct {
-    int gridCol;
-    const char* field;
-    bool trim;
-} kStaged[] = {
-    {gcDetailCd, "BD_DetailCd", false},
-    {gcName, "BD_Name", true},
-    {gcSize, "BD_Size", true},
-    {gcUnit, "mj_Unit", true},
-    {gcQty, "mj_Qty", false},
-    {gcMPrice, "BD_MPrice", false},
-    {gcMPrice + 1, "BD_LPrice", false},
-    {gcMPrice + 2, "BD_EPrice", false},
-    {gcBPCd, "BP_Cd", false},
-    {gcMNegative, "BD_MNEGATIVE", false},
-    {gcMNegative + 1, "BD_LNEGATIVE", false},
-    {gcMNegative + 2, "BD_ENEGATIVE", false},
-    {gcACode, "BD_ACODE", false},
-    {gcClass, "BD_Class", false},
-    {gcKind, "BD_Kind", false},
-    {gcMsPrice, "BD_MsPrice", false},
-    {gcMsPrice + 1, "BD_LsPrice", false},
-    {gcMsPrice + 2, "BD_EsPrice", false},
-    {gcOriQty, "BD_ORIQTY", false},
-    {gcItemKind, "ED_ITEMKIND", false},
-    {gcTotalPrice, "BD_TsPrice", false},
-};
+// The headings and the items of one sub-contract work type (:SUBCONT).
+std::string WorkTypeSql() {
+    return std::string(kVariantColumns) +
+           " FROM Bid_Detail WHERE BP_Cd = :BP_CD AND BD_Kind <> '6' AND "
+           "(BD_SUBCONT = :SUBCONT OR BD_Class = 'G') ORDER BY BD_DetailCd";
+}
+
+// The display unit and quantity, then the job's own columns.
+const std::vector<TStagedColumn>& CategoryStaged() {
+    static const std::vector<TStagedColumn> kColumns =
+        StagedColumns({{gcUnit, "mj_Unit", true},
+                       {gcQty, "mj_Qty"},
+                       {gcItemKind, "ED_ITEMKIND"},
+                       {gcTotalPrice, "BD_TsPrice"}});
+    return kColumns;
+}
+const std::vector<TStagedColumn>& PricesOnlyStaged() {
+    static const std::vector<TStagedColumn> kColumns =
+        StagedColumns({{gcUnit, "mj_Unit", true}, {gcQty, "mj_Qty"}});
+    return kColumns;
+}
 
 // Which rows are written: organisation 10 also writes kinds 8 to 10 that are no provisional
 // items, organisation 11 its own kinds.
@@ -412,6 +443,8 @@ void WriteLabourAndExpense(db::TSqlDatabase& db, const TColumnGrid& grid, int ro
 // The 24-column grid of the statement with new items adds the parent code of a new item ("0" for
 // a statement row), the permitted-quantity flag and the permit type.
 enum : int { gcParentCd = 21, gcPermitQty = 22, gcPermitType = 23 };
+// Its sheet has the prices where the category sheet has them.
+constexpr int scNewItemPrice = kCategorySheet.firstPrice;
 
 std::string NewItemsSql(const std::string& param3) {
     std::string detail = "a.BP_Cd = :BP_CD AND a.BD_Kind <> '6'";
@@ -432,16 +465,15 @@ std::string NewItemsSql(const std::string& param3) {
            "WHERE n.BP_Cd = :BP_CD ORDER BY 1";
 }
 
-constexpr const char* kNewItemFields[] = {
-    "BD_DetailCd", "BD_Name",   "BD_Size",       "mj_Unit",       "mj_Qty",       "BD_MPrice",
-    "BD_LPrice",   "BD_EPrice", "BP_Cd",         "BD_MNEGATIVE",  "BD_LNEGATIVE", "BD_ENEGATIVE",
-    "BD_ACODE",    "BD_Class",  "BD_Kind",       "BD_MsPrice",    "BD_LsPrice",   "BD_EsPrice",
-    "BD_ORIQTY",   "BD_dtPcd",  "BD_NPERMITQTY", "BD_NPERMITTYPE"};
-constexpr int kNewItemGridCols[] = {
-    gcDetailCd,   gcName,       gcSize,      gcUnit,      gcQty,           gcMPrice,
-    gcMPrice + 1, gcMPrice + 2, gcBPCd,      gcMNegative, gcMNegative + 1, gcMNegative + 2,
-    gcACode,      gcClass,      gcKind,      gcMsPrice,   gcMsPrice + 1,   gcMsPrice + 2,
-    gcOriQty,     gcParentCd,   gcPermitQty, gcPermitType};
+const std::vector<TStagedColumn>& NewItemsStaged() {
+    static const std::vector<TStagedColumn> kColumns =
+        StagedColumns({{gcUnit, "mj_Unit", true},
+                       {gcQty, "mj_Qty"},
+                       {gcParentCd, "BD_dtPcd"},
+                       {gcPermitQty, "BD_NPERMITQTY"},
+                       {gcPermitType, "BD_NPERMITTYPE"}});
+    return kColumns;
+}
 
 bool PermitQtyZero(const TColumnGrid& g, int row) {
     return Trimmed(g.Cell(gcPermitQty, row)) == "0";
@@ -464,15 +496,15 @@ std::string CheckNewItemRow(const xls::TSheet& sheet, TColumnGrid& grid, int row
     r.qty = RoundDownDigits(permitZero ? 3 : 4, sheet.GetCellNumber(scChange, row));
     for (int c = 0; c < 3; ++c)
         r.prices[static_cast<std::size_t>(c)] =
-            RoundDownDigits(0, sheet.GetCellNumber(scFirstPrice + c, row));
+            RoundDownDigits(0, sheet.GetCellNumber(scNewItemPrice + c, row));
     for (int c = 0; c < 3; ++c)
-        if (IsTextInNumber(sheet, scFirstPrice + c, row))
+        if (IsTextInNumber(sheet, scNewItemPrice + c, row))
             return TextInNumberMessage(row, kPriceLabels[static_cast<std::size_t>(c)],
-                                       r.Text(scFirstPrice + c));
+                                       r.Text(scNewItemPrice + c));
     for (std::size_t c = 0; c < 3; ++c)
         if (!FitsNumberColumn(r.prices[c], 0))
             return OutOfRangeMessage(row, kPriceLabels[c],
-                                     r.Text(scFirstPrice + static_cast<int>(c)));
+                                     r.Text(scNewItemPrice + static_cast<int>(c)));
     if (!FitsNumberColumn(r.qty, 4)) return OutOfRangeMessage(row, "증감수량", r.Text(scChange));
     if (permitZero) {
         if (IsTextInNumber(sheet, scChange, row))
@@ -534,14 +566,7 @@ void RunNewItemsImportJob(TJobContext& form, int) {
     };
     std::vector<int> columns;
     job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
-        if (columns.empty())
-            for (const char* field : kNewItemFields) columns.push_back(rs.ColumnIndexOf(field));
-        for (std::size_t i = 0; i < std::size(kNewItemFields); ++i) {
-            const std::string text = rs.TextAt(columns[i]);
-            const int col = kNewItemGridCols[i];
-            grid.SetCell(col, row,
-                         col == gcName || col == gcSize || col == gcUnit ? Trimmed(text) : text);
-        }
+        StageColumns(NewItemsStaged(), columns, rs, grid, row);
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckNewItemRow(sheet, grid, row);
@@ -558,6 +583,46 @@ void RunNewItemsImportJob(TJobContext& form, int) {
         if (sheetQuantity && permitZero)
             WriteSheetQuantity(db, grid, row,
                                g.iOrgNo == 3 ? TextToAmount(grid.Cell(gcQty, row)) : 0);
+    };
+    RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
+}
+
+// Sub-contract work type sParam3, prices only; the sheet has no quantity to read.
+void RunWorkTypeImportJob(TJobContext& form, int) {
+    const TGlobal& g = form.global;
+    db::TSqlDatabase& db = *form.dm.dbMain;
+    const TStatementSettings settings{g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
+    const TVariantRules rules{settings, g.iJudgeWayType, TextToAmount(g.sFileSpecVer),
+                              kPricesOnlySheet};
+    const TStamp noStamp{};
+    const std::string word = "입찰내역";
+
+    TValidatedImport job;
+    job.dialog = &form.OpenDialog1;
+    job.filePrefix = "입찰내역(부계약)_";
+    job.filter = kDirectFilter;
+    job.texts = {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
+                 word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+    job.colCount = kVariantGridCols;
+    job.gridMessage = kGridMessage;
+    job.headers = rules.Headers();
+    job.query = [&] {
+        db.AddTextParam(":BP_CD", form.sParam2);
+        db.AddTextParam(":SUBCONT", form.sParam3);
+        return db.OpenResult(WorkTypeSql());
+    };
+    std::vector<int> columns;
+    job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
+        StageColumns(PricesOnlyStaged(), columns, rs, grid, row);
+    };
+    job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+        return CheckVariantRow(rules, noStamp, sheet, grid, row);
+    };
+    job.writeRow = [&](const db::TSqlTable&, const TColumnGrid& grid, int row) {
+        if (!IsEditableRow(grid.Cell(gcClass, row), grid.Cell(gcKind, row))) return;
+        // Organisation 3 keeps the prices of rows that have a reference price.
+        if (g.iOrgNo == 3 && !Trimmed(grid.Cell(gcACode, row)).empty()) return;
+        WriteStatementPrices(db, grid, row);
     };
     RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
 }
@@ -585,12 +650,7 @@ void RunStatementVariantImportJob(TJobContext& form, int) {
     };
     std::vector<int> columns;
     job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
-        if (columns.empty())
-            for (const auto& s : kStaged) columns.push_back(rs.ColumnIndexOf(s.field));
-        for (std::size_t i = 0; i < std::size(kStaged); ++i) {
-            const std::string text = rs.TextAt(columns[i]);
-            grid.SetCell(kStaged[i].gridCol, row, kStaged[i].trim ? Trimmed(text) : text);
-        }
+        StageColumns(CategoryStaged(), columns, rs, grid, row);
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckVariantRow(rules, stamp, sheet, grid, row);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -180,6 +181,17 @@ bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& f
 
 // ---- Validated imports ------------------------------------------------------------------------
 
+namespace {
+
+// The crash test of the write-back: the process ends itself, as a power cut would, once the
+// grid row this variable names has been written. Every validated import writes through here.
+int KillAfterRow() {
+    const char* value = std::getenv("TABWELL_TEST_KILL_AFTER_ROW");
+    return value != nullptr ? std::atoi(value) : -1;
+}
+
+} // namespace
+
 std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
                           ui::ProgressWindow& progress, const TValidatedImport& job,
                           int& jobResult) {
@@ -252,9 +264,11 @@ void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& boo
     // A failing statement rolls everything back (the guard's destructor) before the exception
     // reaches whoever reports it, so the database is neither half-written nor left locked.
     db::TSqlTransaction transaction(db);
+    const int killAfterRow = KillAfterRow();
     rs->Rewind();
     for (int row = 1; !rs->AtEnd(); rs->StepForward(), ++row) {
         job.writeRow(*rs, grid, row);
+        if (row == killAfterRow) std::raise(SIGKILL);
         progress->SetMessage(job.texts.writing);
         progress->Step();
     }

@@ -319,6 +319,38 @@ TEST(StatementRules, WriteBackByJobOrganisationBidKindAndJudgeWay) {
                 }
 }
 
+// The sub-contract and later judge-way variants choose their writers by their own rules: job
+// 114 writes only for organisation 1, and every organisation's prices, organisation 3's
+// included, are written by 137 and 140.
+TEST(StatementRules, WriteBackOfTheVariants) {
+    const char* const kinds[] = {"0", "1", "2", "3", "4", "A2", "A3"};
+    const struct {
+        int code;
+        std::set<std::string> quantityKinds;
+        std::set<int> judgeWays;
+    } cases[] = {
+        {114, {"2", "3", "4"}, {7, 14}},
+        {137, {"2"}, {6}},
+        {140, {"2", "3"}, {7, 14}},
+    };
+    for (const auto& c : cases)
+        for (int org : {1, 2, 3, 8})
+            for (const char* kind : kinds)
+                for (int judgeWay : {3, 6, 7, 8, 14})
+                    for (bool reference : {false, true}) {
+                        const TStatementWrites w =
+                            StatementWrites(c.code, {org, kind, judgeWay, "실적공사비"}, reference);
+                        const bool writes = c.code != 114 || org == 1;
+                        const std::string where = "job " + std::to_string(c.code) + " org " +
+                                                  std::to_string(org) + " kind " + kind +
+                                                  " judge way " + std::to_string(judgeWay);
+                        EXPECT_EQ(w.prices, writes) << where;
+                        EXPECT_EQ(w.quantity, writes && c.quantityKinds.count(kind) > 0 &&
+                                                  c.judgeWays.count(judgeWay) > 0)
+                            << where;
+                    }
+}
+
 TEST(StatementRules, RowsWithoutReferenceCodeAreFreeAndAnEmptyReferenceRaises) {
     const TStatementSettings s{1, "1", 3, "표준시장단가"};
     EXPECT_EQ(CheckPricingRules(s, PricedRow("", "1000", "  "), 1, {1, 1, 1}), "");

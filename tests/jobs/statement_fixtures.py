@@ -155,3 +155,20 @@ def exported_sheet(case, import_job, org="105", part="1", name="roundtrip.db"):
     kept = os.path.join(case.work, os.path.basename(book.path))
     shutil.copy(book.path, kept)
     return db, kept
+
+
+# ---- The statement import variants (114, 137, 140, 159) and the settled layouts of job 96 ----
+
+# Import job -> (export job, its parameters after the part, make-sample-bid options).
+ROUND_TRIPS.update({
+    # Organisation 1 under judge way 7: the itemised sheet with the quantity change.
+    "114": ("132", (), ("--judge-way", "7", "--bid-kind", "2")),
+    "137": ("136", (), ("--judge-way", "6", "--bid-kind", "2")),
+    "140": ("139", (), ("--judge-way", "7", "--bid-kind", "3")),
+    # Under judge way 14 the sub-contract sheet has quantities only.
+    "140-14": ("136", (), ("--judge-way", "14", "--bid-kind", "3")),
+    # Work type "1": the items a sub-contractor prices.
+    "159": ("158", ("1",), ("--judge-way", "6")),
+    "096-13": ("095", (), ("--judge-way", "6", "--bid-kind", "2")),
+    "096-type1": ("095", (), ("--judge-way", "6", "--judge-way-type", "1")),
+})

@@ -66,7 +66,11 @@ class CategoryStatements(ExportCase):
             with self.subTest(org=org, judge_way=way):
                 db = statement_bid(self, "--judge-way", way, name="bid%s%s.db" % (org, way))
                 _, s = self.export(db, "095", "1", org=org)
-                self.assertEqual(s.headers(), CATEGORY_HEADERS + extra)
+                headers = CATEGORY_HEADERS + extra
+                if org == "113":
+                    # The labour ratio, kept as the material price, is what its import reads.
+                    headers = headers[:6] + ["노무비비율(%)"] + headers[7:]
+                self.assertEqual(s.headers(), headers)
                 self.assertEqual(s.widths()[5], change_width)
                 data = range(1, s.sheet.nrows - 1)
                 if org == "110":
@@ -79,9 +83,10 @@ class CategoryStatements(ExportCase):
                                                                "지하주차장", ""})
                     self.assertIn("업무근생", s.column(17))
                 if org == "113":
-                    # Material and expense stay empty; labour is kept.
+                    # Material and expense stay empty; the ratio and labour are kept.
                     for r in data:
-                        self.assertEqual([s.row(r)[c] for c in (6, 8, 10, 12)], [0.0] * 4)
+                        self.assertEqual([s.row(r)[c] for c in (8, 10, 12)], [0.0] * 3)
+                    self.assertTrue(any(s.row(r)[6] for r in data))
                     self.assertTrue(any(s.row(r)[7] for r in data))
 
     def test_remarks_of_provisional_sums_by_ordering_organisation(self):

@@ -6,6 +6,7 @@ import subprocess
 import unittest
 
 import xlrd
+import xlwt
 
 from statement_fixtures import ExportCase, REG_TEXT, STAMP, exported_sheet, query, sql
 from test_import_statement import GRID, READ_FAILED, copy_sheet
@@ -13,7 +14,7 @@ from test_import_statement import GRID, READ_FAILED, copy_sheet
 NOT_STAMPED = ("배포한 프로그램으로 내보낸 엑셀로 작성된 파일이 아닙니다.\r"
                "배포한 프로그램으로 내보낸 엑셀로 작성하셔야 합니다!!")
 # Columns of the sheet job 95 writes.
-SEQ, CHANGE, MPRICE, STAMP_COL = 0, 5, 6, 100
+SEQ, CHANGE, MPRICE, TOTAL, STAMP_COL = 0, 5, 6, 9, 100
 
 
 def editable(cls, kind):
@@ -107,6 +108,23 @@ class Job96(ExportCase):
         self.assertEqual(query(db, "SELECT * FROM Bid_Detail WHERE BP_Cd = '2' OR "
                                    "BD_Class = 'G'"), untouched)
 
+    def test_a_process_killed_during_the_write_back_leaves_none_of_the_changes(self):
+        """Every validated statement import (2, 50, 89, 96, 114, 137, 140, 145, 159) writes
+        through the same write-back of the import pipeline, so this one job stands for all."""
+        db, exported = exported_sheet(self, "096")
+        path, kept, edits = self.fill(db, exported, 1, lambda s, r: s.cell_value(r, SEQ))
+        rows = sorted({r for (r, c) in edits})
+        before = self.dump(db)
+        # Killed once the second edited row was written: the first one's update had run.
+        r = self.tabwell("105" + db, "096", "1", answers=["open " + path],
+                         env={"TABWELL_TEST_KILL_AFTER_ROW": str(rows[1])})
+        self.assertEqual(r.code, -9, r.stderr)
+        self.assertEqual(self.dump(db), before)
+        # The next run finds the database whole and writes everything.
+        r = self.run_import(db, "105", path)
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        self.assert_round_trip(db, kept, 2.3456)
+
     def test_organisation_10_reads_only_its_own_stamped_sheets(self):
         db, exported = exported_sheet(self, "096", org="110")
         sheet = xlrd.open_workbook(exported).sheet_by_index(0)
@@ -145,26 +163,90 @@ class Job96(ExportCase):
                 return r, code
         self.fail("no editable row")
 
-    def test_organisation_13_stores_the_labour_ratio_and_the_total(self):
-        db, exported = exported_sheet(self, "096", org="113")
-        # The sheet job 95 writes for organisation 13 has material prices where the ratio
-        # belongs and the expense where the total belongs: refused by its headers.
-        before = self.dump(db)
-        r = self.run_import(db, "113", exported)
-        self.assertEqual(r.code, 1, r.stderr + str(r.events))
-        self.assertIn("G열의 제목(재료비단가)", r.messages()[0])
-        self.assertEqual(self.dump(db), before)
+    def first_with_reference(self, db, exported):
+        """The sheet row and detail code of the first editable row with a reference code."""
+        sheet = xlrd.open_workbook(exported).sheet_by_index(0)
+        items = self.items(db)
+        for r in range(1, sheet.nrows):
+            code = sheet.cell_value(r, SEQ)
+            if code in items and editable(*items[code][:2]) and (items[code][2] or "").strip():
+                return r, code
+        self.fail("no editable row with a reference code")
 
+    def test_organisation_13_round_trip_of_the_labour_ratio_and_the_total(self):
+        db, exported = exported_sheet(self, "096-13", org="113")
+        # Job 95 writes the ratio where the others have the material price, and the total
+        # unit price where every sheet has it; the import reads those.
+        headers = xlrd.open_workbook(exported).sheet_by_index(0).row_values(0)
+        self.assertEqual(headers[6:10], ["노무비비율(%)", "노무비단가", "경비단가", "합계단가"])
         row, code = self.first_editable(db, exported)
+        sql(db, "UPDATE Bid_Detail SET BD_ACode = ''")
         path = copy_sheet(exported, self.path("ratio.xls"), {
-            (0, MPRICE): "노무비비율(%)", (0, MPRICE + 2): "합계단가",
-            (row, MPRICE): 12.345, (row, MPRICE + 2): 10000.7})
+            (row, MPRICE): 12.345, (row, TOTAL): 10000.7, (row, CHANGE): 0})
         r = self.run_import(db, "113", path)
         self.assertEqual(r.code, 0, r.stderr + str(r.events))
         # The ratio cut to two decimals, the total to whole units, labour = ratio x total / 100.
         self.assertEqual(query(db, "SELECT BD_MPrice, BD_LPrice, BD_TPrice FROM Bid_Detail "
                                    "WHERE BP_Cd = '1' AND BD_DetailCd = ?", code),
                          [(12.34, 1234, 10000)])
+        # Exported again, the sheet shows what was stored and reads back to the same.
+        _, again = self.export(db, "095", "1", org="113")
+        self.assertEqual([again.row(row)[c] for c in (MPRICE, TOTAL)], [12.34, 10000])
+
+    def test_organisation_13_amount_rule_message(self):
+        db, exported = exported_sheet(self, "096-13", org="113")
+        row, code = self.first_with_reference(db, exported)
+        # Reference amount R = 1000 x 12.345 = 12345; the floor 0.997 R = 12307.965 (the
+        # product's binary noise rounded away at 7 decimals). Amount A = 12.345 x 900 = 11110.
+        sql(db, "UPDATE Bid_Detail SET BD_ACode = '' WHERE BP_Cd = '1'",
+            ("UPDATE Bid_Detail SET BD_ACode = 'R1', BD_TsPrice = 1000, BD_ORIQTY = 12.345 "
+             "WHERE BP_Cd = '1' AND BD_DetailCd = ?", (code,)))
+        before = self.dump(db)
+        for total, refused in ((900, True), (997, False)):
+            with self.subTest(total=total):
+                path = copy_sheet(exported, self.path("amount.xls"), {
+                    (row, MPRICE): 10, (row, TOTAL): total, (row, CHANGE): 0})
+                r = self.run_import(db, "113", path)
+                if refused:
+                    self.assert_refused(
+                        r, "%d 번째 줄의 합계금액(11,110원)는 표준시장단가(12,307.965원) "
+                           "위반입니다." % (row + 1), before, db)
+                else:
+                    # 12.345 x 997 = 12307.965, cut to 12307: still below the floor.
+                    self.assertEqual(r.code, 1)
+                    self.assertIn("합계금액(12,307원)", r.messages()[0])
+        path = copy_sheet(exported, self.path("amount.xls"), {
+            (row, MPRICE): 10, (row, TOTAL): 998, (row, CHANGE): 0})
+        r = self.run_import(db, "113", path)
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+
+    def test_judge_way_type_1_writes_labour_and_merged_expense(self):
+        for org in ("114", "116"):
+            with self.subTest(org=org):
+                self.check_labour_and_merged_expense(org)
+
+    def check_labour_and_merged_expense(self, org):
+        db, exported = exported_sheet(self, "096-type1", org=org, name="type1-%s.db" % org)
+        # The export's own headers stand above the two prices read.
+        headers = xlrd.open_workbook(exported).sheet_by_index(0).row_values(0)
+        self.assertEqual(headers[7:9], ["노무비단가", "경비단가"])
+        row, code = self.first_editable(db, exported)
+        sql(db, "UPDATE Bid_Detail SET BD_ACode = ''")
+        [old_material] = query(db, "SELECT BD_MPrice FROM Bid_Detail WHERE BP_Cd = '1' AND "
+                                   "BD_DetailCd = ?", code)
+        before = self.dump(db)
+        bad = copy_sheet(exported, self.path("bad.xls"), {(row, MPRICE + 2): "x"})
+        r = self.run_import(db, org, bad)
+        self.assert_refused(r, "%d번째 줄의 (재료비+경비)(x)는 문자가 허용되지 않습니다." % (
+            row + 1), before, db)
+        path = copy_sheet(exported, self.path("type1.xls"), {
+            (row, MPRICE): 55555, (row, MPRICE + 1): 700.9, (row, MPRICE + 2): 1234.5})
+        r = self.run_import(db, org, path)
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        # Whole units; the material price column is read but not written.
+        self.assertEqual(query(db, "SELECT BD_MPrice, BD_LPrice, BD_EPrice FROM Bid_Detail "
+                                   "WHERE BP_Cd = '1' AND BD_DetailCd = ?", code),
+                         [old_material + (700, 1234)])
 
     def test_organisation_16_negative_prices_by_flag(self):
         db, exported = exported_sheet(self, "096", org="116")
@@ -310,6 +392,65 @@ class Job145(ExportCase):
                 self.assertEqual(quantities[code], [0, "3"], code)
                 marked += 1
         self.assertTrue(marked)
+
+    def test_organisation_3_keeps_the_sheet_quantity(self):
+        db, exported = exported_sheet(self, "145", org="103")
+        sql(db, "UPDATE Bid_Info SET BI_BidKind = '2'")
+        rows = self.rows(db)
+        sheet = xlrd.open_workbook(exported).sheet_by_index(0)
+        edits, changed = {}, []
+        for r in range(1, sheet.nrows):
+            code = sheet.cell_value(r, SEQ)
+            if code in rows and rows[code][1] and not rows[code][0] and rows[code][3] == 0:
+                edits[(r, CHANGE)] = 1.23456
+                changed.append(code)
+        self.assertTrue(changed)
+        path = copy_sheet(exported, self.path("qty145.xls"), edits)
+        r = self.tabwell("103" + db, "145", "1", answers=["open " + path])
+        self.assertEqual(r.code, 0, r.stderr + str(r.events))
+        quantities = {c: q for c, *q in query(
+            db, "SELECT BD_DetailCd, BD_XLSQTY, BD_QTYMODIFIED FROM BID_EXIMPORT "
+                "WHERE BP_Cd = '1'")}
+        # Rows whose quantity may change: cut to three decimals, marked as from a workbook.
+        marked = [c for c in changed if c in quantities]
+        self.assertTrue(marked)
+        for code in marked:
+            self.assertEqual(quantities[code], [1.234, "3"], code)
+
+    def test_param3_limits_the_rows_to_the_items_and_the_changeable_rows(self):
+        db, exported = exported_sheet(self, "145")
+        kept = {c for (c,) in query(
+            db, "SELECT BD_DetailCd FROM Bid_Detail WHERE BP_Cd = '1' AND BD_Kind <> '6' AND "
+                "((BD_Class = 'S' AND BD_Kind <> '1' AND BD_NPERMITQTY = 1) OR "
+                "BD_NPERMITQTY = 0) UNION SELECT BD_DetailCd FROM BID_DETAILNEWREG "
+                "WHERE BP_Cd = '1'")}
+        sheet = xlrd.open_workbook(exported).sheet_by_index(0)
+        dropped = [r for r in range(1, sheet.nrows - 1)
+                   if sheet.cell_value(r, SEQ) not in kept and sheet.cell_value(r, SEQ)]
+        self.assertTrue(dropped, "the filter leaves every row")
+        # The sheet without the rows the filter leaves out, closed up.
+        book = xlwt.Workbook(encoding="utf-8")
+        out = book.add_sheet("Sheet 1")
+        target = 0
+        for r in range(sheet.nrows):
+            if r in dropped:
+                continue
+            for c in range(sheet.ncols):
+                if sheet.cell_type(r, c) in (xlrd.XL_CELL_TEXT, xlrd.XL_CELL_NUMBER):
+                    out.write(target, c, sheet.cell_value(r, c))
+            target += 1
+        path = self.path("filtered145.xls")
+        book.save(path)
+        before = self.dump(db)
+        r = self.tabwell("105" + db, "145", "1", answers=["open " + path])
+        self.assertEqual(r.code, 1)
+        self.assertIn("원래 입찰 Data와 다릅니다.", r.messages()[0])
+        self.assertEqual(self.dump(db), before)
+        r = self.tabwell("105" + db, "145", "1", "1", answers=["open " + path])
+        self.assertEqual((r.code, r.messages()), (0, []), r.stderr + str(r.events))
+        r = self.tabwell("105" + db, "145", "1", "1", answers=["open " + exported])
+        self.assertEqual(r.code, 1)
+        self.assertIn("%d 번째 줄의 순번(" % (dropped[0] + 1), r.messages()[0])
 
 
 if __name__ == "__main__":
