@@ -28,10 +28,15 @@ class Pictures:
             return text
         return "\r\n".join(text[i:i + line] for i in range(0, len(text), line))
 
-    def forms(self):
+    def forms(self, broken_text=False):
         """Every stored form a test meets: name -> (type, BP_Image, BP_ImageGIF, saved bytes or
-        None when the proof shows a message instead)."""
-        return {
+        None when the proof shows a message instead). `broken_text` adds GIF texts that are no
+        Base64 (a page shows a message for them; saving them fails)."""
+        broken = {
+            "base64 cut short": ("GIF", None, self.gif_text(76)[:-3], None),
+            "base64 with a stray character": ("GIF", None, "*" + self.gif_text(0)[1:], None),
+        } if broken_text else {}
+        return broken | {
             "jpeg": ("JPG", self.jpeg, None, self.jpeg),
             "jpeg after four bytes": ("JPG", b"\x01\x02\x03\x04" + self.jpeg, None, self.jpeg),
             "jpeg at byte 9": ("JPG", b"\x00" * 9 + self.jpeg, None, None),

@@ -90,7 +90,7 @@ class EvidenceReport(EvidenceCase):
     def test_proof_pages_show_the_picture_or_the_message(self):
         trade = self.papers[1][3]
         br = self.first_paper(trade)
-        forms = self.pictures.forms()
+        forms = self.pictures.forms(broken_text=True)
         proofs = {no: (name, kind, image, gif, "")
                   for no, (name, (kind, image, gif, _)) in enumerate(forms.items(), 1)}
         links = [(br, no) for no in proofs] + [(br, 99)]  # 99: a link without its proof
@@ -103,7 +103,7 @@ class EvidenceReport(EvidenceCase):
         expected[list(forms).index("png")] = UNSUPPORTED
         expected.append(EMPTY)
         self.assertEqual([page[3] if len(page) > 3 else None for page in shown], expected)
-        self.check_picture(event["pdf"], len(doc) - len(links) + 1)
+        self.check_picture(event["pdf"], len(doc) - len(links) + 1 + list(forms).index("jpeg"))
 
     @unittest.skipUnless(shutil.which("pdftoppm"), "pdftoppm missing")
     def check_picture(self, pdf, page):
@@ -220,10 +220,11 @@ class EvidenceReport(EvidenceCase):
 
 class ProofPagesAndLists(EvidenceCase):
     def test_job_40_prints_a_page_per_linked_proof(self):
-        forms = self.pictures.forms()
+        forms = self.pictures.forms(broken_text=True)
         proofs = {no: (name, kind, image, gif, "메모 %d" % no)
                   for no, (name, (kind, image, gif, _)) in enumerate(forms.items(), 1)}
-        links = [(1, no) for no in proofs] + [(2, 1), (2, 99)]
+        jpeg = list(forms).index("jpeg") + 1
+        links = [(1, no) for no in proofs] + [(2, jpeg), (2, 99)]
         r = self.run_job("040", self.evidence(proofs, links))
         (event,) = r.of("preview")
         self.assertEqual(event["report"], "Trpt_Proof")
@@ -233,9 +234,9 @@ class ProofPagesAndLists(EvidenceCase):
         expected[list(forms).index("png")] = UNSUPPORTED
         expected += [None, EMPTY]
         self.assertEqual([page[4] if len(page) > 4 else None for page in doc], expected)
-        self.assertEqual(doc[0][:4], ["증빙서류명 : jpeg", "심사공종 : 제 %s 공종" % self.papers[1][3],
+        self.assertEqual(doc[2][:4], ["증빙서류명 : jpeg", "심사공종 : 제 %s 공종" % self.papers[1][3],
                                       "공종코드 : %s,  사유서번호 : 1" % self.papers[1][0],
-                                      "비고 : 메모 1"])
+                                      "비고 : 메모 3"])
 
     def test_proof_lists_in_their_two_forms(self):
         evidence = self.evidence({}, [])

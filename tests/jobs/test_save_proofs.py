@@ -1,7 +1,9 @@
 """Job 25 saves the proof images of an evidence database as files: one folder per review trade
 item and reason title under the folder its third parameter names, the pictures from their first
 byte on, and nothing outside that folder whatever the stored names hold."""
+import ctypes
 import os
+import shutil
 import sqlite3
 
 from evidence_db import Pictures, make_evidence, reason_papers
@@ -10,6 +12,17 @@ from harness import JobTestCase
 CAPTION = "증빙자료 저장"
 FAILED = " 파일저장중 오류가 발생하였습니다."
 REMOVED = "\\/:*?\"'<>|"
+
+
+def without_root_overrides():
+    """Run as root, the program would write into read-only folders: it runs without the
+    capabilities that override file permissions (dropped from the bounding set before exec)."""
+    if os.geteuid() != 0:
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    for capability in (1, 2, 3):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER
+        if libc.prctl(24, capability, 0, 0, 0) != 0:  # PR_CAPBSET_DROP
+            raise OSError(ctypes.get_errno(), "prctl")
 
 
 def tree(folder):
@@ -99,28 +112,35 @@ class SaveProofs(JobTestCase):
         jpeg = self.pictures.jpeg
         proofs = {1: ("첫째", "JPG", jpeg, None, ""), 2: ("둘째", "JPG", jpeg, None, "")}
         evidence = self.evidence(proofs, [(1, 1), (3, 2)])
-        # The second paper's item folder cannot be made: a file holds its name (root writes
-        # into read-only folders, so a file stands in for one).
-        os.makedirs(self.out)
-        with open(os.path.join(self.out, self.folder(3).split(os.sep)[0]), "w") as f:
-            f.write("x")
-        r = self.save(evidence)
-        self.assertEqual([(m["caption"], m["text"], m["icon"]) for m in r.of("message")],
-                         [("알림", FAILED, "warning")])
-        self.assertEqual(r.of("progress")[-1]["state"], "close")
-        self.assertEqual(tree(self.out)[os.path.join(self.folder(1), "첫째.JPG")], jpeg)
+        first, second = self.folder(1), self.folder(3)
 
-    def test_a_read_only_folder_gives_the_notice(self):
-        if os.geteuid() == 0:
-            self.skipTest("root writes into read-only folders")
-        jpeg = self.pictures.jpeg
-        evidence = self.evidence({1: ("첫째", "JPG", jpeg, None, "")}, [(1, 1)])
-        os.makedirs(self.out)
-        os.chmod(self.out, 0o555)
-        self.addCleanup(os.chmod, self.out, 0o755)
-        r = self.save(evidence)
-        self.assertEqual([(m["caption"], m["text"]) for m in r.of("message")], [("알림", FAILED)])
-        self.assertEqual(tree(self.out), {})
+        def a_file_holds_its_name():
+            with open(os.path.join(self.out, second.split(os.sep)[0]), "w") as f:
+                f.write("x")
+            return {second.split(os.sep)[0]: b"x"}
+
+        def read_only():
+            # The first paper's folder is there and writable; no other can be made.
+            os.makedirs(os.path.join(self.out, first))
+            os.chmod(self.out, 0o555)
+            return {}
+
+        for block in (a_file_holds_its_name, read_only):
+            with self.subTest(block.__name__):
+                os.makedirs(self.out)
+                left = block()
+                try:
+                    r = self.tabwell("105" + self.bid, "025", evidence, self.out,
+                                     preexec=without_root_overrides)
+                finally:
+                    os.chmod(self.out, 0o755)
+                self.assertEqual(r.code, 0, r.stderr)
+                self.assertEqual([(m["caption"], m["text"], m["icon"]) for m in r.of("message")],
+                                 [("알림", FAILED, "warning")])
+                self.assertEqual(r.of("progress")[-1]["state"], "close")
+                left[os.path.join(first, "첫째.JPG")] = jpeg
+                self.assertEqual(tree(self.out), left)
+                shutil.rmtree(self.out)
 
     def test_a_gif_text_that_does_not_decode_is_a_failure(self):
         jpeg = self.pictures.jpeg
