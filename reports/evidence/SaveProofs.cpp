@@ -88,8 +88,6 @@ bool Inside(const fs::path& path, const fs::path& base) {
 }
 
 void SaveAll(TJobContext& job, ui::ProgressWindow& progress, const fs::path& base) {
-    job.dm.dbJob1 = OpenEvidenceDatabase(job, job.sParam2);
-    if (!job.dm.dbJob1) throw std::runtime_error("Cannot open " + job.sParam2);
     const auto rows = job.dm.dbJob1->OpenResult(kProofQuery);
     progress.SetMax(rows->RowTotal());
     for (; !rows->AtEnd(); rows->StepForward()) {
@@ -142,13 +140,13 @@ void RunSaveProofs(TJobContext& job, int) {
         return;
     }
     const fs::path base = platform::FromStartFolder(job.sParam3);
-    // A path that names no database says so in its own words rather than as a failed save.
-    if (std::error_code ec; !fs::is_regular_file(platform::FromStartFolder(job.sParam2), ec)) {
-        progress->Close();
-        job.dm.dbJob1 = OpenEvidenceDatabase(job, job.sParam2);
-        return;
-    }
     try {
+        // A path that names no database says so in its own words rather than as a failed save.
+        job.dm.dbJob1 = OpenEvidenceDatabase(job, job.sParam2);
+        if (!job.dm.dbJob1) {
+            progress->Close();
+            return;
+        }
         SaveAll(job, *progress, base);
     } catch (const std::exception& e) {
         progress->Close();
