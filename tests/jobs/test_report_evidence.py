@@ -150,7 +150,7 @@ class EvidenceReport(EvidenceCase):
             m = (count - 1) * 100 + 1000 + 7
             l = (count - 1) * 10 + 50 + 2
             c.execute("UPDATE Bid_EstimateInfo SET BE_MSCOST = ?, BE_LSCOST = 0, BE_ESCOST = 7, "
-                      "BE_TSCOST = ? WHERE BE_EstimateGJ = ?", (m * 3, (m + l) * 3, trade))
+                      "BE_TSCOST = ? WHERE BE_EstimateGJ = ?", (m * 3 // 2, (m + l) * 3, trade))
         evidence = self.evidence({}, [])
         br = self.first_paper(trade)
         part, detail = self.papers[br][:2]
@@ -160,9 +160,10 @@ class EvidenceReport(EvidenceCase):
         fmt = "{:,}".format
         at = lines.index("조사금액(A)")
         self.assertEqual(lines[at:at + 15], [
-            "조사금액(A)", fmt(m * 3), "0", "7", fmt((m + l) * 3),
+            "조사금액(A)", fmt(m * 3 // 2), "0", "7", fmt((m + l) * 3),
             "입찰금액(B)", fmt(m), fmt(l), "0", fmt(m + l),
-            "B/A * 100(%)", "33.3", "-", "0.0", "33.3"])
+            # 66.68...: cut, not rounded
+            "B/A * 100(%)", "66.6", "-", "0.0", "33.3"])
         # Only the trade of the fourth parameter; no proofs are handed over.
         self.assertEqual(sum(line.startswith("○ 부적정 공종") for line in lines),
                          sum(p[3] == trade for p in self.papers.values()))
