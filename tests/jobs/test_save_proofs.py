@@ -5,6 +5,7 @@ import ctypes
 import os
 import shutil
 import sqlite3
+import subprocess
 
 from evidence_db import Pictures, make_evidence, reason_papers
 from harness import JobTestCase
@@ -125,7 +126,13 @@ class SaveProofs(JobTestCase):
             os.chmod(self.out, 0o555)
             return {}
 
-        for block in (a_file_holds_its_name, read_only):
+        blocks = [a_file_holds_its_name]
+        try:
+            subprocess.run(["true"], preexec_fn=without_root_overrides, check=True)
+            blocks.append(read_only)
+        except (OSError, subprocess.SubprocessError):
+            pass  # root that may not give up its overrides writes into read-only folders
+        for block in blocks:
             with self.subTest(block.__name__):
                 os.makedirs(self.out)
                 left = block()
