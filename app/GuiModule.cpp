@@ -2,6 +2,8 @@
 // job table names them. The Qt Widgets backend's entry is defined with the backend itself.
 #include "cost/CostJobs.h"
 #include "reports/detail/BidDetailJobs.h"
+#include "reports/evidence/EvidenceJobs.h"
+#include "reports/evidence/SaveProofs.h"
 
 extern "C" {
 
@@ -15,6 +17,22 @@ void tabwell_job_cost_statement(tw::TJobContext& job, int code) {
 
 void tabwell_job_construction_cost_statement(tw::TJobContext& job, int code) {
     tw::Job76ConstructionCostStatement(job, code);
+}
+
+void tabwell_job_evidence_report(tw::TJobContext& job, int code) {
+    tw::reports::evidence::RunEvidenceReport(job, code);
+}
+
+void tabwell_job_proof_pages(tw::TJobContext& job, int code) {
+    tw::reports::evidence::RunProofPages(job, code);
+}
+
+void tabwell_job_proof_list(tw::TJobContext& job, int code) {
+    tw::reports::evidence::RunProofList(job, code);
+}
+
+void tabwell_job_save_proofs(tw::TJobContext& job, int code) {
+    tw::reports::evidence::RunSaveProofs(job, code);
 }
 
 } // extern "C"
