@@ -100,7 +100,9 @@ constexpr double kHeaderHeight = 24;
 constexpr double kTitlesTop = 12;
 constexpr double kTitlesBottom = 23.5;
 constexpr double kRow = 7.4;  // two printed lines
-constexpr double kPad = 0.3;  // above and below wrapped lines
+constexpr double kPad = 0.6;  // above and below wrapped lines
+constexpr double kInset = 1;  // between a cell's text and the rules
+constexpr double kLineGap = 0.3;
 constexpr double kPen = 0.15;
 
 report::FormDef MakeCalcForm(TChangeForm form, const char* title,
@@ -168,11 +170,13 @@ report::FormDef MakeCalcForm(TChangeForm form, const char* title,
         t.caption = columns[i].title;
         t.wordWrap = true;
         e.push_back(t);
-        report::ElementDef cell = report::CellDef(x, 0, w, kRow, columns[i].align, columns[i].font);
+        report::ElementDef cell =
+            report::CellDef(x, 0, w, kRow, columns[i].align, columns[i].font, kInset);
         cell.kind = ElementKind::Field;
         cell.field = columns[i].field;
         cell.format = columns[i].format;
         cell.wordWrap = columns[i].align == Align::Left;
+        if (cell.wordWrap) cell.lineGap = kLineGap;
         e.push_back(cell);
         if (i > 0) {
             for (const auto& [band, top, height] :
