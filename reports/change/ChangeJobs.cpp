@@ -36,6 +36,7 @@ detail::TBidDetailHeader Header(const TJobContext& job, std::string title, std::
     h.judgeWay = g.iJudgeWay;
     h.orderOrgId = g.sOrderOrgId;
     h.bidKind = g.sBidKind;
+    h.reviewAlways = true;
     return h;
 }
 

@@ -637,7 +637,7 @@ void TBidDetailReport::FillChange(const TChangeRow& row) {
             break;
         case TCol::Review: {
             c.whole->enabled = c.half[0]->enabled = c.half[1]->enabled = false;
-            if (header_.judgeWay < 5 || header_.orderOrgId != "101")
+            if (header_.reviewAlways || header_.judgeWay < 5 || header_.orderOrgId != "101")
                 ShowReview(c, row.BD_ESTIMATEGJ);
             break;
         }

@@ -75,6 +75,9 @@ struct TBidDetailHeader {
     int judgeWay = 0;
     std::string orderOrgId;
     std::string bidKind;
+    // The review trade shows whatever the judge way and ordering organisation (the change
+    // statements of other families).
+    bool reviewAlways = false;
 };
 
 // The remark of a change row: memo and second memo without a leading separator.

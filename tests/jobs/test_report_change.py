@@ -149,7 +149,9 @@ class QuantityStatements(ChangeCase):
 
     def setUp(self):
         super().setUp()
-        self.db = self.bid()
+        # Judge way 7 with the ordering id 101: the detail statements would hide the review
+        # trade, these forms show it.
+        self.db = self.bid("--judge-way", "7")
         # A few more increases beside the sample's own.
         self.sql(self.db, self.MORE_INCREASES)
 
@@ -187,10 +189,17 @@ class QuantityStatements(ChangeCase):
         with sqlite3.connect(self.db) as c:
             rows = c.execute("SELECT A.ED_NUM, A.BD_Qty - A.BD_ORIQTY, (SELECT MAX(B.BD_ADDQTY) "
                              "FROM Bid_DETAILAddqty B WHERE B.BP_Cd = A.BP_Cd AND "
-                             "B.BD_DetailCd = A.BD_DetailCd) FROM Bid_Detail A WHERE " + ITEMS +
-                             " AND " + HAS_ADDQTY + " ORDER BY A.BD_DetailCd").fetchall()
+                             "B.BD_DetailCd = A.BD_DetailCd), A.BD_EstimateGJ FROM Bid_Detail A "
+                             "WHERE " + ITEMS + " AND " + HAS_ADDQTY +
+                             " ORDER BY A.BD_DetailCd").fetchall()
         self.assertEqual(lines.count("변경(증)") + lines.count("변경(감)"), len(rows))
-        for num, diff, added in rows:
+        for num, diff, added, review in rows:
+            at = lines.index(num)
+            # The review trade between the amounts and the remark: a trade 1 to 99 (as text),
+            # otherwise "심사" over "제외".
+            shown = [review] if "1" <= review <= "99" else ["심사", "제외"]
+            self.assertTrue(any(lines[i:i + len(shown)] == shown for i in range(at, at + 25)),
+                            (num, review, lines[at:at + 25]))
             at = lines.index(num)
             section = lines[at - 1]
             decreased = not added > 0 and diff < 0
