@@ -1,6 +1,7 @@
 // The entries of the GUI module: the handlers of the jobs that print, found by name when the
 // job table names them. The Qt Widgets backend's entry is defined with the backend itself.
 #include "cost/CostJobs.h"
+#include "reports/change/ChangeJobs.h"
 #include "reports/detail/BidDetailJobs.h"
 #include "reports/evidence/EvidenceJobs.h"
 #include "reports/evidence/SaveProofs.h"
@@ -13,6 +14,10 @@ void tabwell_job_bid_detail(tw::TJobContext& job, int code) {
 
 void tabwell_job_cost_statement(tw::TJobContext& job, int code) {
     tw::Job19CostStatement(job, code);
+}
+
+void tabwell_job_change_statement(tw::TJobContext& job, int code) {
+    tw::reports::change::RunChangeStatement(job, code);
 }
 
 void tabwell_job_construction_cost_statement(tw::TJobContext& job, int code) {

@@ -241,6 +241,13 @@ TBidDetailReport::TBidDetailReport(TBidDetailForm form, TBidDetailHeader header,
     Build();
 }
 
+TBidDetailReport::TBidDetailReport(const TFormDef& def, TBidDetailHeader header,
+                                   std::vector<TChangeRow> change)
+    : form_(def.form), def_(def), header_(std::move(header)), change_(std::move(change)),
+      report_(def_.className) {
+    Build();
+}
+
 std::vector<report::ColumnDef> TBidDetailReport::Columns() const {
     std::vector<report::ColumnDef> columns;
     for (const TColumn& c : def_.columns) columns.push_back(c.def);
@@ -263,7 +270,7 @@ void TBidDetailReport::Build() {
     page.printIfEmpty = true;
     page.zoom = def_.zoom;
     report_.font = TextFont();
-    report_.title = header_.partName;
+    report_.title = header_.title.empty() ? header_.partName : header_.title;
 
     // Column positions; the remark takes the rest of the line.
     const report::ColumnPlaces places = report::PlaceColumns(Columns(), page.PrintWidth(), 20);
@@ -302,7 +309,8 @@ void TBidDetailReport::Build() {
         constInfo_->caption = header_.bidName + "( " + header_.constCd + " )";
         coName_->caption = header_.coName;
         pageTitle_->caption = header_.partName;
-        r.title = header_.partName;
+        formTitle_->caption = header_.title;
+        r.title = header_.title.empty() ? header_.partName : header_.title;
         if (form_ == TBidDetailForm::A1or1) {
             const std::string& k = header_.bidKind;
             const bool wide = k == "0" || k == "A0" || k == "2" || k == "3";
@@ -344,6 +352,14 @@ void TBidDetailReport::BuildHeader(const report::ColumnPlaces& places) {
     pageTitle_->name = "qrl_PartName";
     pageTitle_->font = {"굴림", 11, report::FontUnit::Points, true};
     pageTitle_->top = 0.5;
+    formTitle_ = &band.AddLabel();
+    formTitle_->name = "qrl_Title";
+    formTitle_->font = {"굴림", 12, report::FontUnit::Points, true};
+    formTitle_->top = 0.2;
+    formTitle_->left = width / 4;
+    formTitle_->width = width / 2;
+    formTitle_->autoSize = false;
+    formTitle_->alignment = Align::Center;
     Label& pageNo = band.AddLabel();
     pageNo.caption = "Page : ";
     pageNo.data = report::SystemData::PageNumber;
@@ -425,9 +441,10 @@ void TBidDetailReport::BuildDetail(const report::ColumnPlaces& places) {
             for (int l = 0; l < lines; ++l)
                 cells.line[l] = &Cell(band, x[i], l * kLine, w[i], kLine, align, font);
         } else if (c.col == TCol::Num || c.col == TCol::Code || c.col == TCol::Remark ||
-                   !def_.change) {
+                   c.col == TCol::Reason || !def_.change) {
             cells.whole = &Cell(band, x[i], 0, w[i], height, align, font);
-            if (c.col == TCol::Name || c.col == TCol::Size || c.col == TCol::Remark)
+            if (c.col == TCol::Name || c.col == TCol::Size || c.col == TCol::Remark ||
+                c.col == TCol::Reason)
                 cells.whole->wordWrap = true;
         } else {
             for (int h = 0; h < 2; ++h) {
@@ -620,10 +637,13 @@ void TBidDetailReport::FillChange(const TChangeRow& row) {
             break;
         case TCol::Review: {
             c.whole->enabled = c.half[0]->enabled = c.half[1]->enabled = false;
-            if (header_.judgeWay < 5 || header_.orderOrgId != "101")
+            if (header_.reviewAlways || header_.judgeWay < 5 || header_.orderOrgId != "101")
                 ShowReview(c, row.BD_ESTIMATEGJ);
             break;
         }
+        case TCol::Reason:
+            c.whole->caption = row.BD_REASON;
+            break;
         case TCol::Remark:
             c.whole->caption = ChangeRemark(row);
             break;
@@ -671,6 +691,8 @@ void TBidDetailReport::FillCurrent(const TCurrentRow& row) {
             if (fill && !row.mj_EstimateGJ.empty()) ShowReview(c, row.mj_EstimateGJ);
             break;
         }
+        case TCol::Reason:
+            break;
         case TCol::Remark:
             c.whole->caption = CurrentRemark(row);
             break;

@@ -40,6 +40,7 @@ enum class TCol {
     Total,
     Code,
     Review,
+    Reason, // why the quantity changed (change statements over the reasons)
     Remark
 };
 
@@ -64,7 +65,8 @@ bool IsChangeForm(TBidDetailForm form);
 
 // What the forms print besides the rows.
 struct TBidDetailHeader {
-    std::string partName; // title of every page
+    std::string title;    // centred over every page; empty: none (the part name is the title)
+    std::string partName; // top left of every page
     std::string bidName;  // footer: bid name ( construction code )
     std::string constCd;
     std::string coName; // footer, right-aligned
@@ -73,6 +75,9 @@ struct TBidDetailHeader {
     int judgeWay = 0;
     std::string orderOrgId;
     std::string bidKind;
+    // The review trade shows whatever the judge way and ordering organisation (the change
+    // statements of other families).
+    bool reviewAlways = false;
 };
 
 // The remark of a change row: memo and second memo without a leading separator.
@@ -85,6 +90,9 @@ class TBidDetailReport {
 public:
     TBidDetailReport(TBidDetailForm form, TBidDetailHeader header, std::vector<TCurrentRow> current,
                      std::vector<TChangeRow> change);
+    // A change statement laid out by a column table of another family (which outlives the
+    // report).
+    TBidDetailReport(const TFormDef& def, TBidDetailHeader header, std::vector<TChangeRow> change);
     TBidDetailReport(const TBidDetailReport&) = delete;
     TBidDetailReport& operator=(const TBidDetailReport&) = delete;
 
@@ -121,6 +129,7 @@ private:
     std::vector<TColumnCells> cells_;
     static void ShowReview(TColumnCells& c, const std::string& review);
     report::Label* pageTitle_ = nullptr;
+    report::Label* formTitle_ = nullptr;
     report::Label* constInfo_ = nullptr;
     report::Label* coName_ = nullptr;
     report::Label* stdLabel_ = nullptr; // RStdLbl

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -76,7 +77,7 @@ std::string ChangeIndent(int level) {
 }
 
 std::string Num(long double value) {
-    return FloatToStrGeneral(value);
+    return PlainNumber(value);
 }
 
 // Detail codes are compared as numbers when both are numbers, so that the added items (9000000
@@ -99,31 +100,39 @@ constexpr const char* kCurrentSql =
     "BD_TCost, BD_ACode, BD_EstimateGJ, ED_ITEMKIND, BD_Memo FROM Bid_Detail "
     "WHERE BP_Cd = :BP_CD AND IFNULL(BD_Kind, '') <> '6' ORDER BY BD_DetailCd";
 
-constexpr const char* kExistingSql =
-    "SELECT A.BD_DetailCd, A.BD_Level, A.BD_Class, A.BD_Kind, A.ED_NUM, A.BD_Name, A.BD_Size, "
+constexpr const char* kExistingSelectText =
+    "SELECT A.BP_Cd, A.BD_DetailCd, A.BD_Level, A.BD_Class, A.BD_Kind, A.ED_NUM, A.BD_Name, A.BD_Size, "
     "A.BD_Unit, A.BD_Qty, A.BD_ORIQTY, A.BD_ORINAME, A.BD_ORISIZE, A.BD_ORIUNIT, A.BD_MPrice, "
     "A.BD_LPrice, A.BD_EPrice, A.BD_TPrice, A.BD_MCost, A.BD_LCost, A.BD_ECost, A.BD_TCost, "
     "A.BD_ACode, A.BD_OriCode, A.BD_EstimateGJ, A.ED_ITEMKIND, A.BD_Memo, A.BD_QTYMODIFIED, "
     "A.BD_ITEMMODIFIED, (SELECT B.BD_ADDQTY FROM BID_DETAILADDQTY B WHERE B.BP_Cd = A.BP_Cd "
     "AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1) AS BD_ADDQTY, (SELECT C.BC_NAME1 FROM "
     "BID_COMCODE C WHERE C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = A.BD_Kind) AS BC_NAME1 "
-    "FROM BID_DETAIL A WHERE A.BP_Cd = :BP_CD AND IFNULL(A.BD_Kind, '') <> '6'";
+    "FROM BID_DETAIL A";
 
-constexpr const char* kDeletedSql =
-    "SELECT BD_DetailCd, BD_Level, BD_Class, ED_NUM, BD_Name, BD_Size, BD_Unit, BD_ORIQTY, "
-    "BD_ORINAME, BD_ORISIZE, BD_ORIUNIT, BD_ACode, BD_OriCode, BD_EstimateGJ, BD_Memo, "
-    "BD_QTYMODIFIED, BD_ITEMMODIFIED FROM BID_DETAIL_DEL WHERE BP_Cd = :BP_CD";
+const std::string kExistingSql =
+    std::string(kExistingSelectText) + " WHERE A.BP_Cd = :BP_CD AND IFNULL(A.BD_Kind, '') <> '6'";
+
+constexpr const char* kDeletedSelectText =
+    "SELECT BP_Cd, BD_DetailCd, BD_Level, BD_Class, BD_Kind, ED_NUM, BD_Name, BD_Size, BD_Unit, "
+    "BD_ORIQTY, BD_ORINAME, BD_ORISIZE, BD_ORIUNIT, BD_ACode, BD_OriCode, BD_EstimateGJ, "
+    "BD_Memo, BD_QTYMODIFIED, BD_ITEMMODIFIED FROM BID_DETAIL_DEL";
+
+const std::string kDeletedSql = std::string(kDeletedSelectText) + " WHERE BP_Cd = :BP_CD";
 
 constexpr const char* kFirstPartSql = "SELECT MIN(BP_Cd) AS FIRST_CD FROM Bid_Part";
 
-constexpr const char* kAddedSql =
-    "SELECT BDA_DetailCd, BDA_Name, BDA_Size, BDA_Unit, BDA_Qty, BDA_MPrice, BDA_LPrice, "
+constexpr const char* kAddedSelectText =
+    "SELECT BP_Cd, BDA_DetailCd, BDA_Name, BDA_Size, BDA_Unit, BDA_Qty, BDA_MPrice, BDA_LPrice, "
     "BDA_EPrice, BDA_TPrice, BDA_MCost, BDA_LCost, BDA_ECost, BDA_TCost, BDA_ESTMATEGJ "
-    "FROM BID_DETAILADD ORDER BY BDA_DetailCd";
+    "FROM BID_DETAILADD";
+
+const std::string kAddedSql = std::string(kAddedSelectText) + " ORDER BY BDA_DetailCd";
 
 // The first-design columns shared by existing and deleted rows.
 void FillFirstDesign(const db::TSqlTable& t, bool modified, TChangeRow& row) {
     const std::string indent = ChangeIndent(Level(t));
+    row.BP_CD = Get(t, "BP_CD");
     const bool group = row.BD_CLASS == "G";
     row.SECTION1 = "원설계";
     row.ED_NUM = Get(t, "ED_NUM");
@@ -136,7 +145,9 @@ void FillFirstDesign(const db::TSqlTable& t, bool modified, TChangeRow& row) {
     row.BD_ORICODE = Get(t, "BD_ORICODE");
 }
 
-TChangeRow ExistingRow(const db::TSqlTable& t) {
+} // namespace
+
+TChangeRow ExistingChangeRow(const db::TSqlTable& t) {
     TChangeRow row;
     row.BD_DETAILCD = Get(t, "BD_DETAILCD");
     row.BD_CLASS = Get(t, "BD_CLASS");
@@ -159,6 +170,7 @@ TChangeRow ExistingRow(const db::TSqlTable& t) {
 
     // The remark: what changed, the item kind and the kind's name.
     std::string memo;
+    const std::string shownAdded = PlainNumber(static_cast<long double>(added));
     if (!group) {
         std::string qtyText;
         const double qty = TextToAmount(Get(t, "BD_QTY"));
@@ -166,7 +178,7 @@ TChangeRow ExistingRow(const db::TSqlTable& t) {
         if (!increased && qty < oriQty)
             qtyText = ", 물량감소(" + Num(std::round((qty - oriQty) * 1e5) / 1e5) + ")";
         else if (increased)
-            qtyText = ", 물량증가(" + addText + ")";
+            qtyText = ", 물량증가(" + shownAdded + ")";
         if (!modified)
             memo = ", 변경사항없음";
         else if (itemModified && !qtyModified)
@@ -176,14 +188,7 @@ TChangeRow ExistingRow(const db::TSqlTable& t) {
         else
             memo = ", 세부공종변경" + qtyText;
     }
-    const std::string itemKind = ItemKindName(Get(t, "ED_ITEMKIND"));
-    if (!itemKind.empty()) memo += ", " + itemKind;
-    const std::string kind = Get(t, "BD_KIND");
-    const std::string kindName = Get(t, "BC_NAME1");
-    if (kind.size() == 1 && kind[0] >= '1' && kind[0] <= '7' &&
-        !t.IsAbsent(t.ColumnIndexOf("BC_NAME1")))
-        memo += ", " + kindName;
-    row.BD_MEMO = memo;
+    row.BD_MEMO = memo + KindRemark(t);
     const std::string stored = Get(t, "BD_MEMO");
     if (!stored.empty()) row.BD_MEMO2 = ", " + stored;
 
@@ -217,7 +222,7 @@ TChangeRow ExistingRow(const db::TSqlTable& t) {
     return row;
 }
 
-TChangeRow DeletedRow(const db::TSqlTable& t) {
+TChangeRow DeletedChangeRow(const db::TSqlTable& t) {
     TChangeRow row;
     row.BD_DETAILCD = Get(t, "BD_DETAILCD");
     row.BD_CLASS = Get(t, "BD_CLASS");
@@ -232,11 +237,12 @@ TChangeRow DeletedRow(const db::TSqlTable& t) {
     return row;
 }
 
-TChangeRow AddedRow(const db::TSqlTable& t) {
+TChangeRow AddedChangeRow(const db::TSqlTable& t) {
     TChangeRow row;
     row.BD_DETAILCD =
         std::to_string(9000000 + std::strtoll(Get(t, "BDA_DETAILCD").c_str(), nullptr, 10));
     row.BD_CLASS = "S";
+    row.BP_CD = Get(t, "BP_CD");
     row.SECTION1 = "원설계";
     row.BD_ESTIMATEGJ = Get(t, "BDA_ESTMATEGJ");
     row.SECTION2 = "신규";
@@ -248,7 +254,42 @@ TChangeRow AddedRow(const db::TSqlTable& t) {
     return row;
 }
 
-} // namespace
+std::string KindRemark(const db::TSqlTable& t) {
+    std::string memo;
+    const std::string itemKind = ItemKindName(Get(t, "ED_ITEMKIND"));
+    if (!itemKind.empty()) memo += ", " + itemKind;
+    const std::string kind = Get(t, "BD_KIND");
+    const std::string kindName = Get(t, "BC_NAME1");
+    if (kind.size() == 1 && kind[0] >= '1' && kind[0] <= '7' &&
+        !t.IsAbsent(t.ColumnIndexOf("BC_NAME1")))
+        memo += ", " + kindName;
+    return memo;
+}
+
+std::string ChangeIndent(const db::TSqlTable& t) {
+    return ChangeIndent(Level(t));
+}
+
+const char* const kExistingChangeSelect = kExistingSelectText;
+const char* const kDeletedChangeSelect = kDeletedSelectText;
+const char* const kAddedChangeSelect = kAddedSelectText;
+
+std::string PlainNumber(long double value) {
+    const std::string general = FloatToStrGeneral(value);
+    if (general.find('E') == std::string::npos || !std::isfinite(value)) return general;
+    // The exponent of the general form tells how many decimals keep 15 significant digits.
+    const int exponent = std::atoi(general.c_str() + general.find('E') + 1);
+    const int decimals = std::clamp(14 - exponent, 0, 40);
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*Lf", decimals, value);
+    std::string text = buf;
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0') text.pop_back();
+        if (text.back() == '.') text.pop_back();
+    }
+    if (text == "-0") text = "0";
+    return text;
+}
 
 std::vector<TCurrentRow> QueryCurrentRows(db::TSqlDatabase& db, const std::string& partCd) {
     const auto t = Open(db, partCd, kCurrentSql);
@@ -286,12 +327,12 @@ std::vector<TChangeRow> QueryChangeRows(db::TSqlDatabase& db, const std::string&
                                         TChangeScope scope) {
     std::vector<TChangeRow> rows;
     {
-        const auto t = Open(db, partCd, kExistingSql);
-        for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(ExistingRow(*t));
+        const auto t = Open(db, partCd, kExistingSql.c_str());
+        for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(ExistingChangeRow(*t));
     }
     if (scope.deleted) {
-        const auto t = Open(db, partCd, kDeletedSql);
-        for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(DeletedRow(*t));
+        const auto t = Open(db, partCd, kDeletedSql.c_str());
+        for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(DeletedChangeRow(*t));
     }
     if (scope.added) {
         const auto first = db.OpenResult(kFirstPartSql);
@@ -304,7 +345,7 @@ std::vector<TChangeRow> QueryChangeRows(db::TSqlDatabase& db, const std::string&
                 heading.BD_ORINAME = kAddedHeading;
                 rows.push_back(std::move(heading));
             }
-            for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(AddedRow(*t));
+            for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(AddedChangeRow(*t));
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TChangeRow& a, const TChangeRow& b) {

@@ -55,6 +55,8 @@ struct TChangeRow {
     std::string BD_UNIT;
     std::string BD_QTY;
     std::string cur[kMoneyCount];
+    std::string BP_CD;     // the part, for statements over every part
+    std::string BD_REASON; // why the quantity changed, where a statement prints it
 };
 
 // Which rows the change statement holds besides the existing ones.
@@ -69,6 +71,26 @@ inline constexpr const char* kNoReview = bid::kNoReview;
 std::vector<TCurrentRow> QueryCurrentRows(db::TSqlDatabase& db, const std::string& partCd);
 std::vector<TChangeRow> QueryChangeRows(db::TSqlDatabase& db, const std::string& partCd,
                                         TChangeScope scope);
+
+// The pieces of the change statement that other change statements share.
+
+// A number in plain decimal notation (never "1E-5"), at most 15 significant digits.
+std::string PlainNumber(long double value);
+
+// The queries behind the change rows, without their conditions: the existing rows (as A, with
+// the added quantity and the kind's name), the deleted rows and the added items.
+extern const char* const kExistingChangeSelect;
+extern const char* const kDeletedChangeSelect;
+extern const char* const kAddedChangeSelect;
+
+// One change row from the current row of those queries.
+TChangeRow ExistingChangeRow(const db::TSqlTable& t);
+TChangeRow DeletedChangeRow(const db::TSqlTable& t);
+TChangeRow AddedChangeRow(const db::TSqlTable& t);
+// The remark of an existing item after its change text: item-kind text and kind name.
+std::string KindRemark(const db::TSqlTable& t);
+// The level's indentation of a change row's names.
+std::string ChangeIndent(const db::TSqlTable& t);
 
 // BP_NAME of the part; empty when there is no such part.
 std::string QueryPartName(db::TSqlDatabase& db, const std::string& partCd);
