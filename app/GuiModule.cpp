@@ -2,6 +2,7 @@
 // job table names them. The Qt Widgets backend's entry is defined with the backend itself.
 #include "cost/CostJobs.h"
 #include "reports/detail/BidDetailJobs.h"
+#include "reports/subcontract/SubcontractJobs.h"
 
 extern "C" {
 
@@ -15,6 +16,14 @@ void tabwell_job_cost_statement(tw::TJobContext& job, int code) {
 
 void tabwell_job_construction_cost_statement(tw::TJobContext& job, int code) {
     tw::Job76ConstructionCostStatement(job, code);
+}
+
+void tabwell_job_subcontract_cost(tw::TJobContext& job, int code) {
+    tw::reports::subcontract::RunSubcontractCost(job, code);
+}
+
+void tabwell_job_subcontract_plan(tw::TJobContext& job, int code) {
+    tw::reports::subcontract::RunSubcontractPlan(job, code);
 }
 
 } // extern "C"
