@@ -161,6 +161,7 @@ void TSubcontractCostReport::OnRow() {
     const std::string second = Rate(rows_.Text("BC_DRATE"));
     if (!second.empty()) rate += "(" + second + ")";
     form_.LabelNamed("rate").caption = rate;
+    StretchRow(form_.report.Detail(), kRow);
 }
 
 } // namespace tw::reports::subcontract

@@ -51,6 +51,14 @@ void AddFooter(FormDef& def) {
         Text(B::PageFooter, "footerCompany", "", w * 0.55, 2.5, w * 0.45, TextFont(8), kRight));
 }
 
+// Rows grow with their longest wrapped text from the height the definition gives them.
+void StretchRows(report::DataForm& form, const FormDef& def) {
+    double least = 0;
+    for (const report::BandDef& b : def.bands)
+        if (b.type == B::Detail) least = b.height;
+    form.onRow = [least](report::DataForm& f) { StretchRow(f.report.Detail(), least); };
+}
+
 void FillFooter(report::DataForm& form, const TPlanHeader& h) {
     form.LabelNamed("footerWork").caption = h.bidName + "( " + h.constCd + " )";
     form.LabelNamed("footerPage").data = report::SystemData::PageNumber;
@@ -310,28 +318,35 @@ struct TTradeDef {
     std::vector<std::string> sumNames;
 };
 
+// The money columns of the trade statement: the unit price on the first line of a cell, the
+// amount on the second; the column's field is the amount.
+struct TMoneyColumn {
+    const char* title;
+    const char* price;
+    const char* amount;
+};
+constexpr TMoneyColumn kTradeMoney[] = {
+    {"재료비", "BD_MPRICE", "BID_MCOST"},       {"노무비", "BD_LPRICE", "BID_LCOST"},
+    {"경비", "BD_EPRICE", "BID_ECOST"},         {"합계", "BD_TPRICE", "BID_TCOST"},
+    {"재료비", "BD_SUBMPRICE", "BD_SUBMCOST"}, {"노무비", "BD_SUBLPRICE", "BD_SUBLCOST"},
+    {"경비", "BD_SUBEPRICE", "BD_SUBECOST"},   {"합계", "BD_SUBTPRICE", "BD_SUBTCOST"},
+};
+constexpr std::size_t kTradeTexts = 5; // columns before the money columns
+constexpr double kTradeGroupRow = 6;    // the header line naming 입찰금액 and 하도급금액
+
 TTradeDef MakeTrade(bool planReview) {
     TTradeDef d;
     const report::Font text = TextFont(7), number = NumberFont(7);
-    auto money = [&](const char* title, const char* field, double width) {
-        return ColumnDef{.title = title, .width = width, .align = kRight, .font = number,
-                         .field = field, .format = &Amount};
-    };
     d.columns = {
-        {.title = "공종", .width = 14, .font = text, .field = "BP_NAME"},
+        {.title = "공종", .width = 16, .font = text, .field = "BP_NAME"},
         {.title = "세부공종명", .width = 0, .font = text, .field = "BD_NAME"},
-        {.title = "규격", .width = 22, .font = text, .field = "BD_SIZE"},
-        {.title = "단위", .width = 8, .align = kCentre, .font = text, .field = "BD_UNIT"},
-        {.title = "수량", .width = 12, .align = kRight, .font = number, .field = "BD_QTY", .format = &Amount},
-        money("입찰\n재료비\n단가", "BD_MPRICE", 11), money("입찰\n재료비\n금액", "BID_MCOST", 14),
-        money("입찰\n노무비\n단가", "BD_LPRICE", 11), money("입찰\n노무비\n금액", "BID_LCOST", 14),
-        money("입찰\n경비\n단가", "BD_EPRICE", 11), money("입찰\n경비\n금액", "BID_ECOST", 14),
-        money("입찰\n합계\n단가", "BD_TPRICE", 11), money("입찰\n합계\n금액", "BID_TCOST", 16),
-        money("하도급\n재료비\n단가", "BD_SUBMPRICE", 11), money("하도급\n재료비\n금액", "BD_SUBMCOST", 14),
-        money("하도급\n노무비\n단가", "BD_SUBLPRICE", 11), money("하도급\n노무비\n금액", "BD_SUBLCOST", 14),
-        money("하도급\n경비\n단가", "BD_SUBEPRICE", 11), money("하도급\n경비\n금액", "BD_SUBECOST", 14),
-        money("하도급\n합계\n단가", "BD_SUBTPRICE", 11), money("하도급\n합계\n금액", "BD_SUBTCOST", 16),
+        {.title = "규격", .width = 26, .font = text, .field = "BD_SIZE"},
+        {.title = "단위", .width = 9, .align = kCentre, .font = text, .field = "BD_UNIT"},
+        {.title = "수량", .width = 15, .align = kRight, .font = number, .field = "BD_QTY", .format = &Amount},
     };
+    for (const TMoneyColumn& m : kTradeMoney)
+        d.columns.push_back({.title = m.title, .width = 22, .align = kRight, .font = number,
+                             .field = m.amount});
     FormDef& def = d.def;
     def.className = "Tu_rep_BidINDSubContMAKE";
     def.title = planReview ? "하도급계획심사업종 내역서" : "하도급계약 내역서";
@@ -349,7 +364,22 @@ TTradeDef MakeTrade(bool planReview) {
              TextFont(10)),
         Text(B::Title, "tradeName", "", 40, 18, w - 40, TextFont(10)),
     };
-    AddTable(def, d.columns, {.headerHeight = 13, .rowHeight = 8});
+    // Above the money columns: 입찰금액 and 하도급금액, each over its four columns.
+    const report::ColumnPlaces at = Places(def, d.columns);
+    const double bidLeft = at.left[kTradeTexts], subLeft = at.left[kTradeTexts + 4];
+    def.elements.push_back(Box(B::ColumnHeader, bidLeft, 0, w - bidLeft, kTradeGroupRow));
+    def.elements.push_back({.kind = ElementKind::Rule, .band = B::ColumnHeader,
+                            .left = subLeft - 0.2, .width = 0.4, .height = kTradeGroupRow,
+                            .shape = report::ShapeKind::VerticalLine});
+    def.elements.push_back(
+        Text(B::ColumnHeader, "", "입찰금액 (단가 / 금액)", bidLeft, 1.2, subLeft - bidLeft, text, kCentre));
+    def.elements.push_back(
+        Text(B::ColumnHeader, "", "하도급금액 (단가 / 금액)", subLeft, 1.2, w - subLeft, text, kCentre));
+    std::vector<const char*> names(d.columns.size(), nullptr);
+    for (std::size_t i = 0; i < std::size(kTradeMoney); ++i)
+        names[kTradeTexts + i] = kTradeMoney[i].amount;
+    AddTable(def, d.columns, {.headerTop = kTradeGroupRow, .headerHeight = 8, .rowHeight = 9},
+             names);
     AddSumRow(def, d.columns, {"하도급계약별 직접공사비 합계", 0, 8},
               {"BID_MCOST", "BID_LCOST", "BID_ECOST", "BID_TCOST", "BD_SUBMCOST", "BD_SUBLCOST",
                "BD_SUBECOST", "BD_SUBTCOST"},
@@ -437,6 +467,7 @@ TPartPlanReport::TPartPlanReport(TPartPlanForm which, db::TSqlTable& items, db::
     if (which != TPartPlanForm::BidSubH)
         form_.LabelNamed("total").caption = form_.LabelNamed("sum:BD_SUBTCOST").caption + " 원";
     form_.LabelNamed("dateLine").caption = h.dateLine;
+    StretchRows(form_, PartPlan(which).def);
     FillFooter(form_, h);
 }
 
@@ -449,6 +480,7 @@ TManagementPlanReport::TManagementPlanReport(db::TSqlTable& rows, const TPlanHea
     form_.LabelNamed("subTotal").caption = Amount(o.subcontractTotal);
     form_.LabelNamed("ratio").caption = o.ratio + "%";
     form_.LabelNamed("dateLine").caption = h.dateLine;
+    StretchRows(form_, Management().def);
     FillFooter(form_, h);
 }
 
@@ -459,6 +491,12 @@ TTradeStatementReport::TTradeStatementReport(bool planReview, db::TSqlTable& row
     form_.LabelNamed("bidName").caption = h.bidName;
     form_.LabelNamed("tradeName").caption = tradeName;
     FillSums(form_, Trade(planReview).sumNames, sums);
+    form_.onRow = [](report::DataForm& f) {
+        for (const TMoneyColumn& m : kTradeMoney)
+            f.LabelNamed(m.amount).caption =
+                Amount(f.Rows().Text(m.price)) + "\n" + Amount(f.Rows().Text(m.amount));
+        StretchRow(f.report.Detail(), 9);
+    };
     FillFooter(form_, h);
 }
 
@@ -470,6 +508,7 @@ TIndustryPlanReport::TIndustryPlanReport(bool withRatio, db::TSqlTable& rows,
     form_.LabelNamed("total").caption = Amount(contractTotal) + " 원";
     form_.LabelNamed("dateLine").caption = h.dateLine;
     form_.LabelNamed("companyName").caption = h.coName;
+    StretchRows(form_, Industry(withRatio).def);
     FillFooter(form_, h);
 }
 

@@ -2,6 +2,9 @@
 
 #include "base/Text.h"
 #include "base/u_SysLib.h"
+#include "reports/engine/Fonts.h"
+
+#include <algorithm>
 
 #include <cctype>
 #include <chrono>
@@ -84,6 +87,34 @@ void AddTable(report::FormDef& def, const std::vector<report::ColumnDef>& column
             b.frame.left = b.frame.right = b.frame.bottom = true;
             b.frame.width = layout.pen;
         }
+}
+
+void StretchRow(report::Band& detail, double least) {
+    constexpr double kPad = 1.0; // above and below the lines
+    double height = least;
+    for (const auto& e : detail.Elements()) {
+        const auto* label = dynamic_cast<const report::Label*>(e.get());
+        if (!label || !label->enabled || !label->wordWrap || label->autoSize) continue;
+        std::vector<std::string> lines;
+        std::size_t from = 0;
+        for (std::size_t at; (at = label->caption.find('\n', from)) != std::string::npos;
+             from = at + 1)
+            lines.push_back(label->caption.substr(from, at - from));
+        lines.push_back(label->caption.substr(from));
+        const auto wrapped = report::WrapLines(lines, label->font, label->width);
+        const double need = label->top + report::LineHeight(label->font) *
+                                              static_cast<double>(wrapped.size()) +
+                            2 * kPad;
+        height = std::max(height, need);
+    }
+    detail.height = height;
+    for (const auto& e : detail.Elements()) {
+        if (auto* label = dynamic_cast<report::Label*>(e.get()))
+            label->height = height - label->top;
+        else if (auto* rule = dynamic_cast<report::Shape*>(e.get());
+                 rule && rule->shape == report::ShapeKind::VerticalLine)
+            rule->height = height;
+    }
 }
 
 namespace {

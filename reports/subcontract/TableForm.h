@@ -44,6 +44,10 @@ struct TableLayout {
 void AddTable(report::FormDef& def, const std::vector<report::ColumnDef>& columns,
               const TableLayout& layout, const std::vector<const char*>& names = {});
 
+// Grows the detail band of a row to the lines its wrapping cells need (at least `least` mm) and
+// takes its cells and vertical rules along, so that long names stay inside their cells.
+void StretchRow(report::Band& detail, double least);
+
 // Where column i starts and how wide it is once the columns fill the print width.
 report::ColumnPlaces Places(const report::FormDef& def,
                             const std::vector<report::ColumnDef>& columns);
