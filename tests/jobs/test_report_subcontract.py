@@ -258,6 +258,45 @@ class PartPlans(SubcontractCase):
              "위와 같이 제출합니다."])
         self.assertIn("한국철도시설공단 이사장 귀하", lines)
 
+    def test_a_few_hundred_items_go_on_over_the_pages(self):
+        db = self.bid()
+        with sqlite3.connect(db) as con:
+            con.executemany(
+                "INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Level, BD_Class, BD_Kind, "
+                "BD_Name, BD_Qty, BD_TPrice, BD_TCost, BD_TsPrice, BD_EstimateGJ, BD_SUBCONT) "
+                "VALUES ('1', ?, 2, 'S', '0', ?, 1, ?, ?, ?, '1', 1)",
+                [("1%03d" % i, "추가항목%03d" % i, 100 + i, 100 + i, 120 + i) for i in range(300)])
+            con.executemany(
+                "INSERT INTO BID_SUBCONTRACT (BP_Cd, BD_DetailCd, BD_QTY, BD_SUBTPRICE, "
+                "BD_SUBTCOST) VALUES ('1', ?, 1, ?, ?)",
+                [("1%03d" % i, 80 + i, 80 + i) for i in range(300)])
+            sums = con.execute(
+                "SELECT SUM(D.BD_TPrice), SUM(D.BD_TCost), SUM(S.BD_SUBTPRICE), "
+                "SUM(S.BD_SUBTCOST) FROM BID_SUBCONTRACT S JOIN "
+                "Bid_Detail D USING (BP_Cd, BD_DetailCd) WHERE D.BP_Cd = '1' AND "
+                "D.BD_SUBCONT = 1").fetchone()
+        con.close()
+        r = self.run_job(db, "102", "099", "1")
+        [preview] = r.of("preview")
+        with open(preview["text"], encoding="utf-8") as f:
+            pages = [p.split("\n") for p in f.read().split("=== page ")[1:]]
+        # Page 1 holds 16 rows of 8 mm under the title, the others 21: 304 rows fill 15 pages,
+        # the last with 15 rows, under which the 66 mm of the summary do not fit.
+        self.assertEqual(preview["pages"], 16)
+        self.assertEqual(len(pages), 16)
+        self.assertIn("추가항목299", pages[14])
+        self.assertFalse([l for l in pages[15] if l.startswith("추가항목")])
+        for number, lines in enumerate(pages, 1):
+            with self.subTest(page=number):
+                self.assertIn("세부공종명", lines)
+                self.assertIn("- %d" % number, lines)
+                self.assertIn(COMPANY, lines)
+        names = [l for p in pages for l in p if l.startswith("추가항목")]
+        self.assertEqual(names, ["추가항목%03d" % i for i in range(300)])
+        self.assertEqual(sum(p.count("계") for p in pages), 1)
+        self.assertRuns(pages[-1], ["계"] + [amount(v) for v in sums])
+        self.assertIn(amount(sums[3]) + " 원", pages[0])
+
     def test_other_organisations_and_no_data(self):
         db = self.bid()
         for org in ("104", "105", "106"):
