@@ -1,6 +1,5 @@
 #include "reports/subcontract/SubcontractJobs.h"
 
-#include "base/FloatText.h"
 #include "bid/CodeTexts.h"
 #include "bid/dm_CostSql.h"
 #include "bid/u_dm_main.h"
@@ -174,11 +173,11 @@ TManagementOverview ManagementOverview(db::TSqlDatabase& db) {
         "TOTAL(COALESCE(BD_SUBMCOST, 0) + COALESCE(BD_SUBLCOST, 0) + COALESCE(BD_SUBECOST, 0)) "
         "FROM BID_SUBCONTRACT WHERE BD_QTY > 0) AS SUB");
     const double direct = t->FloatAt(0), sub = t->FloatAt(1);
-    TManagementOverview o{FloatToStrGeneral(direct), FloatToStrGeneral(sub), "0"};
+    TManagementOverview o{NumberText(direct), NumberText(sub), "0"};
     // Without a direct cost there is nothing to compare with: the ratio stays 0.
     if (sub != 0 && direct != 0) {
         db.AddFloatParam(":R", sub / direct * 100);
-        o.ratio = FloatToStrGeneral(db.OpenResult("SELECT ROUND(:R, 4)")->FloatAt(0));
+        o.ratio = NumberText(db.OpenResult("SELECT ROUND(:R, 4)")->FloatAt(0));
     }
     return o;
 }

@@ -65,8 +65,7 @@ void FillFooter(report::DataForm& form, const TPlanHeader& h) {
     form.LabelNamed("footerCompany").caption = h.coName;
 }
 
-// Summary cells under the table's columns: a framed row of the sums, each named "sum:" + the
-// column's field; the label caption spans the columns before the first sum.
+// A row of sums: its caption and its place in the summary band.
 struct SumRow {
     const char* caption;
     double top;

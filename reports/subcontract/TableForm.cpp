@@ -133,26 +133,18 @@ std::string Amount(const std::string& text) {
     return FormatAmountText(text);
 }
 
-std::string PlainNumber(const std::string& text) {
-    double v = 0;
-    if (!IsNumber(text, v)) return Trimmed(text);
+std::string NumberText(double value) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", v);
+    std::snprintf(buffer, sizeof buffer, "%.6f", value);
     std::string s = buffer;
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
+    return s == "-0" ? "0" : s;
 }
 
-std::string RatioOrZero(const std::string& text) {
+std::string PlainNumber(const std::string& text) {
     double v = 0;
-    if (!IsNumber(text, v) || v == 0) return "0";
-    return PlainNumber(text);
-}
-
-std::string RatioPercent(const std::string& text) {
-    return RatioOrZero(text) + "%";
+    return IsNumber(text, v) ? NumberText(v) : Trimmed(text);
 }
 
 std::string DateLine(const char* afterYear, const char* afterMonth, const char* afterDay) {

@@ -54,9 +54,10 @@ report::ColumnPlaces Places(const report::FormDef& def,
 
 // Numbers the way the subcontract forms print them.
 std::string Amount(const std::string& text);        // grouped by thousands, empty stays empty
-std::string RatioPercent(const std::string& text);  // "12.5" -> "12.5%", "0"/empty -> "0%"
-std::string RatioOrZero(const std::string& text);   // "12.5" -> "12.5", "0"/empty -> "0"
-// A number without trailing zeros after the point ("12.500" -> "12.5", "3.0" -> "3").
+// A number in plain decimal notation without trailing zeros after the point (0.5 -> "0.5",
+// 3.0 -> "3", 1e-5 -> "0.00001"), at most six decimals.
+std::string NumberText(double value);
+// The same for a number held as text; a text that is no number comes back trimmed.
 std::string PlainNumber(const std::string& text);
 
 // The date line of a plan: year, month and day of today with the separators given.

@@ -343,6 +343,29 @@ class OtherPlans(SubcontractCase):
             r = self.run_job(db, org, "116")
             self.assertEqual((r.messages(), r.of("preview")), ([], []))
 
+    def test_management_ratio_below_one_and_at_zero(self):
+        db = self.bid()
+        # Direct cost 590; the subcontracted cost is that of the rows with a positive quantity.
+        for update, ratio in (("UPDATE BID_SUBCONTRACT SET BD_SUBMCOST = 0, BD_SUBLCOST = 0, "
+                               "BD_SUBECOST = 0", "0%"),
+                              ("UPDATE BID_SUBCONTRACT SET BD_QTY = 0 WHERE BD_DetailCd <> '0001'",
+                               None),
+                              ("UPDATE BID_SUBCONTRACT SET BD_SUBMCOST = 3, BD_SUBLCOST = 0 "
+                               "WHERE BD_DetailCd = '0001'", None)):
+            with sqlite3.connect(db) as con:
+                con.execute(update)
+                if ratio is None:
+                    sub, = con.execute("SELECT SUM(BD_SUBMCOST + BD_SUBLCOST + BD_SUBECOST) FROM "
+                                       "BID_SUBCONTRACT WHERE BD_QTY > 0").fetchone()
+                    r, = con.execute("SELECT ROUND(? * 100.0 / 590, 4)", (sub,)).fetchone()
+                    ratio = "%g%%" % r
+            con.close()
+            with self.subTest(ratio=ratio):
+                _, lines = self.printed(db, "101", "116")
+                self.assertRuns(lines, ["하도급비율", "590"])
+                self.assertIn(ratio, lines)
+        self.assertEqual(ratio, "0.5085%")  # 3 of 590: written with its leading zero
+
     def test_management_plan_without_rows(self):
         db = self.bid(statement=False)
         r = self.run_job(db, "101", "116")
