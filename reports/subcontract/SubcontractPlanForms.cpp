@@ -44,11 +44,12 @@ ElementDef Box(B band, double left, double top, double width, double height, dou
 void AddFooter(FormDef& def) {
     const double w = def.page.PrintWidth();
     def.elements.push_back(Line(B::PageFooter, 0, 1, w));
-    def.elements.push_back(Text(B::PageFooter, "footerWork", "", 0, 2.5, w * 0.45, TextFont(8)));
+    // Two lines of the work name fit the band; the page number keeps its distance.
+    def.elements.push_back(Text(B::PageFooter, "footerWork", "", 0, 2, w * 0.48, TextFont(7)));
     def.elements.push_back(
-        Text(B::PageFooter, "footerPage", "- ", w * 0.45, 2.5, w * 0.1, TextFont(8), kCentre));
+        Text(B::PageFooter, "footerPage", "- ", w * 0.48, 2, w * 0.08, TextFont(7), kCentre));
     def.elements.push_back(
-        Text(B::PageFooter, "footerCompany", "", w * 0.55, 2.5, w * 0.45, TextFont(8), kRight));
+        Text(B::PageFooter, "footerCompany", "", w * 0.56, 2, w * 0.44, TextFont(7), kRight));
 }
 
 // Rows grow with their longest wrapped text from the height the definition gives them.
@@ -205,7 +206,7 @@ TPartPlanDef MakePartPlan(TPartPlanForm which) {
                 .left = 10, .right = 10};
     def.font = TextFont(9);
     def.bands = {{B::Title, 38}, {B::ColumnHeader, 0}, {B::Detail, 0}, {B::Summary, 66},
-                 {B::PageFooter, 8}};
+                 {B::PageFooter, 12}};
     const double w = def.page.PrintWidth();
     def.elements = {
         Text(B::Title, "", kPartTitle, 0, 0, w, Bold(20), kCentre),
@@ -273,7 +274,7 @@ TManagementDef MakeManagement() {
                 .left = 10, .right = 10};
     def.font = TextFont(9);
     def.bands = {{B::Title, 58}, {B::ColumnHeader, 0}, {B::Detail, 0}, {B::Summary, 40},
-                 {B::PageFooter, 8}};
+                 {B::PageFooter, 12}};
     const double w = def.page.PrintWidth();
     def.elements = {
         Text(B::Title, "", "하도급관리 계획서", 0, 0, w, Bold(20), kCentre),
@@ -353,7 +354,7 @@ TTradeDef MakeTrade(bool planReview) {
                 .left = 8, .right = 8};
     def.font = TextFont(9);
     def.bands = {{B::Title, 30}, {B::ColumnHeader, 0}, {B::Detail, 0}, {B::Summary, 9},
-                 {B::PageFooter, 8}};
+                 {B::PageFooter, 12}};
     const double w = def.page.PrintWidth();
     def.elements = {
         Text(B::Title, "", def.title, 0, 0, w, Bold(18), kCentre),
@@ -418,7 +419,7 @@ TIndustryDef MakeIndustry(bool withRatio) {
     def.page = {.top = 12, .bottom = 10, .left = 12, .right = 12};
     def.font = TextFont(9);
     def.bands = {{B::Title, 48}, {B::ColumnHeader, 0}, {B::Detail, 0}, {B::Summary, 76},
-                 {B::PageFooter, 8}};
+                 {B::PageFooter, 12}};
     const double w = def.page.PrintWidth();
     def.elements = {
         Text(B::Title, "", "하도급계획서", 0, 0, w, Bold(20), kCentre),

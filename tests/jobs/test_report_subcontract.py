@@ -280,12 +280,12 @@ class PartPlans(SubcontractCase):
         [preview] = r.of("preview")
         with open(preview["text"], encoding="utf-8") as f:
             pages = [p.split("\n") for p in f.read().split("=== page ")[1:]]
-        # Page 1 holds 16 rows of 8 mm under the title, the others 21: 304 rows fill 15 pages,
-        # the last with 15 rows, under which the 66 mm of the summary do not fit.
+        # Page 1 holds 16 rows of 8 mm under the title (the 4 items of the fixture first), the
+        # others 20; the last 8 rows leave room for the 66 mm of the summary.
         self.assertEqual(preview["pages"], 16)
         self.assertEqual(len(pages), 16)
-        self.assertIn("추가항목299", pages[14])
-        self.assertFalse([l for l in pages[15] if l.startswith("추가항목")])
+        self.assertEqual([sum(l.startswith("추가항목") for l in p) for p in pages],
+                         [12] + [20] * 14 + [8])
         for number, lines in enumerate(pages, 1):
             with self.subTest(page=number):
                 self.assertIn("세부공종명", lines)
