@@ -147,14 +147,11 @@ void TSubcontractCostReport::OnRow() {
     wide.caption = name;
     head.caption = section != lastSection_ ? section : std::string();
     const bool newKind = section != lastSection_ || kind != lastItem_;
-    if (kind == name) {
-        // "[계]" and two-column totals name themselves in the kind column.
-        kindLabel.caption.clear();
-        item.caption = name;
-    } else {
-        kindLabel.caption = newKind ? kind : std::string();
-        item.caption = name;
-    }
+    // "[계]" and the two-column totals name themselves; the two-column layouts repeat the
+    // section as the kind: neither prints in the kind column.
+    const bool ownKind = newKind && kind != name && kind != section;
+    kindLabel.caption = ownKind ? kind : std::string();
+    item.caption = name;
     lastSection_ = across ? std::string() : section;
     lastItem_ = kind;
     std::string rate = Rate(rows_.Text("BC_RATIO"));
