@@ -432,7 +432,7 @@ TIndustryDef MakeIndustry(bool withRatio) {
         Text(B::Title, "", "하도급 시공금액", 1, 30, 38, TextFont(9), kCentre),
         Text(B::Title, "constCd", "", 42, 14, w - 44, TextFont(9)),
         Text(B::Title, "bidName", "", 42, 22, w - 44, TextFont(9)),
-        Text(B::Title, "total", "", 42, 30, w - 44, NumberFont(9)),
+        Text(B::Title, "total", "", 42, 30, w - 44, TextFont(9)),
         Text(B::Title, "", "하도급 시공계획 세부내역", 0, 40, 120, Bold(11)),
     };
     AddTable(def, d.columns, {.headerHeight = 12, .rowHeight = 8});
