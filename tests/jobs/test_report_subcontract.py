@@ -9,8 +9,8 @@ import sqlite3
 import harness
 from harness import JobTestCase
 
-# Part 1: a group and five items (four taken into the subcontract), an overhead line at position
-# 1; part 2: one item. Item 0002 is priced exactly at its design price, 0003 has no bid price,
+# Work part 1: a group and five items (four taken into the subcontract), an overhead line at position
+# 1; work part 2: one item. Item 0002 is priced exactly at its design price, 0003 has no bid price,
 # 0004 no subcontract price, 0005 is not taken into the subcontract.
 STATEMENT = """
     INSERT INTO Bid_Part (BP_Cd, BP_Name) VALUES ('1', '토목공사'), ('2', '건축공사');
