@@ -5,6 +5,7 @@
 #include "reports/detail/BidDetailJobs.h"
 #include "reports/evidence/EvidenceJobs.h"
 #include "reports/evidence/SaveProofs.h"
+#include "reports/subcontract/SubcontractJobs.h"
 
 extern "C" {
 
@@ -38,6 +39,14 @@ void tabwell_job_proof_list(tw::TJobContext& job, int code) {
 
 void tabwell_job_save_proofs(tw::TJobContext& job, int code) {
     tw::reports::evidence::RunSaveProofs(job, code);
+}
+
+void tabwell_job_subcontract_cost(tw::TJobContext& job, int code) {
+    tw::reports::subcontract::RunSubcontractCost(job, code);
+}
+
+void tabwell_job_subcontract_plan(tw::TJobContext& job, int code) {
+    tw::reports::subcontract::RunSubcontractPlan(job, code);
 }
 
 } // extern "C"

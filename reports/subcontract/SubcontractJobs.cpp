@@ -1,0 +1,400 @@
+#include "reports/subcontract/SubcontractJobs.h"
+
+#include "bid/CodeTexts.h"
+#include "bid/dm_CostSql.h"
+#include "bid/u_dm_main.h"
+#include "reports/Preview.h"
+
+#include <initializer_list>
+#include <vector>
+#include <stdexcept>
+
+namespace tw::reports::subcontract {
+
+namespace {
+
+bool In(int value, std::initializer_list<int> set) {
+    for (int v : set)
+        if (v == value) return true;
+    return false;
+}
+
+constexpr const char* kAskAdministrator = "관리자에게 문의";
+
+TPlanHeader HeaderOf(const TGlobal& g) {
+    return {.bidName = g.sBidName, .constCd = g.sConstCd, .coName = g.sCoName};
+}
+
+// ---- SQL pieces -------------------------------------------------------------------------------
+
+std::string Num(const std::string& column) {
+    return "COALESCE(" + column + ", 0)";
+}
+
+// x ÷ y × 100 rounded by the database to three decimals, as the database writes that number,
+// with "%" after it; "0%" for a zero denominator or a ratio that rounds to 0. withHundred: a
+// quotient of exactly 1 reads "100%".
+std::string RatioSql(const std::string& x, const std::string& y, const char* suffix,
+                     bool withHundred = false) {
+    const std::string quotient = "(CAST(" + Num(x) + " AS REAL) / " + y + ")";
+    const std::string rounded = "ROUND(" + quotient + " * 100, 3)";
+    const std::string s = suffix;
+    std::string sql = "CASE WHEN " + Num(y) + " = 0 OR " + rounded + " = 0 THEN '0" + s + "'";
+    if (withHundred) sql += " WHEN " + quotient + " = 1 THEN '100" + s + "'";
+    return sql + " ELSE CAST(" + rounded + " AS TEXT) || '" + s + "' END";
+}
+
+// The cut amount of a quantity times a unit price, 0 when either is absent.
+std::string Cut(const std::string& qty, const std::string& price) {
+    return bid::CutAmount(Num(qty) + " * " + Num(price));
+}
+
+std::string CutSum(const std::string& qty, const char* alias) {
+    const std::string a = alias;
+    return "(" + Cut(qty, a + ".BD_MPrice") + " + " + Cut(qty, a + ".BD_LPrice") + " + " +
+           Cut(qty, a + ".BD_EPrice") + ")";
+}
+
+// ---- Job 99 -----------------------------------------------------------------------------------
+
+constexpr const char* kPartPlanFrom =
+    " FROM BID_SUBCONTRACT S JOIN Bid_Detail D ON D.BP_Cd = S.BP_Cd AND "
+    "D.BD_DetailCd = S.BD_DetailCd WHERE D.BP_Cd = :BP_Cd AND D.BD_SUBCONT = 1";
+
+std::unique_ptr<db::TSqlTable> PartPlanItems(db::TSqlDatabase& db, const std::string& part) {
+    const std::string sql =
+        "SELECT D.BP_Cd AS BP_CD, D.BD_DetailCd AS BD_DETAILCD, D.BD_EstimateGJ AS "
+        "BD_ESTIMATEGJ, D.BD_Name AS BD_NAME, D.BD_Size AS BD_SIZE, D.BD_Unit AS BD_UNIT, "
+        "D.BD_Qty AS BD_QTY, D.BD_TPrice AS BD_TPRICE, D.BD_TsPrice AS BD_TSPRICE, "
+        "S.BD_SUBTPRICE AS BD_SUBTPRICE, D.BD_TCost AS BD_TCOST, S.BD_SUBTCOST AS BD_SUBTCOST, " +
+        RatioSql("S.BD_SUBTPRICE", "D.BD_TPrice", "%") + " AS BD_SUBCONTRATIO, " +
+        RatioSql("S.BD_SUBTCOST", "D.BD_TCost", "%") + " AS BD_SUBCONTCOSTRATIO, " +
+        RatioSql("D.BD_TPrice", "D.BD_TCost", "%") + " AS BD_TPRICERATIO, " +
+        RatioSql("S.BD_SUBTPRICE", "D.BD_TsPrice", "%") + " AS BD_SUBTPRICERATIO, " +
+        RatioSql("D.BD_TPrice", "D.BD_TsPrice", "%", true) + " AS BD_TPRICETSRATIO" +
+        kPartPlanFrom + " ORDER BY D.BP_Cd, D.BD_DetailCd";
+    db.AddTextParam(":BP_Cd", part);
+    return db.OpenResult(sql);
+}
+
+std::unique_ptr<db::TSqlTable> PartPlanSums(db::TSqlDatabase& db, const std::string& part) {
+    db.AddTextParam(":BP_Cd", part);
+    return db.OpenResult(std::string("SELECT SUM(D.BD_TPrice) AS BD_TPRICE, SUM(S.BD_SUBTPRICE) "
+                                     "AS BD_SUBTPRICE, SUM(D.BD_TCost) AS BD_TCOST, "
+                                     "SUM(S.BD_SUBTCOST) AS BD_SUBTCOST, SUM(D.BD_TsPrice) AS "
+                                     "BD_TSPRICE") +
+                         kPartPlanFrom);
+}
+
+void Job99(TJobContext& f) {
+    const TGlobal& g = f.global;
+    if (In(g.iOrgNo, {1, 4, 5, 6})) {
+        f.ShowMessage(kAskAdministrator);
+        return;
+    }
+    const std::optional<TPartPlanForm> form = ChoosePartPlanForm(g.iOrgNo);
+    if (!form) return;
+    db::TSqlDatabase& db = *f.dm.dbMain;
+    const std::string part = f.dm.FindPart(f.sParam2);
+    const auto items = part.empty() ? nullptr : PartPlanItems(db, part);
+    if (!items || items->RowTotal() == 0) {
+        f.ShowMessage(bid::kNoData);
+        return;
+    }
+    const auto sums = PartPlanSums(db, part);
+    TPlanHeader header = HeaderOf(g);
+    header.partName = f.dm.PartName(part);
+    header.dateLine = DateLine("    년    ", "     월    ", "     일");
+    TPartPlanReport report(*form, *items, *sums, header);
+    Preview(report.Report());
+}
+
+// ---- Job 116 ----------------------------------------------------------------------------------
+
+// A ratio of two prices × 100 rounded to three decimals; "0" when either is 0.
+std::string PriceRatioSql(const std::string& x, const std::string& y) {
+    const std::string rounded = "ROUND(CAST(" + Num(x) + " AS REAL) / " + y + " * 100, 3)";
+    return "CASE WHEN " + Num(x) + " = 0 OR " + Num(y) + " = 0 OR " + rounded +
+           " = 0 THEN '0' ELSE CAST(" + rounded + " AS TEXT) END";
+}
+
+// The numeric columns of the management plan: statement prices, then subcontract prices and
+// amounts.
+constexpr const char* kDesignPrices[] = {"BD_MSPRICE", "BD_LSPRICE", "BD_ESPRICE"};
+constexpr const char* kBidPrices[] = {"BD_MPRICE", "BD_LPRICE", "BD_EPRICE"};
+constexpr const char* kSubPrices[] = {"BD_SUBMPRICE", "BD_SUBLPRICE", "BD_SUBEPRICE"};
+
+std::unique_ptr<db::TSqlTable> ManagementRows(db::TSqlDatabase& db) {
+    std::vector<std::string> numbers;
+    for (const auto* list : {kDesignPrices, kBidPrices, kSubPrices})
+        for (int i = 0; i < 3; ++i) numbers.emplace_back(list[i]);
+    numbers.emplace_back("BD_SUBTCOST");
+    numbers.emplace_back("BD_TCOST");
+    // R: the rows with numbers (never NULL); T: the closing row of the sums over the items.
+    std::string sql = "WITH R AS (SELECT D.BP_Cd AS BP_CD, D.BD_DetailCd AS BD_DETAILCD, "
+                      "D.BD_Class = 'G' AS GRP, COALESCE(D.ED_NUM, '') AS ED_NUM, "
+                      "COALESCE(D.BD_Name, '') AS BD_NAME, COALESCE(D.BD_Size, '') AS BD_SIZE, "
+                      "COALESCE(D.BD_Unit, '') AS BD_UNIT, " +
+                      Num("S.BD_QTY") + " AS SUBQTY";
+    for (const std::string& c : numbers)
+        sql += ", " + Num((c.rfind("BD_SUB", 0) == 0 ? "S." : "D.") + c) + " AS " + c;
+    sql += ", 0 AS O FROM Bid_Detail D JOIN BID_SUBCONTRACT S ON S.BP_Cd = D.BP_Cd AND "
+           "S.BD_DetailCd = D.BD_DetailCd WHERE D.BD_Kind IS NOT '6'), "
+           "T AS (SELECT * FROM (SELECT '' AS BP_CD, '9999999' AS BD_DETAILCD, 0 AS GRP, '' AS "
+           "ED_NUM, '            계' AS BD_NAME, '' AS BD_SIZE, '' AS BD_UNIT, NULL AS SUBQTY";
+    for (const std::string& c : numbers)
+        sql += ", TOTAL(CASE WHEN GRP THEN 0 ELSE " + c + " END) AS " + c;
+    sql += ", 1 AS O FROM R) WHERE EXISTS (SELECT 1 FROM R)), U AS (SELECT * FROM R UNION ALL "
+           "SELECT * FROM T) "
+           "SELECT BP_CD, BD_DETAILCD, ED_NUM, BD_NAME, BD_SIZE, BD_UNIT";
+    // Group rows carry only their name; every column is text so that each keeps one kind.
+    auto shown = [](const std::string& value) {
+        return "CASE WHEN GRP THEN '' ELSE COALESCE(CAST(" + value + " AS TEXT), '') END";
+    };
+    sql += ", " + shown("SUBQTY") + " AS SUBQTY";
+    for (const std::string& c : numbers) sql += ", " + shown(c) + " AS " + c;
+    const char* kinds[] = {"M", "L", "E"};
+    for (int i = 0; i < 3; ++i) {
+        sql += ", " + shown(PriceRatioSql(kSubPrices[i], kDesignPrices[i])) + " AS " + kinds[i] +
+               "SRATIO";
+        sql += ", " + shown(PriceRatioSql(kSubPrices[i], kBidPrices[i])) + " AS " + kinds[i] +
+               "RATIO";
+    }
+    sql += " FROM U ORDER BY O, BD_DETAILCD, BP_CD";
+    return db.OpenResult(sql);
+}
+
+TManagementOverview ManagementOverview(db::TSqlDatabase& db) {
+    const auto t = db.OpenResult(
+        "SELECT (SELECT TOTAL(COALESCE(BD_MCost, 0) + COALESCE(BD_LCost, 0) + "
+        "COALESCE(BD_ECost, 0)) FROM Bid_Detail WHERE BD_Class = 'S' AND BD_Kind IN ('0', "
+        "'7')) + (SELECT TOTAL(COALESCE(BDA_MCost, 0) + COALESCE(BDA_LCost, 0) + "
+        "COALESCE(BDA_ECost, 0)) FROM BID_DETAILADD) AS DIRECT, (SELECT "
+        "TOTAL(COALESCE(BD_SUBMCOST, 0) + COALESCE(BD_SUBLCOST, 0) + COALESCE(BD_SUBECOST, 0)) "
+        "FROM BID_SUBCONTRACT WHERE BD_QTY > 0) AS SUB");
+    const double direct = t->FloatAt(0), sub = t->FloatAt(1);
+    TManagementOverview o{NumberText(direct), NumberText(sub), "0"};
+    // Without a direct cost there is nothing to compare with: the ratio stays 0.
+    if (sub != 0 && direct != 0) {
+        db.AddFloatParam(":R", sub / direct * 100);
+        o.ratio = NumberText(db.OpenResult("SELECT ROUND(:R, 4)")->FloatAt(0));
+    }
+    return o;
+}
+
+void Job116(TJobContext& f) {
+    const TGlobal& g = f.global;
+    if (g.iOrgNo != 1) return;
+    db::TSqlDatabase& db = *f.dm.dbMain;
+    const auto rows = ManagementRows(db);
+    if (rows->RowTotal() == 0) {
+        f.ShowMessage(bid::kNoData);
+        return;
+    }
+    TPlanHeader header = HeaderOf(g);
+    header.dateLine = DateLine(" 년   ", " 월    ", " 일");
+    TManagementPlanReport report(*rows, header, ManagementOverview(db));
+    Preview(report.Report());
+}
+
+// ---- Jobs 127 and 152 -------------------------------------------------------------------------
+
+constexpr const char* kTradeFrom =
+    " FROM BID_INDUSTRYPARTSPEC S JOIN Bid_Detail D ON D.BP_Cd = S.BP_Cd AND D.BD_DetailCd = "
+    "S.BD_DetailCd WHERE S.BD_INDUSTRYCODE = :Industry AND D.BD_Kind IS NOT '6'";
+
+std::string TradeAmounts() {
+    return Cut("S.BD_QTY", "D.BD_MPrice") + " AS BID_MCOST, " + Cut("S.BD_QTY", "D.BD_LPrice") +
+           " AS BID_LCOST, " + Cut("S.BD_QTY", "D.BD_EPrice") + " AS BID_ECOST, " +
+           CutSum("S.BD_QTY", "D") + " AS BID_TCOST";
+}
+
+std::unique_ptr<db::TSqlTable> TradeRows(db::TSqlDatabase& db, const std::string& industry) {
+    db.AddTextParam(":Industry", industry);
+    return db.OpenResult(
+        "SELECT COALESCE((SELECT BP_Name FROM Bid_Part P WHERE P.BP_Cd = D.BP_Cd), D.BP_Cd) AS "
+        "BP_NAME, D.BP_Cd AS BP_CD, D.BD_DetailCd AS BD_DETAILCD, D.BD_Name AS BD_NAME, "
+        "D.BD_Size AS BD_SIZE, D.BD_Unit AS BD_UNIT, S.BD_QTY AS BD_QTY, D.BD_MPrice AS "
+        "BD_MPRICE, D.BD_LPrice AS BD_LPRICE, D.BD_EPrice AS BD_EPRICE, D.BD_TPrice AS "
+        "BD_TPRICE, " +
+        TradeAmounts() +
+        ", S.BD_SUBMPRICE AS BD_SUBMPRICE, S.BD_SUBLPRICE AS BD_SUBLPRICE, S.BD_SUBEPRICE AS "
+        "BD_SUBEPRICE, S.BD_SUBTPRICE AS BD_SUBTPRICE, S.BD_SUBMCOST AS BD_SUBMCOST, "
+        "S.BD_SUBLCOST AS BD_SUBLCOST, S.BD_SUBECOST AS BD_SUBECOST, S.BD_SUBTCOST AS "
+        "BD_SUBTCOST" +
+        kTradeFrom + " ORDER BY CAST(D.BP_Cd AS INTEGER), D.BP_Cd, D.BD_DetailCd");
+}
+
+std::unique_ptr<db::TSqlTable> TradeSums(db::TSqlDatabase& db, const std::string& industry) {
+    db.AddTextParam(":Industry", industry);
+    return db.OpenResult("SELECT TOTAL(BID_MCOST) AS BID_MCOST, TOTAL(BID_LCOST) AS BID_LCOST, "
+                         "TOTAL(BID_ECOST) AS BID_ECOST, TOTAL(BID_TCOST) AS BID_TCOST, "
+                         "TOTAL(S_M) AS BD_SUBMCOST, TOTAL(S_L) AS BD_SUBLCOST, TOTAL(S_E) AS "
+                         "BD_SUBECOST, TOTAL(S_T) AS BD_SUBTCOST FROM (SELECT " +
+                         TradeAmounts() +
+                         ", S.BD_SUBMCOST AS S_M, S.BD_SUBLCOST AS S_L, S.BD_SUBECOST AS S_E, "
+                         "S.BD_SUBTCOST AS S_T" +
+                         kTradeFrom + ")");
+}
+
+void Job127(TJobContext& f) {
+    db::TSqlDatabase& db = *f.dm.dbMain;
+    const auto rows = TradeRows(db, f.sParam2);
+    if (rows->RowTotal() == 0) {
+        f.ShowMessage(bid::kNoData);
+        return;
+    }
+    const auto sums = TradeSums(db, f.sParam2);
+    TTradeStatementReport report(f.global.iOrgNo == 1, *rows, *sums, HeaderOf(f.global),
+                                 f.sParam3);
+    Preview(report.Report());
+}
+
+// ---- Jobs 128 and 154 -------------------------------------------------------------------------
+
+std::unique_ptr<db::TSqlTable> IndustryRows(db::TSqlDatabase& db, bool industryDetail,
+                                            bool withNewItems) {
+    const std::string industries =
+        industryDetail ? "BID_INDUSTRYDETAIL" : "BID_INDUSTRY";
+    std::string bidCut = CutSum("S.BD_QTY", "D");
+    std::string join = " LEFT JOIN Bid_Detail D ON D.BP_Cd = S.BP_Cd AND D.BD_DetailCd = "
+                       "S.BD_DetailCd";
+    if (withNewItems) {
+        bidCut += " + " + CutSum("S.BD_QTY", "N");
+        join += " LEFT JOIN BID_DETAILNEWREG N ON N.BP_Cd = S.BP_Cd AND N.BD_DetailCd = "
+                "S.BD_DetailCd";
+    }
+    const std::string sql =
+        "WITH I AS (SELECT BD_INDUSTRYCODE AS CODE, MAX(BD_INDUSTRYNAME) AS NAME, "
+        "MIN(BD_WEIGHTORDER) AS W FROM " +
+        industries +
+        " WHERE BD_INDUSTRYCODE IS NOT NULL AND BD_INDUSTRYCODE <> '0000' GROUP BY "
+        "BD_INDUSTRYCODE), "
+        "SP AS (SELECT S.BD_INDUSTRYCODE AS CODE, " +
+        bidCut + " AS BID, " + Num("S.BD_SUBTCOST") + " AS SUB FROM BID_INDUSTRYPARTSPEC S" +
+        join +
+        "), "
+        "R AS (SELECT I.CODE, I.NAME, I.W, "
+        "(SELECT TOTAL(BID) FROM SP WHERE SP.CODE = I.CODE) + (SELECT TOTAL(BC_TCOST) FROM "
+        "BID_COSTACOUNT C WHERE C.BD_INDUSTRYCODE = I.CODE) AS BIDCOST, "
+        "(SELECT TOTAL(SUB) FROM SP WHERE SP.CODE = I.CODE) + (SELECT TOTAL(BC_SUBTCOST) FROM "
+        "BID_COSTACOUNT C WHERE C.BD_INDUSTRYCODE = I.CODE) AS SUBCOST, "
+        "(SELECT TOTAL(BD_INVESTCOST) FROM BID_INDUSTRYINVERST V WHERE V.BD_INDUSTRYCODE = "
+        "I.CODE) + (SELECT TOTAL(BC_SURCOST) FROM BID_COSTACOUNT C WHERE C.BD_INDUSTRYCODE = "
+        "I.CODE) AS INVCOST FROM I) "
+        "SELECT * FROM (SELECT CAST(ROW_NUMBER() OVER (ORDER BY W, CODE) AS TEXT) AS SEQNO, "
+        "CODE AS BD_INDUSTRYCODE, NAME AS BD_INDUSTRYNAME, BIDCOST, SUBCOST, INVCOST, " +
+        RatioSql("SUBCOST", "BIDCOST", "") +
+        " AS RATIO, '' AS REMARK, 0 AS ORD, W FROM R UNION ALL SELECT * FROM (SELECT '', "
+        "'Z999', '합계', TOTAL(BIDCOST), TOTAL(SUBCOST), TOTAL(INVCOST), " +
+        RatioSql("TOTAL(SUBCOST)", "TOTAL(BIDCOST)", "") +
+        ", '', 1, 0 FROM R) WHERE EXISTS (SELECT 1 FROM R)) ORDER BY ORD, W, BD_INDUSTRYCODE";
+    return db.OpenResult(sql);
+}
+
+void Job128(TJobContext& f, int code) {
+    const int org = f.global.iOrgNo;
+    const bool ratioForm = code == 128 && !In(org, {2, 3, 4, 6, 8, 9, 10, 18, 19});
+    db::TSqlDatabase& db = *f.dm.dbMain;
+    const auto rows = IndustryRows(db, org == 1, code == 154);
+    if (rows->RowTotal() == 0) {
+        f.ShowMessage(bid::kNoData);
+        return;
+    }
+    rows->Rewind();
+    std::string contractTotal;
+    for (; !rows->AtEnd(); rows->StepForward())
+        if (rows->TextByName("BD_INDUSTRYCODE") == "Z999") contractTotal = rows->TextByName("SUBCOST");
+    TPlanHeader header = HeaderOf(f.global);
+    header.dateLine = DateLine("    년    ", "     월    ", "     일");
+    TIndustryPlanReport report(ratioForm, *rows, header, contractTotal);
+    Preview(report.Report());
+}
+
+} // namespace
+
+TCostForm ChooseCostForm(int job, int orgNo) {
+    switch (job) {
+    case 129:
+        return TCostForm::Doc;
+    case 131:
+        return In(orgNo, {2, 3, 4, 6, 8, 9, 10}) ? TCostForm::Hipass : TCostForm::DocPpsInv;
+    case 153:
+        return TCostForm::Hipass;
+    default:
+        break;
+    }
+    throw std::logic_error("job " + std::to_string(job) + " prints no subcontract cost statement");
+}
+
+std::optional<TPartPlanForm> ChoosePartPlanForm(int orgNo) {
+    switch (orgNo) {
+    case 2:
+        return TPartPlanForm::BidSubCont;
+    case 3:
+        return TPartPlanForm::BidSubH;
+    case 7:
+        return TPartPlanForm::BidSubKR;
+    default:
+        return std::nullopt;
+    }
+}
+
+void RunSubcontractCost(TJobContext& f, int code) {
+    const TGlobal& g = f.global;
+    const TCostForm form = ChooseCostForm(code, g.iOrgNo);
+    const std::string part = f.dm.FindPart(f.sParam2);
+    std::unique_ptr<db::TSqlTable> rows;
+    // The rows always hold the fixed lines: an industry that no subcontract table names would
+    // print a statement of nothing, so it counts as no data, as a part that does not exist does.
+    db::TSqlDatabase& db = *f.dm.dbMain;
+    db.AddTextParam(":Industry", f.sParam3);
+    const bool known =
+        db.OpenResult("SELECT 1 WHERE EXISTS (SELECT 1 FROM BID_INDUSTRY WHERE BD_INDUSTRYCODE = "
+                      ":Industry) OR EXISTS (SELECT 1 FROM BID_INDUSTRYDETAIL WHERE "
+                      "BD_INDUSTRYCODE = :Industry) OR EXISTS (SELECT 1 FROM "
+                      "BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE = :Industry) OR EXISTS "
+                      "(SELECT 1 FROM BID_COSTACOUNT WHERE BD_INDUSTRYCODE = :Industry)")
+            ->RowTotal() > 0;
+    if (!part.empty() && known) {
+        if (code == 129)
+            rows = f.dm.QuerySubcontractContractCostRows(part, f.sParam3, g.iOrgNo);
+        else if (code == 153)
+            rows = f.dm.QuerySubcontractCostRowsWithNewItems(part, f.sParam3, g.iOrgNo);
+        else
+            rows = f.dm.QuerySubcontractCostRows(
+                part, f.sParam3,
+                {.iOrgNo = g.iOrgNo, .iJudgeWayType = g.iJudgeWayType, .sConstCd = g.sConstCd});
+    }
+    if (!rows || rows->RowTotal() == 0) {
+        f.ShowMessage("해당데이타가 없습니다.(sParam2=" + f.sParam2 + ",sParam3=" + f.sParam3 +
+                      ")");
+        return;
+    }
+    TSubcontractCostReport report(form, *rows, g.sBidName, f.sParam4);
+    Preview(report.Report());
+}
+
+void RunSubcontractPlan(TJobContext& f, int code) {
+    switch (code) {
+    case 99:
+        Job99(f);
+        return;
+    case 116:
+        Job116(f);
+        return;
+    case 127:
+    case 152:
+        Job127(f);
+        return;
+    case 128:
+    case 154:
+        Job128(f, code);
+        return;
+    default:
+        break;
+    }
+    throw std::logic_error("job " + std::to_string(code) + " prints no subcontract plan");
+}
+
+} // namespace tw::reports::subcontract
