@@ -2,6 +2,7 @@
 // job table names them. The Qt Widgets backend's entry is defined with the backend itself.
 #include "cost/CostJobs.h"
 #include "reports/detail/BidDetailJobs.h"
+#include "reports/reason/ReasonJobs.h"
 
 extern "C" {
 
@@ -15,6 +16,10 @@ void tabwell_job_cost_statement(tw::TJobContext& job, int code) {
 
 void tabwell_job_construction_cost_statement(tw::TJobContext& job, int code) {
     tw::Job76ConstructionCostStatement(job, code);
+}
+
+void tabwell_job_reason_papers(tw::TJobContext& job, int code) {
+    tw::reports::reason::RunReasonPapers(job, code);
 }
 
 } // extern "C"
