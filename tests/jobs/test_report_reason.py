@@ -36,6 +36,9 @@ class ReasonCase(JobTestCase):
         self.evidence = ev.make_evidence(os.path.join(self.work, "evidence.db"), self.db,
                                          PROOFS, LINKS, PLAN_LINKS)
         with sqlite3.connect(self.db) as c:
+            # The item of paper 4 under a named trade: the whole-bid codes change covers there.
+            c.execute("UPDATE Bid_Detail SET BD_EstimateGJ = 'B' WHERE (BP_Cd, BD_DetailCd) IN "
+                      "(SELECT BP_Cd, BD_DetailCd FROM Bid_ReasonPaper WHERE BR_No = 4)")
             self.papers = c.execute(
                 "SELECT R.BR_No, R.BP_Cd, R.BD_DetailCd, D.BD_EstimateGJ, R.BR_Title, D.BD_Name "
                 "FROM Bid_ReasonPaper R JOIN Bid_Detail D ON D.BP_Cd = R.BP_Cd AND "
@@ -115,8 +118,21 @@ class DocumentsPerCode(ReasonCase):
         for form, count in ((PAPER, 4), (BREAKDOWN, 3), (IMAGES, 4), (PLAN_LIST, 1),
                             (PLAN_DETAIL, 1), (PLAN_IMAGES, 1)):
             self.assertEqual(docs.count(form), count, form)
-        labels = [self.label(p[3]) for p in self.papers]
-        self.assertEqual(docs.count(COVER), len(set(labels)))
+        # A cover stands before a paper exactly where the trade changes from the paper before.
+        events = r.of("preview")
+        papers = [(i, self.lines(e)[1]) for i, e in enumerate(events) if e["report"] == PAPER]
+        self.assertEqual(len({trade for _, trade in papers}), 2)
+        last = None
+        for i, trade in papers:
+            label = trade.split("제 ", 1)[1][:-len(" 공종")]
+            if label != last:
+                self.assertEqual(events[i - 1]["report"], COVER)
+                self.assertIn("[ %s 번 공종 ]" % label, self.lines(events[i - 1]))
+            else:
+                self.assertNotEqual(events[i - 1]["report"], COVER)
+            last = label
+        self.assertEqual(docs.count(COVER),
+                         1 + sum(a[1] != b[1] for a, b in zip(papers, papers[1:])))
 
         printed = self.run_job("021", *self.params("021"))
         self.assertEqual(printed.of("preview"), [])
@@ -295,10 +311,12 @@ class Parameters(ReasonCase):
         self.assertFalse(os.path.exists(missing))
 
     def test_evidence_database_is_only_read(self):
-        before = os.stat(self.evidence).st_mtime_ns, open(self.evidence, "rb").read()
+        def state():
+            with open(self.evidence, "rb") as f:
+                return os.stat(self.evidence).st_mtime_ns, f.read()
+        before = state()
         self.run_job("022", self.evidence)
-        self.assertEqual((os.stat(self.evidence).st_mtime_ns, open(self.evidence, "rb").read()),
-                         before)
+        self.assertEqual(state(), before)
 
     def test_paper_number_is_a_value_not_sql(self):
         r = self.run_job("054", *self.item, "1 OR 1=1", self.evidence)
