@@ -10,6 +10,7 @@ import unittest
 
 import evidence_fixtures as ev
 from harness import JobTestCase
+from privatecups import DEFAULT_QUEUE, PrivateCups
 
 COVER, PAPER, BREAKDOWN, IMAGES = ("TprtreasonPPStitle", "Tfrm_rep_ReasonPaper_Ver5",
                                    "Tfrm_rep_Danga_Ver512", "Tfrm_Rep_Image_Ver5")
@@ -321,6 +322,31 @@ class Parameters(ReasonCase):
     def test_paper_number_is_a_value_not_sql(self):
         r = self.run_job("054", *self.item, "1 OR 1=1", self.evidence)
         self.assertEqual(r.of("preview"), [])
+
+
+class DirectPrint(ReasonCase):
+    """Job 21 hands every document to the default queue of a CUPS server, one job each."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.cups = PrivateCups().start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.cups.stop()
+
+    def test_job_21_prints_each_document_on_the_default_queue(self):
+        before = len(self.cups.completed(DEFAULT_QUEUE))
+        r = self.tabwell("105" + self.db, "021", self.evidence,
+                         env={"CUPS_SERVER": self.cups.socket})
+        self.assertEqual(r.code, 0, r.stderr)
+        self.assertEqual(r.errors(), [])
+        self.assertEqual(r.of("preview"), [])
+        prints = r.of("print")
+        self.assertGreater(len(prints), 10)
+        self.assertEqual({p["printer"] for p in prints}, {DEFAULT_QUEUE})
+        done = self.cups.wait_jobs(DEFAULT_QUEUE, before + len(prints))
+        self.assertEqual(len(done), before + len(prints))
 
 
 if __name__ == "__main__":
