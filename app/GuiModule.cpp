@@ -6,6 +6,7 @@
 #include "reports/evidence/EvidenceJobs.h"
 #include "reports/evidence/SaveProofs.h"
 #include "reports/subcontract/SubcontractJobs.h"
+#include "reports/reason/ReasonJobs.h"
 
 extern "C" {
 
@@ -47,6 +48,10 @@ void tabwell_job_subcontract_cost(tw::TJobContext& job, int code) {
 
 void tabwell_job_subcontract_plan(tw::TJobContext& job, int code) {
     tw::reports::subcontract::RunSubcontractPlan(job, code);
+}
+
+void tabwell_job_reason_papers(tw::TJobContext& job, int code) {
+    tw::reports::reason::RunReasonPapers(job, code);
 }
 
 } // extern "C"

@@ -26,6 +26,10 @@ const TNamedText kNamedReviewTrades[] = {
     {"D", "일반관리비"},
 };
 
+const TNamedText kPartKinds[] = {
+    {"A", "건축"}, {"B", "토목"}, {"C", "설비"}, {"D", "전기"}, {"E", "통신"}, {"F", "조경"},
+};
+
 std::string Quoted(const char* text) {
     return std::string("'") + text + "'";
 }
@@ -96,6 +100,17 @@ std::string ReviewTradeText(const std::string& code, TReviewTradeTexts variant) 
         if (code == named.code) return named.text;
     if (detail || (code >= "1" && code <= "9999")) return code;
     return kNoReview;
+}
+
+std::string PartKindName(const std::string& partCd) {
+    const auto first = partCd.find_first_not_of(" \t");
+    const auto last = partCd.find_last_not_of(" \t");
+    std::string code = first == std::string::npos ? "" : partCd.substr(first, last - first + 1);
+    for (char& c : code)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    for (const TNamedText& kind : kPartKinds)
+        if (code == kind.code) return kind.text;
+    return code;
 }
 
 } // namespace tw::bid

@@ -22,6 +22,10 @@ inline constexpr const char* kNoReview = "심사제외";
 enum class TReviewTradeTexts { StatementExport, DetailStatement };
 std::string ReviewTradeText(const std::string& code, TReviewTradeTexts variant);
 
+// The kind of a part (`BP_PartCd`, trimmed and upper-cased): "A" "건축", "B" "토목", "C" "설비",
+// "D" "전기", "E" "통신", "F" "조경", any other code itself.
+std::string PartKindName(const std::string& partCd);
+
 struct TCodeText {
     int code = 0;
     const char* text = "";

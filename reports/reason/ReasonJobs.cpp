@@ -1,0 +1,375 @@
+#include "reports/reason/ReasonJobs.h"
+
+#include "bid/CodeTexts.h"
+#include "bid/u_dm_main.h"
+#include "platform/Paths.h"
+#include "reports/FieldFormats.h"
+#include "reports/Preview.h"
+#include "reports/SqlRows.h"
+#include "reports/reason/ReasonForms.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace tw::reports::reason {
+namespace {
+
+using db::TSqlDatabase;
+using db::TSqlTable;
+
+constexpr TReasonDocuments kCoverPaper{.cover = true, .paper = true};
+constexpr TReasonDocuments kAll{.cover = true,
+                                .paper = true,
+                                .breakdown = true,
+                                .images = true,
+                                .planList = true,
+                                .planDetails = true};
+
+// One row per job code: what it prints, which parameters it needs and where its evidence
+// database is named.
+const TReasonJobDef kJobs[] = {
+    {.code = 10, .docs = kCoverPaper, .requiredUpTo = 5, .evidenceParam = 6, .paperFilter = true},
+    {.code = 11, .docs = {.breakdown = true}, .requiredUpTo = 5, .paperFilter = true},
+    {.code = 12, .docs = {.images = true}, .requiredUpTo = 5, .evidenceParam = 6,
+     .paperFilter = true},
+    {.code = 13, .docs = kCoverPaper, .requiredUpTo = 4, .evidenceParam = 5},
+    {.code = 14, .docs = {.cover = true, .paper = true, .breakdown = true}, .requiredUpTo = 4,
+     .evidenceParam = 5},
+    {.code = 15, .docs = {.cover = true, .paper = true, .images = true}, .requiredUpTo = 4,
+     .evidenceParam = 5},
+    {.code = 16, .docs = kCoverPaper, .evidenceParam = 3, .grouped = true},
+    {.code = 17, .docs = {.breakdown = true}, .grouped = true},
+    {.code = 18, .docs = {.images = true}, .evidenceParam = 2, .itemFilter = false,
+     .grouped = true},
+    {.code = 20, .docs = {.cover = true, .paper = true, .breakdown = true, .images = true},
+     .requiredUpTo = 4, .evidenceParam = 5},
+    {.code = 21, .docs = kAll, .evidenceParam = 2, .itemFilter = false, .grouped = true,
+     .print = true},
+    {.code = 22, .docs = kAll, .evidenceParam = 2, .itemFilter = false, .grouped = true},
+    {.code = 54, .docs = {.planList = true}, .evidenceParam = 6, .paperFilter = true},
+    {.code = 55, .docs = {.planDetails = true}, .evidenceParam = 6, .paperFilter = true},
+    {.code = 56,
+     .docs = {.cover = true, .paper = true, .planList = true, .planDetails = true},
+     .requiredUpTo = 4, .evidenceParam = 5},
+    {.code = 57,
+     .docs = {.cover = true, .paper = true, .breakdown = true, .planList = true,
+              .planDetails = true},
+     .requiredUpTo = 4, .evidenceParam = 5},
+    {.code = 58,
+     .docs = {.cover = true, .paper = true, .images = true, .planList = true,
+              .planDetails = true},
+     .requiredUpTo = 4, .evidenceParam = 5},
+    {.code = 59, .docs = kAll, .requiredUpTo = 4, .evidenceParam = 5},
+    {.code = 60, .docs = {.planList = true, .planDetails = true}, .evidenceParam = 2,
+     .itemFilter = false, .grouped = true},
+};
+
+const std::string& Param(const TJobContext& job, int n) {
+    switch (n) {
+    case 2: return job.sParam2;
+    case 3: return job.sParam3;
+    case 4: return job.sParam4;
+    case 5: return job.sParam5;
+    case 6: return job.sParam6;
+    default: return job.sParam1;
+    }
+}
+
+// One row of the job's query.
+struct TReasonRow {
+    TReasonItem item;
+    TResonPaper paper;
+    std::string title;
+};
+
+std::vector<TReasonRow> QueryRows(TJobContext& job, const TReasonJobDef& def, bool org4) {
+    TSqlDatabase& db = job.Db();
+    std::string sql =
+        "SELECT D.BD_EstimateGJ, P.BP_PartCd, D.BD_Kind, D.BD_Name, D.BD_Size, D.BD_Unit, "
+        "D.BD_Qty, D.BD_MPrice, D.BD_LPrice, D.BD_EPrice, D.BD_TPrice, D.BD_MCost, D.BD_LCost, "
+        "D.BD_ECost, D.BD_TCost, D.BD_Memo, D.BD_Acode, D.BD_DetailCd, D.BP_Cd, R.BR_No, "
+        "R.BR_Title, R.BR_Reason1, R.BR_Reason2, R.BR_Reason3, R.BR_Reason4, R.BR_Reason5, "
+        "R.BR_Reason6 FROM Bid_Detail D JOIN Bid_Part P ON P.BP_Cd = D.BP_Cd "
+        "JOIN Bid_ReasonPaper R ON R.BP_Cd = D.BP_Cd AND R.BD_DetailCd = D.BD_DetailCd";
+    if (def.itemFilter && !job.sParam2.empty()) {
+        sql += " WHERE D.BP_Cd = :part AND D.BD_DetailCd = :item AND D.BD_EstimateGJ = :trade";
+        db.AddTextParam(":part", job.sParam2);
+        db.AddTextParam(":item", job.sParam3);
+        db.AddTextParam(":trade", job.sParam4);
+        if (def.paperFilter && !job.sParam5.empty()) {
+            sql += " AND R.BR_No = :paper";
+            db.AddTextParam(":paper", job.sParam5);
+        }
+    }
+    if (org4 && def.grouped)
+        sql += " GROUP BY R.BR_Title, D.BD_EstimateGJ, D.BD_OriCode, R.BR_No, D.BP_Cd, "
+               "D.BD_DetailCd ORDER BY CAST(D.BD_EstimateGJ AS INTEGER), D.BP_Cd, "
+               "D.BD_DetailCd, R.BR_No";
+    else if (org4)
+        sql += " ORDER BY D.BP_Cd, D.BD_DetailCd, D.BD_EstimateGJ, R.BR_No";
+    const auto t = db.OpenResult(sql);
+    std::vector<TReasonRow> rows;
+    for (; !t->AtEnd(); t->StepForward()) {
+        TReasonRow r;
+        auto text = [&](const char* column) { return t->TextByName(column); };
+        r.item.label =
+            bid::ReviewTradeText(text("BD_ESTIMATEGJ"), bid::TReviewTradeTexts::DetailStatement);
+        r.item.partKind = bid::PartKindName(text("BP_PARTCD"));
+        r.item.name = text("BD_NAME");
+        r.item.size = text("BD_SIZE");
+        r.item.unit = text("BD_UNIT");
+        r.item.qty = AmountField(text("BD_QTY"));
+        r.item.memo = text("BD_MEMO");
+        r.item.mPrice = text("BD_MPRICE");
+        r.item.lPrice = text("BD_LPRICE");
+        r.item.ePrice = text("BD_EPRICE");
+        r.item.tPrice = text("BD_TPRICE");
+        r.paper.brNo = t->IntegerAt(t->ColumnIndexOf("BR_NO"));
+        for (int i = 0; i < 6; ++i)
+            r.paper.reasons[std::size_t(i)] = text(("BR_REASON" + std::to_string(i + 1)).c_str());
+        r.title = text("BR_TITLE");
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The evidence database of the job, opened read-only; none when the job names none. A path
+// that names no file is refused before anything prints, so that no empty database is left.
+struct TEvidence {
+    std::unique_ptr<TSqlDatabase> db;
+    std::string path;
+    std::string missing; // the message when the named file is not there
+};
+
+TEvidence OpenEvidence(const TJobContext& job, const TReasonJobDef& def) {
+    TEvidence e;
+    if (def.evidenceParam == 0) return e;
+    const std::string& named = Param(job, def.evidenceParam);
+    if (named.empty()) return e;
+    e.path = platform::FromStartFolder(named);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(e.path, ec)) {
+        e.missing = "증빙자료 데이터베이스 파일을 찾을 수 없습니다: " + named;
+        return e;
+    }
+    e.db = std::make_unique<TSqlDatabase>(e.path, TSqlDatabase::ExistingOnly);
+    e.db->RunStatement("PRAGMA query_only = ON");
+    return e;
+}
+
+// Proofs as their pages show them, from a query whose rows carry PROOF_NO (null when the link
+// names no stored proof), BP_PROOFNAME, BP_IMAGETYPE, BP_IMAGE and BP_IMAGEGIF.
+std::vector<TProofPage> ProofPages(TSqlTable& t) {
+    std::vector<TProofPage> pages;
+    const int no = t.ColumnIndexOf("PROOF_NO");
+    for (; !t.AtEnd(); t.StepForward()) {
+        TProofPage p;
+        p.name = t.TextByName("BP_PROOFNAME");
+        p.picture = proof::ReadProof(!t.IsAbsent(no), t.TextByName("BP_IMAGETYPE"),
+                                     t.TextByName("BP_IMAGE"), t.TextByName("BP_IMAGEGIF"));
+        pages.push_back(std::move(p));
+    }
+    return pages;
+}
+
+constexpr const char* kProofColumns =
+    "C.BP_No AS PROOF_NO, C.BP_ProofName, C.BP_ImageType, C.BP_Image, C.BP_ImageGIF ";
+
+std::vector<TProofPage> PaperProofs(TEvidence& e, long long brNo) {
+    if (!e.db) return {};
+    e.db->AddIntegerParam(":paper", brNo);
+    const auto t = e.db->OpenResult(std::string("SELECT ") + kProofColumns +
+                                    "FROM BID_PROOFCON B LEFT JOIN Bid_Proof C "
+                                    "ON C.BP_No = B.BP_No WHERE B.BR_No = :paper ORDER BY B.BP_No");
+    return ProofPages(*t);
+}
+
+std::vector<TProofPage> PlanProofs(TEvidence& e, const std::string& planNo, long long brNo) {
+    if (!e.db) return {};
+    e.db->AddTextParam(":plan", planNo);
+    e.db->AddTextParam(":paper", std::to_string(brNo));
+    const auto t = e.db->OpenResult(std::string("SELECT ") + kProofColumns +
+                                    "FROM BID_CONTRACTPROOFCON B LEFT JOIN Bid_Proof C "
+                                    "ON C.BP_No = B.BPF_NO WHERE B.BCD_NO = :plan AND "
+                                    "B.BRP_NO = :paper ORDER BY CAST(B.BPF_NO AS INTEGER)");
+    return ProofPages(*t);
+}
+
+std::vector<TReasonHeading> Headings(TSqlDatabase& db, const std::string& title) {
+    db.AddTextParam(":title", title);
+    const auto t = db.OpenResult(
+        "SELECT BR_ITEMID, BR_TITLE FROM BID_REASON WHERE BR_ITEMID > 0 AND BR_REASONID IN "
+        "(SELECT BR_REASONID FROM BID_REASON WHERE BR_ITEMID = 0 AND BR_TITLE = :title) "
+        "ORDER BY BR_ORDER");
+    std::vector<TReasonHeading> headings;
+    for (; !t->AtEnd(); t->StepForward())
+        headings.push_back({int(t->IntegerAt(0)), t->TextAt(1)});
+    return headings;
+}
+
+// The text columns of a saving plan; a plan whose texts are all empty has no detail page.
+const char* const kPlanTexts[] = {"BCD_NAME1",     "BCD_NAME2",     "BCD_MEMO",
+                                  "BCD_REASON111", "BCD_REASON121", "BCD_REASON131",
+                                  "BCD_REASON2",   "BCD_REASON211", "BCD_REASON221",
+                                  "BCD_REASON222", "BCD_REASON223", "BCD_REASON224",
+                                  "BCD_WORKPROCESS2"};
+
+// The headings of the plan's detail page with the column printed under each (none: heading
+// only), in print order.
+struct TPlanHeading {
+    const char* id;
+    const char* mark;
+    const char* column;
+};
+const TPlanHeading kPlanHeadings[] = {
+    {"1", "■", nullptr},           {"11", " ◎ ", "BCD_REASON111"},
+    {"12", " ◎ ", "BCD_REASON121"}, {"13", " ◎ ", "BCD_REASON131"},
+    {"2", "■", "BCD_REASON2"},      {"21", "▶ ", "BCD_WORKPROCESS2"},
+    {"211", " ◎ ", "BCD_REASON211"}, {"22", "▶ ", nullptr},
+    {"221", " ◎ ", "BCD_REASON221"}, {"222", " ◎ ", "BCD_REASON222"},
+    {"223", " ◎ ", "BCD_REASON223"}, {"224", " ◎ ", "BCD_REASON224"},
+};
+
+class TReasonRun {
+public:
+    TReasonRun(TJobContext& job, const TReasonJobDef& def, TEvidence& evidence)
+        : job_(job), def_(def), evidence_(evidence), org4_(job.global.iOrgNo == 4) {}
+
+    void Row(const TReasonRow& row) {
+        const TReasonDocuments& d = def_.docs;
+        if (d.cover && row.item.label != lastCover_) {
+            lastCover_ = row.item.label;
+            TReasonCover cover(org4_, job_.global.sBidName, row.item.label);
+            Show(cover.report);
+        }
+        if (d.paper) Paper(row);
+        if (d.breakdown) Breakdown(row);
+        if (d.images) Images(row);
+        if (d.planList || d.planDetails) Plans(row);
+    }
+
+private:
+    void Show(report::Report& r) {
+        if (def_.print)
+            Print(r);
+        else
+            Preview(r);
+    }
+
+    void Paper(const TReasonRow& row) {
+        TResonPaper paper = row.paper;
+        paper.evidencePath = evidence_.path;
+        std::vector<std::string> names;
+        for (const TProofPage& p : PaperProofs(evidence_, paper.brNo)) names.push_back(p.name);
+        TReasonPaperForm form(org4_, row.title, row.item, paper, Headings(job_.Db(), row.title),
+                              names);
+        Show(form.Report());
+    }
+
+    void Breakdown(const TReasonRow& row) {
+        const auto t = job_.dm.QueryUnitPriceBreakdown(std::to_string(row.paper.brNo));
+        if (t->RowTotal() == 0) return;
+        SqlRows rows(*t);
+        TBreakdownForm form(org4_, row.title, row.item, rows);
+        Show(form.Report());
+    }
+
+    void Images(const TReasonRow& row) {
+        std::vector<TProofPage> proofs = PaperProofs(evidence_, row.paper.brNo);
+        if (proofs.empty()) return;
+        TProofImageForm form(std::move(proofs), row.title, job_.global.sBidName, row.item);
+        Show(form.Report());
+    }
+
+    void Plans(const TReasonRow& row) {
+        TSqlDatabase& db = job_.Db();
+        db.AddTextParam(":paper", std::to_string(row.paper.brNo));
+        const auto plans =
+            db.OpenResult("SELECT * FROM BID_CONTRACTDOC WHERE BRP_NO = :paper ORDER BY BCD_NO1");
+        if (plans->RowTotal() == 0) return;
+        if (def_.docs.planList) {
+            SqlRows rows(*plans);
+            TPlanListForm form(row.item.label, row.title, rows);
+            Show(form.Report());
+        }
+        if (!def_.docs.planDetails) return;
+        const std::map<std::string, std::string> titles = PlanTitles();
+        for (plans->Rewind(); !plans->AtEnd(); plans->StepForward()) {
+            std::size_t length = 0;
+            for (const char* column : kPlanTexts) length += plans->TextByName(column).size();
+            if (length == 0) continue;
+            std::vector<TPlanSection> sections;
+            for (const TPlanHeading& h : kPlanHeadings) {
+                const auto title = titles.find(h.id);
+                sections.push_back({std::string(h.mark) +
+                                        (title == titles.end() ? std::string() : title->second),
+                                    h.column ? plans->TextByName(h.column) : std::string()});
+            }
+            if (const std::string memo = plans->TextByName("BCD_MEMO"); !memo.empty())
+                sections.push_back({"비고", memo});
+            const std::string name = plans->TextByName("BCD_NAME1");
+            {
+                TPlanDetailForm form(name, plans->TextByName("BCD_NAME2"), sections);
+                Show(form.Report());
+            }
+            std::vector<TProofPage> proofs =
+                PlanProofs(evidence_, plans->TextByName("BCD_NO"), row.paper.brNo);
+            if (proofs.empty()) continue;
+            TPlanImageForm images(std::move(proofs), name, job_.global.sBidName);
+            Show(images.Report());
+        }
+    }
+
+    std::map<std::string, std::string> PlanTitles() {
+        const auto t = job_.Db().OpenResult("SELECT BC_CDID, BC_TITLE FROM BID_CDTITLE");
+        std::map<std::string, std::string> titles;
+        for (; !t->AtEnd(); t->StepForward()) titles[t->TextAt(0)] = t->TextAt(1);
+        return titles;
+    }
+
+    TJobContext& job_;
+    const TReasonJobDef& def_;
+    TEvidence& evidence_;
+    bool org4_;
+    std::string lastCover_; // the label of the last cover printed
+};
+
+} // namespace
+
+std::optional<TReasonJobDef> FindReasonJob(int code) {
+    for (const TReasonJobDef& def : kJobs)
+        if (def.code == code) return def;
+    return std::nullopt;
+}
+
+std::string CheckReasonParams(const TJobContext& job, const TReasonJobDef& def) {
+    if (def.requiredUpTo == 0) return {};
+    bool complete = true;
+    for (int n = 2; n <= def.requiredUpTo; ++n) complete = complete && !Param(job, n).empty();
+    if (complete) return {};
+    std::string text = "파라미터를 확인하세요.(sParam1=" + job.sParam1;
+    for (int n = 2; n <= def.requiredUpTo; ++n)
+        text += ",sParam" + std::to_string(n) + "=" + Param(job, n);
+    return text + ")";
+}
+
+void RunReasonPapers(TJobContext& job, int code) {
+    const std::optional<TReasonJobDef> def = FindReasonJob(code);
+    if (!def) throw std::logic_error("job " + std::to_string(code) + " prints no reason papers");
+    if (const std::string message = CheckReasonParams(job, *def); !message.empty()) {
+        job.ShowMessage(message);
+        return;
+    }
+    TEvidence evidence = OpenEvidence(job, *def);
+    if (!evidence.missing.empty()) {
+        job.ShowMessage(evidence.missing);
+        return;
+    }
+    const std::vector<TReasonRow> rows = QueryRows(job, *def, job.global.iOrgNo == 4);
+    TReasonRun run(job, *def, evidence);
+    for (const TReasonRow& row : rows) run.Row(row);
+}
+
+} // namespace tw::reports::reason
