@@ -1,6 +1,7 @@
 #include "bid/CodeTexts.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tw::bid {
 namespace {
@@ -96,6 +97,56 @@ std::string ReviewTradeText(const std::string& code, TReviewTradeTexts variant) 
         if (code == named.code) return named.text;
     if (detail || (code >= "1" && code <= "9999")) return code;
     return kNoReview;
+}
+
+std::string PartKindName(const std::string& code) {
+    static const TNamedText kKinds[] = {{"A", "건축"}, {"B", "토목"}, {"C", "설비"},
+                                        {"D", "전기"}, {"E", "통신"}, {"F", "조경"}};
+    std::string key = code;
+    key.erase(0, key.find_first_not_of(" \t"));
+    key.erase(key.find_last_not_of(" \t") + 1);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    for (const TNamedText& k : kKinds)
+        if (key == k.code) return k.text;
+    return key;
+}
+
+std::string JudgeWayName(int judgeWay, TJudgeWayList list) {
+    static const TCodeText kStandard[] = {
+        {1, "입찰금액적정성심사(Ⅰ)"},
+        {2, "입찰금액적정성심사(Ⅱ)"},
+        {3, "입찰금액적정성심사(Ⅲ-1)(Ⅰ 준용심사)"},
+        {4, "입찰금액적정성심사(Ⅲ-1)(Ⅱ 준용심사)"},
+        {5, "일반공사"},
+        {6, "고난이도공사"},
+        {10, "순수내역입찰"},
+        {11, "적정임금제 시범사업"},
+        {13, "간이형종심제"},
+    };
+    static const TCodeText kSecond[] = {
+        {1, "입찰금액적정성심사(Ⅰ)"},
+        {2, "입찰금액적정성심사(Ⅱ)"},
+        {3, "입찰금액적정성심사(Ⅲ-1)(Ⅰ 준용심사)"},
+        {4, "입찰금액적정성심사(Ⅲ-1)(Ⅱ 준용심사)"},
+        {5, "입찰금액심사"},
+        {6, "일반공사"},
+        {7, "고난이도공사"},
+        {8, "고난도공사(단가심사)"},
+        {11, "적정임금제 시범사업"},
+        {13, "간이형종심제"},
+    };
+    if ((judgeWay == 10 && list != TJudgeWayList::Standard) ||
+        (judgeWay == 11 && list == TJudgeWayList::WithoutPureDetailOrWage))
+        return "";
+    if (list == TJudgeWayList::Second) {
+        for (const TCodeText& w : kSecond)
+            if (w.code == judgeWay) return w.text;
+        return "";
+    }
+    for (const TCodeText& w : kStandard)
+        if (w.code == judgeWay) return w.text;
+    return "";
 }
 
 } // namespace tw::bid

@@ -22,6 +22,17 @@ inline constexpr const char* kNoReview = "심사제외";
 enum class TReviewTradeTexts { StatementExport, DetailStatement };
 std::string ReviewTradeText(const std::string& code, TReviewTradeTexts variant);
 
+// The name of a work part's kind (`BP_PartCd`, trimmed and upper-cased): "A" 건축 to "F" 조경;
+// any other code names itself.
+std::string PartKindName(const std::string& code);
+
+// The name of a judge way (`iJudgeWay`) as the information sheets print it under 심사방법.
+// Standard: the common list; Second: organisations other than 6 on the second sheet layout,
+// where 5 to 8 name other ways. WithoutPureDetail drops 10, WithoutPureDetailOrWage 10 and 11.
+// A value outside the list has no name ("").
+enum class TJudgeWayList { Standard, WithoutPureDetail, WithoutPureDetailOrWage, Second };
+std::string JudgeWayName(int judgeWay, TJudgeWayList list);
+
 struct TCodeText {
     int code = 0;
     const char* text = "";
