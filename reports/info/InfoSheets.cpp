@@ -88,6 +88,7 @@ struct TLine {
     const char* valueName;
     std::string TGlobal::*member;
     double height = kRow;
+    const char* frameName = ""; // of the value's frame, where the form reaches it
 };
 
 const TLine kCompanyLines[] = {
@@ -102,7 +103,7 @@ const TLine kBasicLines[] = {
     {kConst, "공사관리번호", "cap_sConstCd", "qrl_sConstCd", &TGlobal::sConstCd},
     {kName, "공  사  명", "cap_sBidName", "qrl_sBidName", &TGlobal::sBidName, 12},
     {kClose, "입찰마감일시", "cap_tBidCloseDate", "qrl_tBidCloseDate", &TGlobal::tBidCloseDate},
-    {kJudge, "심사방법", "cap_judgeWay", "qrl_judgeWay", nullptr},
+    {kJudge, "심사방법", "cap_judgeWay", "qrl_judgeWay", nullptr, kRow, "frm_judgeWay"},
     {kDemand, "발주기관", "cap_sOrderOrg", "qrl_sOrderOrg", &TGlobal::sOrderOrg},
     {kOrderer, "발주기관 담당부서", "cap_sMainDept", "qrl_sMainDept", &TGlobal::sMainDept},
     {kOrderer, "발주기관 담당자", "cap_sChgrName", "qrl_sChgrName", &TGlobal::sChgrName},
@@ -167,6 +168,27 @@ report::ElementDef Cell(BandType band, const char* name, const char* caption, do
             .frame = Box()};
 }
 
+// Adds a cell; a left-aligned one gets its frame drawn apart and its text inset from it.
+void Add(std::vector<report::ElementDef>& e, report::ElementDef cell, const char* frameName = "") {
+    if (cell.align != Align::Left) {
+        e.push_back(cell);
+        return;
+    }
+    e.push_back({.kind = ElementKind::Rule,
+                 .band = cell.band,
+                 .name = frameName,
+                 .left = cell.left,
+                 .top = cell.top,
+                 .width = cell.width,
+                 .height = cell.height,
+                 .shape = report::ShapeKind::Rectangle});
+    constexpr double kInset = 1.5;
+    cell.frame = {};
+    cell.left += kInset;
+    cell.width -= 2 * kInset;
+    e.push_back(cell);
+}
+
 // Caption and value cells of the lines; the top of the next line.
 double AddLines(std::vector<report::ElementDef>& e, BandType band, double top, const TLine* begin,
                 const TLine* end, unsigned fields) {
@@ -174,8 +196,8 @@ double AddLines(std::vector<report::ElementDef>& e, BandType band, double top, c
         if (l->field != 0 && (fields & l->field) == 0) continue;
         e.push_back(Cell(band, l->captionName, l->caption, 0, top, kCaptionWidth, l->height,
                          Align::Center));
-        e.push_back(
-            Cell(band, l->valueName, "", kCaptionWidth, top, kWidth - kCaptionWidth, l->height));
+        Add(e, Cell(band, l->valueName, "", kCaptionWidth, top, kWidth - kCaptionWidth, l->height),
+            l->frameName);
         top += l->height;
     }
     return top;
@@ -211,14 +233,14 @@ report::FormDef MakeForm(const TLayout& layout) {
     if (layout.kind == TSheetKind::Contacts) {
         def.bands = {{B::Title, 12}, {B::Detail, 2 * kRow + 3}, {B::PageFooter, 8}};
         e.push_back(Heading(B::Title, "공종별 담당자 정보", 2));
-        e.push_back(
+        Add(e,
             FieldCell("cap_chgrName", "BP_PARTCD", &ContactNameCaption, 0, 0, kCaptionWidth, true));
-        e.push_back(FieldCell("qrl_chgrName", "BP_CHGRNAME", &TrimmedField, kCaptionWidth, 0,
-                              kWidth - kCaptionWidth));
-        e.push_back(FieldCell("cap_chgrTel", "BP_PARTCD", &ContactTelCaption, 0, kRow,
-                              kCaptionWidth, true));
-        e.push_back(FieldCell("qrl_chgrTel", "BP_CHGRTEL", &TrimmedField, kCaptionWidth, kRow,
-                              kWidth - kCaptionWidth));
+        Add(e, FieldCell("qrl_chgrName", "BP_CHGRNAME", &TrimmedField, kCaptionWidth, 0,
+                         kWidth - kCaptionWidth));
+        Add(e, FieldCell("cap_chgrTel", "BP_PARTCD", &ContactTelCaption, 0, kRow, kCaptionWidth,
+                         true));
+        Add(e, FieldCell("qrl_chgrTel", "BP_CHGRTEL", &TrimmedField, kCaptionWidth, kRow,
+                         kWidth - kCaptionWidth));
         return def;
     }
     // The company, then the writers of the parts, then the basic data.
@@ -230,17 +252,16 @@ report::FormDef MakeForm(const TLayout& layout) {
     constexpr const char* kColumnTitles[] = {"구  분", "등  급", "성  명", "전화번호"};
     double left = 0;
     for (std::size_t i = 0; i < 4; ++i) {
-        e.push_back(Cell(B::ColumnHeader, i == 0 ? "cap_columns" : "", kColumnTitles[i], left, 12,
-                         kColumns[i], kRow, Align::Center));
+        e.push_back(Cell(B::ColumnHeader, "cap_column", kColumnTitles[i], left, 12, kColumns[i],
+                         kRow, Align::Center));
         left += kColumns[i];
     }
-    e.push_back(FieldCell("qrl_grade", "BP_PARTCD", &WriterCaption, 0, 0, kColumns[0], true));
-    e.push_back(
-        FieldCell("qrl_grade2", "BP_MAKERGRADE", &TrimmedField, kColumns[0], 0, kColumns[1]));
-    e.push_back(FieldCell("qrl_name2", "BP_MAKERNAME", &TrimmedField, kColumns[0] + kColumns[1], 0,
-                          kColumns[2]));
-    e.push_back(FieldCell("qrl_tel2", "BP_MAKERTEL", &TrimmedField,
-                          kColumns[0] + kColumns[1] + kColumns[2], 0, kColumns[3]));
+    Add(e, FieldCell("qrl_grade", "BP_PARTCD", &WriterCaption, 0, 0, kColumns[0], true));
+    Add(e, FieldCell("qrl_grade2", "BP_MAKERGRADE", &TrimmedField, kColumns[0], 0, kColumns[1]));
+    Add(e, FieldCell("qrl_name2", "BP_MAKERNAME", &TrimmedField, kColumns[0] + kColumns[1], 0,
+                     kColumns[2]));
+    Add(e, FieldCell("qrl_tel2", "BP_MAKERTEL", &TrimmedField,
+                     kColumns[0] + kColumns[1] + kColumns[2], 0, kColumns[3]));
     e.push_back(Heading(B::Summary, kTitle, 6));
     const double summaryEnd =
         AddLines(e, B::Summary, 14, std::begin(kBasicLines), std::end(kBasicLines), layout.fields);
@@ -312,8 +333,12 @@ public:
             for (const TLine* l = lines; l != end; ++l)
                 if (l->member) set(l->valueName, g.*(l->member));
         }
-        set("qrl_sCoRegNo", Piece(g.sCoRegNo, 0, 3) + " - " + Piece(g.sCoRegNo, 3, 2) + " - " +
-                                Piece(g.sCoRegNo, 5, 5));
+        // Split as ten digits; a number stored with its dashes is split the same way.
+        std::string regNo;
+        for (char c : g.sCoRegNo)
+            if (c != '-' && c != ' ') regNo += c;
+        set("qrl_sCoRegNo",
+            Piece(regNo, 0, 3) + " - " + Piece(regNo, 3, 2) + " - " + Piece(regNo, 5, 5));
         set("qrl_judgeWay", JudgeWayText(form, g));
         if (bidInfo && bidInfo->RowTotal() > 0) {
             bidInfo->Rewind();
@@ -328,6 +353,7 @@ public:
             caption.color = 0xFFFFFF;
             caption.width = kWidth;
             form_.LabelNamed("qrl_judgeWay").enabled = false;
+            form_.ShapeNamed("frm_judgeWay").enabled = false;
         }
     }
     report::Report& Report() { return form_.report; }

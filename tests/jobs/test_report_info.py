@@ -98,6 +98,11 @@ class SheetTexts(InfoCase):
                                ("수요기관 담당부서", "재무과"), ("수요기관 담당자", "박수요")):
             self.assertEqual(after(caption), value, caption)
         self.assertEqual(page[-1], "- 1 -")
+        # A number stored with its dashes splits the same way.
+        with sqlite3.connect(db) as con:
+            con.execute("UPDATE Bid_Info SET BI_CoRegNo = '314-81-12345'")
+        _, [page] = self.preview(db, "005", "105")
+        self.assertEqual(page[page.index("사업자등록번호") + 1], "314 - 81 - 12345")
 
     def test_layouts_carry_their_fields(self):
         db = self.bid()
