@@ -6,7 +6,7 @@ import shutil
 import harness
 
 
-def run_report(case, db, job, *params, org="105"):
+def run_report(case, db, job, *params, org="105", answers=()):
     """The run of a report job; organisation "101" reads `db` as the basic bid database."""
     program = None
     if org == "101":
@@ -21,7 +21,7 @@ def run_report(case, db, job, *params, org="105"):
             os.symlink(os.path.join(build, "lib"), os.path.join(prefix, "lib"))
         shutil.copy(db, os.path.join(prefix, "data", "basicbiddataPPS.db"))
         db = "/nowhere.db"
-    r = case.tabwell(org + db, job, *params, program=program)
+    r = case.tabwell(org + db, job, *params, program=program, answers=answers)
     case.assertEqual(r.code, 0, r.stderr + str(r.events))
     case.assertEqual(r.errors(), [])
     return r

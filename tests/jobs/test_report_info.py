@@ -2,6 +2,7 @@
 the writers of the parts and the basic data of the work, the judge-way names of each list, and
 the print sets that print a sheet and the parts' contacts as one document."""
 import sqlite3
+import subprocess
 import unittest
 
 from harness import JobTestCase
@@ -178,6 +179,21 @@ class PrintSets(InfoCase):
                 self.assertIn("담당40", contacts)
                 self.assertIn("02-555-0040", contacts)
                 self.assertNotIn("홍길동40", contacts)
+
+
+    def test_a_print_from_the_preview_is_one_document(self):
+        db = self.bid(parts=40)
+        r = run_report(self, db, "005", org="106", answers=["print from=2 to=4 copies=1"])
+        [p] = r.of("print")  # the harness has no printer: the print is a PDF
+        self.assertEqual((p["report"], p["printer"], p["from"], p["to"], p["pages"]),
+                         ("Tqrep_prtJODAL", "PDF", 2, 4, 3))
+        text = subprocess.run(["pdftotext", "-layout", p["pdf"], "-"], capture_output=True,
+                              text=True, check=True).stdout
+        pages = text.split("\f")[:3]
+        # pdftotext joins the spaced-out footer: "- 2 -" reads "-2-".
+        self.assertEqual([page.strip().splitlines()[-1].replace(" ", "") for page in pages],
+                         ["-2-", "-3-", "-4-"])
+        self.assertIn("공종별 담당자 정보", text)
 
 
 if __name__ == "__main__":
