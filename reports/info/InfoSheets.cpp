@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -327,12 +328,10 @@ public:
         auto set = [this](const char* name, const std::string& text) {
             if (form_.Elements().Find(name)) form_.LabelNamed(name).caption = text;
         };
-        for (const TLine* lines : {std::begin(kCompanyLines), std::begin(kBasicLines)}) {
-            const TLine* end = lines == std::begin(kCompanyLines) ? std::end(kCompanyLines)
-                                                                  : std::end(kBasicLines);
-            for (const TLine* l = lines; l != end; ++l)
-                if (l->member) set(l->valueName, g.*(l->member));
-        }
+        using Lines = std::span<const TLine>;
+        for (Lines lines : {Lines(kCompanyLines), Lines(kBasicLines)})
+            for (const TLine& l : lines)
+                if (l.member) set(l.valueName, g.*(l.member));
         // Split as ten digits; a number stored with its dashes is split the same way.
         std::string regNo;
         for (char c : g.sCoRegNo)
