@@ -52,7 +52,7 @@ report::FormDef MakeCover(const char* className, report::Orientation orientation
         .font = Gulim(12),
         .bands = {{BandType::Detail, band}},
         .elements = {
-            {.name = "qrl_Title", .caption = kBidTitle, .top = landscape ? 15.0 : 30.0, .width = width, .font = Gulim(22, true), .align = Align::Center, .autoSize = false},
+            {.name = "qrl_Title", .caption = kBidTitle, .top = landscape ? 15.0 : 30.0, .width = width, .height = 20, .font = Gulim(22, true), .align = Align::Center, .autoSize = false, .wordWrap = true},
             {.kind = K::Rule, .left = 0, .top = amountTop - 8, .width = width, .height = 36, .shape = report::ShapeKind::Rectangle, .pen = 0.5},
             {.name = "RLabel10", .left = 5, .top = amountTop - 3, .width = width - 10, .height = 14, .font = Gulim(15, true), .align = Align::Center, .valign = report::VAlign::Center, .autoSize = false, .wordWrap = true},
             {.name = "RLabel13", .left = 5, .top = amountTop + 13, .width = width - 10, .font = Gulim(13), .align = Align::Center, .autoSize = false},
