@@ -7,6 +7,8 @@
 #include "reports/evidence/SaveProofs.h"
 #include "reports/subcontract/SubcontractJobs.h"
 #include "reports/reason/ReasonJobs.h"
+#include "reports/cover/CoverSheets.h"
+#include "reports/info/InfoSheets.h"
 
 extern "C" {
 
@@ -52,6 +54,14 @@ void tabwell_job_subcontract_plan(tw::TJobContext& job, int code) {
 
 void tabwell_job_reason_papers(tw::TJobContext& job, int code) {
     tw::reports::reason::RunReasonPapers(job, code);
+}
+
+void tabwell_job_cover_sheet(tw::TJobContext& job, int code) {
+    tw::reports::cover::RunCoverSheet(job, code);
+}
+
+void tabwell_job_info_sheet(tw::TJobContext& job, int code) {
+    tw::reports::info::RunInfoSheet(job, code);
 }
 
 } // extern "C"

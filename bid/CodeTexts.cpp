@@ -1,6 +1,7 @@
 #include "bid/CodeTexts.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace tw::bid {
 namespace {
@@ -111,6 +112,43 @@ std::string PartKindName(const std::string& partCd) {
     for (const TNamedText& kind : kPartKinds)
         if (code == kind.code) return kind.text;
     return code;
+}
+
+std::string JudgeWayName(int judgeWay, TJudgeWayList list) {
+    static const TCodeText kStandard[] = {
+        {1, "입찰금액적정성심사(Ⅰ)"},
+        {2, "입찰금액적정성심사(Ⅱ)"},
+        {3, "입찰금액적정성심사(Ⅲ-1)(Ⅰ 준용심사)"},
+        {4, "입찰금액적정성심사(Ⅲ-1)(Ⅱ 준용심사)"},
+        {5, "일반공사"},
+        {6, "고난이도공사"},
+        {10, "순수내역입찰"},
+        {11, "적정임금제 시범사업"},
+        {13, "간이형종심제"},
+    };
+    static const TCodeText kSecond[] = {
+        {1, "입찰금액적정성심사(Ⅰ)"},
+        {2, "입찰금액적정성심사(Ⅱ)"},
+        {3, "입찰금액적정성심사(Ⅲ-1)(Ⅰ 준용심사)"},
+        {4, "입찰금액적정성심사(Ⅲ-1)(Ⅱ 준용심사)"},
+        {5, "입찰금액심사"},
+        {6, "일반공사"},
+        {7, "고난이도공사"},
+        {8, "고난도공사(단가심사)"},
+        {11, "적정임금제 시범사업"},
+        {13, "간이형종심제"},
+    };
+    if ((judgeWay == 10 && list != TJudgeWayList::Standard) ||
+        (judgeWay == 11 && list == TJudgeWayList::WithoutPureDetailOrWage))
+        return "";
+    if (list == TJudgeWayList::Second) {
+        for (const TCodeText& w : kSecond)
+            if (w.code == judgeWay) return w.text;
+        return "";
+    }
+    for (const TCodeText& w : kStandard)
+        if (w.code == judgeWay) return w.text;
+    return "";
 }
 
 } // namespace tw::bid

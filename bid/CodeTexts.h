@@ -26,6 +26,13 @@ std::string ReviewTradeText(const std::string& code, TReviewTradeTexts variant);
 // "D" "전기", "E" "통신", "F" "조경", any other code itself.
 std::string PartKindName(const std::string& partCd);
 
+// The name of a judge way (`iJudgeWay`) as the information sheets print it under 심사방법.
+// Standard: the common list; Second: organisations other than 6 on the second sheet layout,
+// where 5 to 8 name other ways. WithoutPureDetail drops 10, WithoutPureDetailOrWage 10 and 11.
+// A value outside the list has no name ("").
+enum class TJudgeWayList { Standard, WithoutPureDetail, WithoutPureDetailOrWage, Second };
+std::string JudgeWayName(int judgeWay, TJudgeWayList list);
+
 struct TCodeText {
     int code = 0;
     const char* text = "";

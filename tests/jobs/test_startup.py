@@ -42,7 +42,13 @@ class Dispatch(JobTestCase):
 
     def test_job_not_in_this_build_is_an_error_not_a_silent_success(self):
         db = self.make_bid()
-        r = self.tabwell("105" + db, "005")
+        # The first of some report jobs that is not built yet (the list shrinks as they are).
+        for job in ("026", "027", "043", "045", "046", "053", "118", "122", "124", "147"):
+            r = self.tabwell("105" + db, job, "1")
+            if r.code != 0:
+                break
+        else:
+            self.skipTest("every job of the list is built")
         self.assertEqual(r.code, 2)
         self.assertEqual(len(r.errors()), 1)
         self.assertIn("not available in this build", r.errors()[0])
