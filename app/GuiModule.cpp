@@ -2,6 +2,7 @@
 // job table names them. The Qt Widgets backend's entry is defined with the backend itself.
 #include "cost/CostJobs.h"
 #include "reports/detail/BidDetailJobs.h"
+#include "reports/summary/SummaryJobs.h"
 
 extern "C" {
 
@@ -15,6 +16,14 @@ void tabwell_job_cost_statement(tw::TJobContext& job, int code) {
 
 void tabwell_job_construction_cost_statement(tw::TJobContext& job, int code) {
     tw::Job76ConstructionCostStatement(job, code);
+}
+
+void tabwell_job_general_summary(tw::TJobContext& job, int code) {
+    tw::reports::summary::RunGeneralSummary(job, code);
+}
+
+void tabwell_job_trade_summary(tw::TJobContext& job, int code) {
+    tw::reports::summary::RunTradeSummary(job, code);
 }
 
 } // extern "C"

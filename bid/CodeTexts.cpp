@@ -1,5 +1,7 @@
 #include "bid/CodeTexts.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
 
 namespace tw::bid {
@@ -96,6 +98,20 @@ std::string ReviewTradeText(const std::string& code, TReviewTradeTexts variant) 
         if (code == named.code) return named.text;
     if (detail || (code >= "1" && code <= "9999")) return code;
     return kNoReview;
+}
+
+std::string PartKindName(const std::string& partCd) {
+    static constexpr struct {
+        const char* code;
+        const char* name;
+    } kKinds[] = {{"A", "건축"}, {"B", "토목"}, {"C", "설비"},
+                  {"D", "전기"}, {"E", "통신"}, {"F", "조경"}};
+    std::string code = Trimmed(partCd);
+    for (char& c : code)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    for (const auto& k : kKinds)
+        if (code == k.code) return k.name;
+    return code;
 }
 
 } // namespace tw::bid

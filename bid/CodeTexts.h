@@ -22,6 +22,10 @@ inline constexpr const char* kNoReview = "심사제외";
 enum class TReviewTradeTexts { StatementExport, DetailStatement };
 std::string ReviewTradeText(const std::string& code, TReviewTradeTexts variant);
 
+// The name of a part's kind (`BP_PartCd`, trimmed and upper-cased): "A" 건축 to "F" 조경; any
+// other code is its own name.
+std::string PartKindName(const std::string& partCd);
+
 struct TCodeText {
     int code = 0;
     const char* text = "";
