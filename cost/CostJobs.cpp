@@ -40,8 +40,7 @@ std::vector<reports::summary::TCostStatementLine>
 StatementLines(const cost::TCostStatementGrid& grid) {
     std::vector<reports::summary::TCostStatementLine> lines;
     for (int r = 1; r <= grid.DataRowCount(); ++r)
-        lines.push_back({grid.Cell("mj_Pos", r), grid.Cell("mj_Class", r),
-                         grid.Cell("mj_DetailCd", r), grid.Cell("mj_Name", r),
+        lines.push_back({grid.Cell("mj_Pos", r), grid.Cell("mj_Class", r), grid.Cell("mj_Name", r),
                          grid.Cell("mj_TCost", r), grid.Cell("mj_TargetID2", r),
                          grid.Cell("SE_ORIFORM", r), grid.Cell("SE_STCOST", r)});
     return lines;

@@ -144,11 +144,12 @@ const TSheetLayout kCostSheet = {
     {4, "금액", 4608, K::Number, 6},       {5, "한전 설계금액", 4608, K::Number, 6},
 };
 
-// The group of a line: the direct lines and their overheads, the indirect overheads; none for
-// the totals and the lines after them.
+// The group of a line, as the cost statement report labels positions 1 to 3: its lines and
+// their subtotal; none for the totals (class 4 and above) and the lines after them.
 std::string CostGroup(const TCostStatementLine& l) {
-    if (l.detailCd == "s") return {};
-    if (l.pos == "1" || l.pos == "2") return "직접공사비";
+    if (l.cls == "4") return {};
+    if (l.pos == "1") return "직접재료비";
+    if (l.pos == "2") return "직접공사비";
     if (l.pos == "3") return "간접공사비";
     return {};
 }

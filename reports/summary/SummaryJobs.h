@@ -27,14 +27,13 @@ void RunTradeSummary(TJobContext& job, int code);
 
 // One line of the cost statement as its workbook shows it.
 struct TCostStatementLine {
-    std::string pos;      // mj_Pos
-    std::string cls;      // mj_Class
-    std::string detailCd; // mj_DetailCd
-    std::string name;     // mj_Name
-    std::string amount;   // mj_TCost, formatted
-    std::string formula;  // mj_TargetID2
-    std::string oriForm;  // SE_ORIFORM
-    std::string stCost;   // SE_STCOST
+    std::string pos;     // mj_Pos
+    std::string cls;     // mj_Class
+    std::string name;    // mj_Name
+    std::string amount;  // mj_TCost, formatted
+    std::string formula; // mj_TargetID2
+    std::string oriForm; // SE_ORIFORM
+    std::string stCost;  // SE_STCOST
 };
 
 // Saves the cost statement lines of the part sParam2 as "원가계산서_" + bid name + "_" + part name

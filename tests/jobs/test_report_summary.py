@@ -351,7 +351,7 @@ class CostStatementWorkbook(SummaryCase):
         with sqlite3.connect(db) as con:
             con.executescript(self.STATEMENT)
         os.makedirs(os.path.join(self.work, "out"))
-        r = self.tabwell("113" + db, "019", "1", "Z", "ExcelExport",
+        r = self.tabwell("113" + db, "019", "1", "A", "ExcelExport",
                          answers=["save " + os.path.join(self.work, "out") + "/"])
         self.assertEqual(r.code, 0, r.stderr + str(r.events))
         self.assertEqual(r.errors(), [])
@@ -369,9 +369,15 @@ class CostStatementWorkbook(SummaryCase):
         row = sheet.row_values(names.index("직접노무비"))
         self.assertEqual(row[0], "직접공사비")
         self.assertEqual(row[4], 200.0)
+        row = sheet.row_values(names.index("간접노무비"))
+        self.assertEqual(row[0:2], ["직접재료비", "간접노무비"])
+        self.assertEqual(row[2], "노무비x3.5%")
+        self.assertEqual(row[4], 12.0)
         row = sheet.row_values(names.index("산재보험료"))
         self.assertEqual(row[0], "간접공사비")
         self.assertEqual(row[4], 7.0)
+        # The totals belong to no group.
+        self.assertEqual(sheet.row_values(names.index("[총합계(도급공사비)]"))[0], "")
 
     def test_without_the_export_parameter_it_prints(self):
         db = self.bid(fixture=False)
