@@ -258,6 +258,22 @@ class TradeSummary(SummaryCase):
                 _, preview = self.run_report(org, "009", "1", "5")
                 self.assertEqual(preview["report"], form)
 
+    def test_every_page_repeats_the_title_and_the_column_titles(self):
+        self.db = self.make_bid("big.db", "--items", "120", "--parts", "1")
+        _, preview = self.run_report("105", "009", "1", "5")
+        with open(preview["text"], encoding="utf-8") as f:
+            pages = [p for p in f.read().split("=== page ")[1:]]
+        self.assertEqual(len(pages), preview["pages"])
+        self.assertGreater(len(pages), 1)
+        for number, page in enumerate(pages, 1):
+            lines = page.split("\n")
+            self.assertIn(preview["title"], lines)
+            self.assertIn("Page : %d" % number, lines)
+            self.assertIn("공 종 명", lines)
+        # The closing rows come once, on the last page.
+        self.assertIn("계", pages[-1].split("\n"))
+        self.assertEqual(sum(p.split("\n").count("(별도계산항목)") for p in pages), 1)
+
     def test_a_level_that_is_no_number_is_refused(self):
         self.bid()
         r = self.tabwell("105" + self.db, "009", "1", "x")
