@@ -83,6 +83,13 @@ class SummaryCase(JobTestCase):
             found = any(lines[i:i + len(run)] == run for i in range(len(lines)))
             self.assertTrue(found, "%s not printed in order in\n%s" % (run, "\n".join(lines)))
 
+    def assertTotal(self, lines, name, count, query):
+        """The last of the `count` texts after the row name `name` is the sum the database
+        gives for `query`, grouped by thousands."""
+        at = lines.index(name)
+        total = self.scalar(query)
+        self.assertEqual(lines[at + count], "{:,}".format(int(total)), lines[at:at + count + 1])
+
     def assertInOrder(self, lines, *texts):
         at = [lines.index(t) for t in texts]
         self.assertEqual(at, sorted(at), "%s out of order in\n%s" % (texts, "\n".join(lines)))
@@ -116,9 +123,8 @@ class GeneralSummary(SummaryCase):
         # The spacer rows print no amounts: the line after "(별도계산항목)" is the next name.
         self.assertEqual(lines[lines.index("(별도계산항목)") + 1], "미확정설계공종(PS)")
         # The sum row against the database.
-        total = self.scalar("SELECT SUM(BD_TCost * BD_SumPQty) FROM Bid_Detail WHERE "
-                            "BD_Class = 'S' AND BD_Kind IN ('0', '7', '8', '11', '17')")
-        self.assertEqual(total, 7015)
+        self.assertTotal(lines, "계", 4, "SELECT SUM(BD_TCost * BD_SumPQty) FROM Bid_Detail "
+                         "WHERE BD_Class = 'S' AND BD_Kind IN ('0', '7', '8', '11', '17')")
 
     def test_organisations_10_and_11_sort_keys_as_texts(self):
         self.bid("--judge-way", "5")
@@ -141,9 +147,8 @@ class GeneralSummary(SummaryCase):
         self.assertInOrder(lines, "계", "직접공사비 계", "(별도계산항목)", "미확정설계공종(PS)",
                            "제요율적용제외공종")
         self.assertNotIn("안전관리비", lines)
-        total = self.scalar("SELECT SUM(BD_TCost * BD_SumPQty) FROM Bid_Detail WHERE "
-                            "BD_Class = 'S' AND BD_Kind IN ('0', '7')")
-        self.assertEqual(total, 6985)
+        self.assertTotal(lines, "계", 4, "SELECT SUM(BD_TCost * BD_SumPQty) FROM Bid_Detail "
+                         "WHERE BD_Class = 'S' AND BD_Kind IN ('0', '7')")
 
     def test_job_156_adds_new_rows_to_the_parts_and_has_no_separate_work(self):
         self.bid()
@@ -203,9 +208,8 @@ class TradeSummary(SummaryCase):
         self.assertNotIn("안전시설", lines)
         self.assertInOrder(lines, "가설공사", "  강관비계", "품질관리", "계", "(별도계산항목)",
                            "미확정설계공종(PS)", "안전관리비")
-        total = self.scalar("SELECT SUM(BD_TCost) FROM Bid_Detail WHERE BP_Cd = '1' AND "
-                            "BD_Class = 'S' AND BD_Kind IN ('0', '7', '8', '11', '17')")
-        self.assertEqual(total, 415)
+        self.assertTotal(lines, "계", 4, "SELECT SUM(BD_TCost) FROM Bid_Detail WHERE BP_Cd = '1' "
+                         "AND BD_Class = 'S' AND BD_Kind IN ('0', '7', '8', '11', '17')")
 
         _, preview = self.run_report("105", "009", "1", "3")
         self.assertRuns(self.lines(preview), ["1.1.1", "    비계받침"])
@@ -230,9 +234,8 @@ class TradeSummary(SummaryCase):
         # The level-1 rows of kinds 0 and 7: the two groups.
         self.assertRuns(lines, ["계", "110", "220", "455", "785"])
         self.assertNotIn("품질관리", lines)
-        total = self.scalar("SELECT SUM(BD_TCost) FROM Bid_Detail WHERE BP_Cd = '1' AND "
-                            "BD_Level = 1 AND BD_Kind IN ('0', '7')")
-        self.assertEqual(total, 785)
+        self.assertTotal(lines, "계", 4, "SELECT SUM(BD_TCost) FROM Bid_Detail WHERE BP_Cd = '1' "
+                         "AND BD_Level = 1 AND BD_Kind IN ('0', '7')")
 
     def test_job_155_permit_texts_new_rows_and_fixed_keys(self):
         self.bid()
@@ -245,6 +248,8 @@ class TradeSummary(SummaryCase):
                         ["5", "품질시험", "식", "1", "0", "70", "0", "70", " 주요공종"],
                         ["신규공종", "EA", "1", "1", "2", "3", "6", " 가설공종"],
                         ["계", "110", "220", "455", "785"])
+        self.assertTotal(lines, "계", 4, "SELECT SUM(BD_TCost) FROM Bid_Detail WHERE BP_Cd = '1' "
+                         "AND BD_Level = 1 AND BD_Kind IN ('0', '7', '8')")
         # Safety items keep a permitted quantity change out; detail codes, then 계, spacers, kinds.
         self.assertNotIn("안전관리비", lines)
         self.assertInOrder(lines, "가설공사", "안전시설", "품질시험", "신규공종", "계",
