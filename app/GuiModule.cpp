@@ -9,6 +9,7 @@
 #include "reports/reason/ReasonJobs.h"
 #include "reports/cover/CoverSheets.h"
 #include "reports/info/InfoSheets.h"
+#include "reports/summary/SummaryJobs.h"
 
 extern "C" {
 
@@ -62,6 +63,14 @@ void tabwell_job_cover_sheet(tw::TJobContext& job, int code) {
 
 void tabwell_job_info_sheet(tw::TJobContext& job, int code) {
     tw::reports::info::RunInfoSheet(job, code);
+}
+
+void tabwell_job_general_summary(tw::TJobContext& job, int code) {
+    tw::reports::summary::RunGeneralSummary(job, code);
+}
+
+void tabwell_job_trade_summary(tw::TJobContext& job, int code) {
+    tw::reports::summary::RunTradeSummary(job, code);
 }
 
 } // extern "C"

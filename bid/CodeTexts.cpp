@@ -1,5 +1,7 @@
 #include "bid/CodeTexts.h"
 
+#include "base/Text.h"
+
 #include <algorithm>
 #include <cctype>
 

@@ -6,8 +6,9 @@
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
 #include "platform/ui.h"
 #include "reports/Preview.h"
+#include "reports/summary/SummaryJobs.h"
 
-#include <stdexcept>
+#include <vector>
 
 namespace tw {
 
@@ -32,6 +33,17 @@ bool PrintConstructionCostRows(TJobContext& f, bid::TCostRowsMember member, bool
         reports::Preview(form.report);
     }
     return true;
+}
+
+// The statement lines as the workbook of organisation 13 reads them.
+std::vector<reports::summary::TCostStatementLine>
+StatementLines(const cost::TCostStatementGrid& grid) {
+    std::vector<reports::summary::TCostStatementLine> lines;
+    for (int r = 1; r <= grid.DataRowCount(); ++r)
+        lines.push_back({grid.Cell("mj_Pos", r), grid.Cell("mj_Class", r), grid.Cell("mj_Name", r),
+                         grid.Cell("mj_TCost", r), grid.Cell("mj_TargetID2", r),
+                         grid.Cell("SE_ORIFORM", r), grid.Cell("SE_STCOST", r)});
+    return lines;
 }
 
 } // namespace
@@ -66,9 +78,10 @@ void Job19CostStatement(TJobContext& f, int) {
 
     cost::Tfrm_CostAccount_Est_Ver6 form(f.dm, f.global, args);
     form.Show(f.ui);
-    if (org == 13 && f.sParam4 == "ExcelExport")
-        throw std::runtime_error("원가계산서 내보내기는 이 빌드에서 사용할 수 없습니다. (the cost "
-                                 "statement export is not available in this build)");
+    if (org == 13 && f.sParam4 == "ExcelExport") {
+        reports::summary::ExportCostStatement(f, StatementLines(form.advcg_CostAccount_Tot));
+        return;
+    }
     cost::sbtn_PrintClick(form, f.global);
 }
 

@@ -110,14 +110,6 @@ class CostStatementJobs(JobTestCase):
                         ["직 접 공 사 비", "374"], ["[직접공사비+간접공사비]", "389"],
                         ["[도급금액]", "1,559"])
 
-    def test_organisation_13_export_is_not_available_yet(self):
-        db = self.bid()
-        r = self.tabwell("113" + db, "019", "1", "Z", "ExcelExport")
-        self.assertEqual(r.code, 2)
-        self.assertEqual(r.of("preview"), [])
-        self.assertEqual(len(r.errors()), 1)
-        self.assertIn("not available in this build", r.errors()[0])
-
     def test_organisation_3_prints_the_construction_cost_rows(self):
         db = self.bid()
         preview, lines = self.printed("103" + db, "019", "1")
