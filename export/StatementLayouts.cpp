@@ -253,7 +253,7 @@ bool Layout113(const TGlobal& g, TColumns& layout) {
 
 // Organisation 1's columns always; design quantities for organisation 6 under judge way 6, and
 // for organisation 1 where its import reads a quantity change back (judge ways 7 and 14, and 8
-// with a file specification version).
+// with a file format version).
 bool Layout132(const TGlobal& g, TColumns& layout) {
     const bool org1Change =
         g.iOrgNo == 1 &&

@@ -144,9 +144,9 @@ TRowRules ItemisedRules(const TStatementSettings& s, const TGlobal*) {
 // Organisation 1 under judge ways 7 and 14; the others' sheets are only compared.
 const TPricingRules kPricing114 = {{{1}, {"2", "3"}, ReferenceFloorOrg1}};
 TRowRules Rules114(const TStatementSettings& s, const TGlobal* g) {
-    const bool specVersion = g != nullptr && !Trimmed(g->sFileSpecVer).empty();
+    const bool fileVersion = g != nullptr && !Trimmed(g->sFileSpecVer).empty();
     const bool negativesByFlag = s.orgNo == 1 && OneOf(s.bidKind, {"2", "A2", "3", "A3"});
-    return {.design = OneOf(s.judgeWay, {7, 14}) || (s.judgeWay == 8 && specVersion),
+    return {.design = OneOf(s.judgeWay, {7, 14}) || (s.judgeWay == 8 && fileVersion),
             .digits = {4, 1},
             .readsValues = s.orgNo == 1,
             .pricing = &kPricing114,

@@ -77,7 +77,7 @@ constexpr TVariantSheet kPricesOnlySheet{
 struct TVariantRules {
     const TStatementSettings& s;
     int judgeWayType;
-    double specVersion;
+    double fileVersion;
     TVariantSheet sheet = kCategorySheet;
 
     bool Org13() const { return sheet.orgLayouts && s.orgNo == 13; }
@@ -265,7 +265,7 @@ std::string Pricing(TVariantRow& r) {
     const bool kinds12 = OneOf(s.bidKind, {"1", "A1", "2", "A2"});
     if (r.v.Org13()) return kinds23 ? Org13Amount(r) : std::string();
     const bool floorRule = OneOf(s.orgNo, {4, 5, 6, 9, 10, 11, 14, 15, 16, 17, 18, 19}) ||
-                           (s.orgNo == 8 && r.v.specVersion > 7.8);
+                           (s.orgNo == 8 && r.v.fileVersion > 7.8);
     if (floorRule) {
         if (!kinds23) return {};
         for (const TPriceColumn& p : r.v.FloorColumns()) {

@@ -60,14 +60,14 @@ report::ColumnDef Quantity(double width) {
             .format = &reports::AmountOrBlankField};
 }
 
-struct TFormSpec {
+struct TSummaryLayout {
     TSummaryForm form;
     const char* className;
     const char* title;
     std::vector<report::ColumnDef> columns;
 };
 
-std::vector<TFormSpec> Specs() {
+std::vector<TSummaryLayout> Layouts() {
     const auto name = Text("공 종 명", 0, "MJ_NAME");
     const auto unit = Text("단 위", 12, "MJ_UNIT", Align::Center);
     const auto num = Text("번 호", 12, "ED_NUM", Align::Center);
@@ -133,7 +133,7 @@ ElementDef HorizontalRule(BandType band, double top, double pen = kRulePen) {
             .pen = pen};
 }
 
-report::FormDef MakeDef(const TFormSpec& s) {
+report::FormDef MakeDef(const TSummaryLayout& s) {
     using B = BandType;
     report::FormDef def{.className = s.className,
                         .title = s.title,
@@ -235,7 +235,7 @@ struct TDefs {
 const TDefs& Defs() {
     static const TDefs defs = [] {
         TDefs d;
-        for (const TFormSpec& s : Specs()) {
+        for (const TSummaryLayout& s : Layouts()) {
             d.forms.push_back(s.form);
             d.defs.push_back(MakeDef(s));
         }

@@ -168,7 +168,7 @@ class Job114(TradeCase):
             self.assertAlmostEqual(quantities[c], 2.3456, 9)
 
     def test_judge_ways_14_and_8_read_the_quantity_change(self):
-        # Both read the change (a bid always has a file specification version: 7.7 when none
+        # Both read the change (a bid always has a file format version: 7.7 when none
         # is stored); only judge way 14 writes it.
         for way, written in (("14", True), ("8", False)):
             with self.subTest(judge_way=way):
