@@ -180,6 +180,14 @@ bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& f
 
 // ---- Validated imports ------------------------------------------------------------------------
 
+namespace {
+
+std::string ExceptionText(const TValidatedImport& job) {
+    return job.exceptionText.empty() ? std::string(kValidatorException) : job.exceptionText;
+}
+
+} // namespace
+
 std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
                           ui::ProgressWindow& progress, const TValidatedImport& job,
                           int& jobResult) {
@@ -209,10 +217,10 @@ std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
         jobResult = 1;
         // A sentence on why the database refused comes before its own text.
         const std::string cause = db::SqliteCause(e.Code());
-        return std::string(kValidatorException) + (cause.empty() ? "" : cause + "\r") + e.what();
+        return ExceptionText(job) + (cause.empty() ? "" : cause + "\r") + e.what();
     } catch (const std::exception& e) {
         jobResult = 1;
-        return std::string(kValidatorException) + e.what();
+        return ExceptionText(job) + e.what();
     }
 }
 
@@ -252,6 +260,7 @@ void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& boo
     // A failing statement rolls everything back (the guard's destructor) before the exception
     // reaches whoever reports it, so the database is neither half-written nor left locked.
     db::TSqlTransaction transaction(db);
+    if (job.beforeRows) job.beforeRows();
     rs->Rewind();
     for (int row = 1; !rs->AtEnd(); rs->StepForward(), ++row) {
         job.writeRow(*rs, grid, row);

@@ -155,3 +155,12 @@ def exported_sheet(case, import_job, org="105", part="1", name="roundtrip.db"):
     kept = os.path.join(case.work, os.path.basename(book.path))
     shutil.copy(book.path, kept)
     return db, kept
+
+
+# ---- The subcontract imports' sheets ----------------------------------------------------------
+# Jobs 115 and 120 read the sheets of jobs 112 and 119 (as 111 and 98 do), job 151 that of 150.
+ROUND_TRIPS.update({
+    "115": ("112", (), ("--judge-way", "6")),
+    "120": ("119", (), ("--judge-way", "6")),
+    "151": ("150", (INDUSTRY,), ("--judge-way", "6")),
+})
