@@ -678,19 +678,17 @@ void WriteIndustryRow(db::TSqlDatabase& db, const TIndustryRules& v, const TColu
 }
 
 // The items given to the industry (sParam2), of one part when sParam4 names it, in the order
-// of the sheets of jobs 125 and 150; with the quantity the other industries hold of each.
+// of the sheets of jobs 125 and 150; with the quantity the other industries hold of each. The
+// industry's own subcontract columns (6 to 14) are left empty: the rows written take theirs from
+// the sheet, and the others are not written.
 std::string IndustrySql(bool onePart) {
     std::string sql =
         "SELECT CAST(a.BP_Cd AS TEXT), a.BD_DetailCd, a.BD_Name, a.BD_Size, a.BD_Unit, a.BD_Qty, "
-        "p.BD_QTY, p.BD_SUBMPRICE, p.BD_SUBMCOST, p.BD_SUBLPRICE, p.BD_SUBLCOST, p.BD_SUBEPRICE, "
-        "p.BD_SUBECOST, p.BD_SUBTPRICE, p.BD_SUBTCOST, a.BD_MPrice, a.BD_LPrice, a.BD_EPrice, "
+        "'', '', '', '', '', '', '', '', '', a.BD_MPrice, a.BD_LPrice, a.BD_EPrice, "
         "a.BD_Class, a.BD_Kind, a.BD_MNEGATIVE, a.BD_LNEGATIVE, a.BD_ENEGATIVE, a.BD_ACode, "
         "a.BD_LsPrice, a.BD_ORIQTY, CAST(IFNULL(o.OTHERQTY, 0) AS TEXT), "
         "IFNULL(CAST(a.BD_NPERMITTYPE AS TEXT), ''), CAST(:IND AS TEXT), "
-        "IFNULL(CAST(a.BD_NPERMITQTY AS TEXT), ''), "
-        "a.BD_MsPrice, a.BD_EsPrice, a.BD_TPrice "
-        "FROM Bid_Detail a LEFT JOIN BID_INDUSTRYPARTSPEC p ON p.BD_INDUSTRYCODE = :IND AND "
-        "p.BP_Cd = a.BP_Cd AND p.BD_DetailCd = a.BD_DetailCd "
+        "IFNULL(CAST(a.BD_NPERMITQTY AS TEXT), '') FROM Bid_Detail a "
         "LEFT JOIN (SELECT BP_Cd AS OBP, BD_DetailCd AS ODC, SUM(BD_QTY) AS OTHERQTY FROM "
         "BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE <> :IND GROUP BY BP_Cd, BD_DetailCd) o "
         "ON o.OBP = a.BP_Cd AND o.ODC = a.BD_DetailCd "

@@ -64,8 +64,10 @@ double StrictTextToFloat(const std::string& text) {
 // ---- Judging cells ----------------------------------------------------------------------------
 
 bool IsTextInNumber(const xls::TSheet& sheet, int col, int row) {
+    // The number first: a cell that holds one needs no text made of it.
+    if (sheet.GetCellNumber(col, row) != 0) return false;
     const std::string text = sheet.GetCellText(col, row);
-    return !text.empty() && text != "0" && sheet.GetCellNumber(col, row) == 0;
+    return !text.empty() && text != "0";
 }
 
 bool EndsInConsonant(std::string_view label) {
