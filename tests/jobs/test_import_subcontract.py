@@ -475,6 +475,33 @@ class Job135(SubcontractCase):
                                    "ORDER BY 1, 2", INDUSTRY), others)
 
 
+class FailedWriteBack(SubcontractCase):
+    """A statement that fails during the write-back: the rows deleted before it are back."""
+
+    def test_the_old_rows_stay(self):
+        db, exported = exported_sheet(self, "126")
+        sql(db, "UPDATE Bid_Info SET BI_BidKind = '2'")
+        sheet = xlrd.open_workbook(exported).sheet_by_index(0)
+        last = max(sheet.cell_value(r, 1) for r in range(1, sheet.nrows)
+                   if sheet.cell_value(r, 6) not in ("", 0))
+        for job, table in (("126", "BID_INDUSTRYPARTSPEC"), ("120", "BID_SUBCONTRACT")):
+            with self.subTest(job=job):
+                if job == "120":
+                    db, exported = exported_sheet(self, "120", org="102", name="j120.db")
+                    sql(db, "UPDATE Bid_Info SET BI_BidKind = '2'")
+                    last = query(db, "SELECT max(BD_DetailCd) FROM BID_SUBCONTRACT "
+                                     "WHERE BP_Cd = '1'")[0][0]
+                sql(db, "CREATE TRIGGER refuse BEFORE INSERT ON %s WHEN NEW.BD_DetailCd = '%s' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END" % (table, last))
+                before = self.dump(db)
+                org = "105" if job == "126" else "102"
+                params = [INDUSTRY] if job == "126" else ["1"]
+                r = self.run_import(db, org, job, params, exported)
+                self.assertEqual(r.code, 2, r.stderr + str(r.events))
+                self.assertIn("refused", r.errors()[0])
+                self.assertEqual(self.dump(db), before)
+
+
 class EveryJob(SubcontractCase):
     """Per job: a cancel, an unreadable file and a sheet from another export."""
     JOBS = [
