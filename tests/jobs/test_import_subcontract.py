@@ -376,6 +376,32 @@ class Job126(SubcontractCase):
         self.assertEqual(query(db, "SELECT * FROM BID_INDUSTRYPARTSPEC WHERE "
                                    "BD_INDUSTRYCODE <> ? ORDER BY 1, 2, 3", INDUSTRY), other)
 
+    def test_the_writer_by_organisation(self):
+        # Quantity 1.5; prices 100.7, 201.9 and 3 cut to whole won for these organisations.
+        cases = (
+            # organisation 13 rounds the amounts half up
+            ("113", (), [100, 201, 3, 304, 150, 302, 5, 457]),
+            # organisation 14 under judge way type 1 leaves the material amount out
+            ("114", ("--judge-way-type", "1"), [100, 201, 3, 304, 0, 301, 4, 305]),
+        )
+        for org, options, expected in cases:
+            with self.subTest(org=org):
+                db = statement_bid(self, "--judge-way", "6", "--bid-kind", "2", *options,
+                                   name="w%s.db" % org)
+                _, book = self.export(db, "125", "1", INDUSTRY, org=org)
+                kinds = self.kinds(db)
+                sheet = book.sheet
+                rows = [(r, (sheet.cell_value(r, 0), sheet.cell_value(r, 1)))
+                        for r in range(1, sheet.nrows) if sheet.cell_value(r, 1) != ""]
+                r0, key = next((r, k) for r, k in rows if editable(*kinds[k][:2]))
+                edits = {(r, self.QTY): 0 for r, _ in rows}
+                edits.update({(r0, self.QTY): 1.5, (r0, 7): 100.7, (r0, 9): 201.9,
+                              (r0, 11): 3})
+                path = copy_sheet(book.path, self.path("w.xls"), edits)
+                r = self.run_import(db, org, "126", [INDUSTRY], path)
+                self.assert_passed(r)
+                self.assertEqual(self.spec(db), {key: tuple([1.5] + expected)})
+
     def test_organisation_10_reads_only_its_own_stamped_sheets(self):
         db, exported = exported_sheet(self, "126", org="110")
         sql(db, "UPDATE Bid_Info SET BI_BidKind = '2'")
