@@ -412,13 +412,31 @@ std::unique_ptr<TSqlTable> TSqlDatabase::OpenResult(std::string_view sql) {
     return table;
 }
 
+sqlite3_stmt* TSqlDatabase::KeptStatement(std::string_view sql) {
+    for (TKeptStatement& kept : fKept)
+        if (kept.sql == sql) return kept.stmt.get();
+    // A few texts are enough for the writers of one job.
+    constexpr std::size_t kKeptStatements = 8;
+    Statement stmt = Prepare(sql);
+    if (fKept.size() >= kKeptStatements) fKept.erase(fKept.begin());
+    fKept.push_back({std::string(sql), std::move(stmt)});
+    return fKept.back().stmt.get();
+}
+
 void TSqlDatabase::RunStatement(std::string_view sql) {
     UsedUpParams usedUp{fParams};
-    Statement stmt = Prepare(sql);
-    BindParams(stmt.get());
+    sqlite3_stmt* stmt = KeptStatement(sql);
+    // Reset whatever way this run ends: a kept statement holds no lock and no values of a run.
+    struct Reset {
+        sqlite3_stmt* stmt;
+        ~Reset() {
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+        }
+    } reset{stmt};
+    BindParams(stmt);
     fParams.clear();
-    if (sqlite3_step(stmt.get()) != SQLITE_DONE)
-        Fail("Error executing SQL statement", sql, stmt.get());
+    if (sqlite3_step(stmt) != SQLITE_DONE) Fail("Error executing SQL statement", sql, stmt);
 }
 
 // Transaction control leaves the pending parameters to the statement they were added for.

@@ -144,10 +144,19 @@ private:
     std::string LongForm(const char* message, std::string_view sql) const;
     [[noreturn]] void Fail(const char* message, std::string_view sql, sqlite3_stmt* stmt) const;
 
+    // A statement RunStatement prepared, kept for the next run of the same text: writers run
+    // one text row after row, and preparing it again each time cost as much as running it.
+    struct TKeptStatement {
+        std::string sql;
+        Statement stmt;
+    };
+    sqlite3_stmt* KeptStatement(std::string_view sql);
+
     std::string fPath;
     std::unique_ptr<sqlite3, Closer> fDb;
     std::vector<TSqlParam> fParams;
     bool fTransactionOpen = false;
+    std::vector<TKeptStatement> fKept;
 };
 
 // Rolls back, when it is destroyed, a transaction that it started and that was neither committed

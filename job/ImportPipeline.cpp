@@ -65,8 +65,10 @@ double StrictTextToFloat(const std::string& text) {
 // ---- Judging cells ----------------------------------------------------------------------------
 
 bool IsTextInNumber(const xls::TSheet& sheet, int col, int row) {
+    // The number first: a cell that holds one needs no text made of it.
+    if (sheet.GetCellNumber(col, row) != 0) return false;
     const std::string text = sheet.GetCellText(col, row);
-    return !text.empty() && text != "0" && sheet.GetCellNumber(col, row) == 0;
+    return !text.empty() && text != "0";
 }
 
 bool EndsInConsonant(std::string_view label) {
@@ -190,6 +192,10 @@ int KillAfterRow() {
     return value != nullptr ? std::atoi(value) : -1;
 }
 
+std::string ExceptionText(const TValidatedImport& job) {
+    return job.exceptionText.empty() ? std::string(kValidatorException) : job.exceptionText;
+}
+
 } // namespace
 
 std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
@@ -221,10 +227,10 @@ std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
         jobResult = 1;
         // A sentence on why the database refused comes before its own text.
         const std::string cause = db::SqliteCause(e.Code());
-        return std::string(kValidatorException) + (cause.empty() ? "" : cause + "\r") + e.what();
+        return ExceptionText(job) + (cause.empty() ? "" : cause + "\r") + e.what();
     } catch (const std::exception& e) {
         jobResult = 1;
-        return std::string(kValidatorException) + e.what();
+        return ExceptionText(job) + e.what();
     }
 }
 
@@ -265,6 +271,7 @@ void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& boo
     // reaches whoever reports it, so the database is neither half-written nor left locked.
     db::TSqlTransaction transaction(db);
     const int killAfterRow = KillAfterRow();
+    if (job.beforeRows) job.beforeRows();
     rs->Rewind();
     for (int row = 1; !rs->AtEnd(); rs->StepForward(), ++row) {
         job.writeRow(*rs, grid, row);

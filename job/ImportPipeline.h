@@ -140,6 +140,11 @@ struct TValidatedImport {
     std::function<std::string(const xls::TSheet& sheet, TColumnGrid& grid, int row)> checkRow;
     // Writes grid row `row` for the current result row (inside the transaction).
     std::function<void(const db::TSqlTable& rs, const TColumnGrid& grid, int row)> writeRow;
+    // Runs inside the transaction before the rows are written: clears the rows that the import
+    // replaces, so that a failed write-back leaves them in place.
+    std::function<void()> beforeRows;
+    // Begins the message of an exception that ends validation; empty: kValidatorException.
+    std::string exceptionText;
 };
 
 // The validator: checks the headers, then walks grid rows 1..n against the first sheet, one

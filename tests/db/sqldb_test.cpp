@@ -259,6 +259,31 @@ TEST_F(SqlDbTest, ParameterBinding) {
     EXPECT_EQ(db.OpenResult("SELECT :i")->TextAt(0), "");
 }
 
+TEST_F(SqlDbTest, AStatementRunAgainStartsAfresh) {
+    db.RunStatement("CREATE TABLE t (n INTEGER UNIQUE, s TEXT)");
+    const char* insert = "INSERT INTO t VALUES (:n, :s)";
+    db.AddIntegerParam(":n", 1);
+    db.AddTextParam(":s", "one");
+    db.RunStatement(insert);
+    // A value not given this time is NULL, not the one of the run before.
+    db.AddIntegerParam(":n", 2);
+    db.RunStatement(insert);
+    // A run that fails leaves the text usable.
+    db.AddIntegerParam(":n", 2);
+    EXPECT_NE(MessageOf([&] { db.RunStatement(insert); }), "");
+    db.AddIntegerParam(":n", 3);
+    db.AddTextParam(":s", "three");
+    db.RunStatement(insert);
+    auto t = db.OpenResult("SELECT group_concat(n || '=' || ifnull(s, 'null'), ' ') FROM t");
+    EXPECT_EQ(t->TextAt(0), "1=one 2=null 3=three");
+    // Statements kept for another run lock nothing.
+    db.RunStatement("DROP TABLE t");
+    db.RunStatement("CREATE TABLE t (n INTEGER UNIQUE, s TEXT)");
+    db.AddIntegerParam(":n", 4);
+    db.RunStatement(insert);
+    EXPECT_EQ(db.OpenResult("SELECT count(*) FROM t")->IntegerAt(0), 1);
+}
+
 TEST_F(SqlDbTest, OnlyTheFirstStatementRuns) {
     db.RunStatement("CREATE TABLE t (n INTEGER); CREATE TABLE u (n INTEGER)");
     db.RunStatement("INSERT INTO t VALUES (1); INSERT INTO t VALUES (2)");

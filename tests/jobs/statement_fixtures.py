@@ -172,3 +172,12 @@ ROUND_TRIPS.update({
     "096-13": ("095", (), ("--judge-way", "6", "--bid-kind", "2")),
     "096-type1": ("095", (), ("--judge-way", "6", "--judge-way-type", "1")),
 })
+
+
+# ---- The subcontract imports' sheets ----------------------------------------------------------
+# Jobs 115 and 120 read the sheets of jobs 112 and 119 (as 111 and 98 do), job 151 that of 150.
+ROUND_TRIPS.update({
+    "115": ("112", (), ("--judge-way", "6")),
+    "120": ("119", (), ("--judge-way", "6")),
+    "151": ("150", (INDUSTRY,), ("--judge-way", "6")),
+})

@@ -1,0 +1,959 @@
+// The subcontract imports read the subcontract sheets back: each reads the sheet that its export
+// writes (job 98 and job 120 that of job 119, jobs 111 and 115 that of job 112, job 126 that of
+// job 125, job 151 that of job 150, job 135 that of job 134), row for row in the export's order.
+// Every value is bound; the rows an import replaces are deleted inside its one transaction.
+#include "import/SubcontractImports.h"
+
+#include "base/Text.h"
+#include "base/u_SysLib.h"
+#include "bid/OriginStamp.h"
+#include "bid/u_dm_main.h"
+#include "db/u_SqlDb.h"
+#include "job/ImportPipeline.h"
+#include "platform/codepage.h"
+#include "xls/XlsWorkbook.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tw::imports {
+
+namespace {
+
+constexpr const char* kGridMessage = "하도급내역을 나타내는 그리드에 문제가 있습니다.";
+constexpr const char* kNotAllowed = ")는 음(-)의 단가가 허용이 되지 않습니다.";
+constexpr const char* kNotStamped =
+    "배포한 프로그램으로 내보낸 엑셀로 작성된 파일이 아닙니다.\r배포한 프로그램으로 내보낸 "
+    "엑셀로 작성하셔야 합니다!!";
+constexpr const char* kSubcontractFilter = "하도급내역 Excel 파일|하도급내역_*.xls";
+constexpr std::array<const char*, 3> kPriceLabels = {"재료비", "노무비", "경비"};
+constexpr std::array<const char*, 3> kSubPriceLabels = {"하도급재료비단가", "하도급노무비단가",
+                                                        "하도급경비단가"};
+
+using TOrgs = std::vector<int>;
+
+bool OneOf(int value, const TOrgs& set) {
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+bool OneOf(std::string_view value, std::initializer_list<std::string_view> set) {
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+
+// What every job's rules and writers see.
+struct TSubJob {
+    TJobContext& form;
+    const TGlobal& g;
+    db::TSqlDatabase& db;
+    TValidatedImport job;
+};
+
+// One grid row meeting its sheet row.
+struct TRow {
+    const xls::TSheet& sheet;
+    TColumnGrid& grid;
+    int row;
+
+    const std::string& Grid(int col) const { return grid.Cell(col, row); }
+    double Number(int col) const { return TextToAmount(grid.Cell(col, row)); }
+    std::string Text(int col) const { return sheet.GetCellText(col, row); }
+    double Cut(int col, int digits) const {
+        return RoundDownDigits(digits, sheet.GetCellNumber(col, row));
+    }
+    std::string n() const { return RowNumberText(row); }
+
+    // Text in a number cell, or a value its column cannot keep: the message, or empty.
+    std::string NumberCell(int col, std::string_view label, double value, int digits) const {
+        if (IsTextInNumber(sheet, col, row)) return TextInNumberMessage(row, label, Text(col));
+        if (!FitsNumberColumn(value, digits)) return OutOfRangeMessage(row, label, Text(col));
+        return {};
+    }
+    std::string SameNumberAt(int sheetCol, int gridCol, std::string_view label) const {
+        const std::string text = codepage::Utf16ToUtf8(sheet.GetCellWideText(sheetCol, row));
+        if (SameNumber(Grid(gridCol), text)) return {};
+        return MismatchMessage(row, label, text, Grid(gridCol));
+    }
+    std::string SameTextAt(int sheetCol, int gridCol, std::string_view label) const {
+        const std::u16string text = sheet.GetCellWideText(sheetCol, row);
+        if (SameText(Grid(gridCol), text)) return {};
+        return MismatchMessage(row, label, codepage::Utf16ToUtf8(TrimWide(text)),
+                               Trimmed(Grid(gridCol)));
+    }
+};
+
+bool IsEditable(const std::string& itemClass, const std::string& kind) {
+    return itemClass == "S" && !kind.empty() &&
+           std::string_view("058").find(kind) != std::string_view::npos;
+}
+
+// Grid column i is result column i: the queries list their columns in the grid's order. A
+// computed column takes its kind from its first row, so those that may be NULL are made
+// texts that never are.
+void StageAll(const db::TSqlTable& rs, TColumnGrid& grid, int row) {
+    for (int c = 0; c < rs.ColumnTotal(); ++c) grid.SetCell(c, row, rs.TextAt(c));
+}
+
+std::unique_ptr<db::TSqlTable> PartRows(TSubJob& j, const std::string& sql) {
+    j.db.AddTextParam(":BP_CD", j.form.sParam2);
+    return j.db.OpenResult(sql);
+}
+
+std::string Amount(double qty, double price) {
+    return NumberText(RoundDownDigits(0, static_cast<long double>(qty) * price));
+}
+
+// Statement rows of the part with each item's subcontract row, as jobs 112 and 119 list them.
+constexpr const char* kPartFrom =
+    " FROM Bid_Detail b LEFT JOIN BID_SUBCONTRACT a ON a.BP_Cd = b.BP_Cd AND "
+    "a.BD_DetailCd = b.BD_DetailCd WHERE b.BP_Cd = :BP_CD AND b.BD_Kind <> '6' "
+    "ORDER BY b.BD_DetailCd";
+
+// ---- Job 98: one subcontract unit price per item ------------------------------------------------
+
+enum : int {
+    c98Name = 1,
+    c98Qty = 4,
+    c98SubTPrice = 6,
+    c98BPCd = 9,
+    c98DetailCd = 10,
+    c98HasSub = 11,
+    s98Name = 1,
+    s98Price = 7,
+};
+
+void Build98(TSubJob& j) {
+    const int org = j.g.iOrgNo;
+    const bool reads = OneOf(org, {2, 3, 7});
+    if (reads) j.job.headers = {{s98Name, "세부공종명"}, {s98Price, "하도급단가"}};
+    j.job.query = [&j] {
+        return PartRows(j, std::string("SELECT b.BD_EstimateGJ, b.BD_Name, b.BD_Size, b.BD_Unit, "
+                                       "b.BD_Qty, b.BD_TPrice, a.BD_SUBTPRICE, b.BD_TCost, "
+                                       "a.BD_SUBTCOST, b.BP_Cd, b.BD_DetailCd, "
+                                       "CAST(a.BP_Cd IS NOT NULL AS TEXT)") +
+                               kPartFrom);
+    };
+    const int digits = org == 2 ? 1 : 0;
+    j.job.checkRow = [reads, digits](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+        if (!reads) return std::string();
+        const TRow r{sheet, grid, row};
+        const bool sub = r.Grid(c98HasSub) == "1";
+        const double price = r.Cut(s98Price, digits);
+        if (sub) {
+            if (auto f = r.NumberCell(s98Price, "하도급단가", price, digits); !f.empty()) return f;
+            if (!FitsAmount(r.Number(c98Qty), price))
+                return AmountOutOfRangeMessage(row, "하도급단가", price, r.Number(c98Qty));
+            if (price < 0)
+                return r.n() + " 번째 줄의 하도급단가(" + NumberText(price) + ", " +
+                       Trimmed(r.Grid(c98SubTPrice)) + kNotAllowed;
+        }
+        const std::u16string name = sheet.GetCellWideText(s98Name, row);
+        if (!SameText(r.Grid(c98Name), name))
+            return MismatchMessage(row, "번호", codepage::Utf16ToUtf8(TrimWide(name)),
+                                   Trimmed(r.Grid(c98Name)));
+        if (sub) grid.SetCell(c98SubTPrice, row, NumberText(price));
+        return std::string();
+    };
+    j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
+        if (grid.Cell(c98HasSub, row) != "1") return;
+        const double price = TextToAmount(grid.Cell(c98SubTPrice, row));
+        j.db.AddTextParam(":BD_SUBTPRICE", NumberText(price));
+        j.db.AddTextParam(":BD_SUBTCOST", Amount(TextToAmount(grid.Cell(c98Qty, row)), price));
+        j.db.AddTextParam(":BP_CD", grid.Cell(c98BPCd, row));
+        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(c98DetailCd, row));
+        j.db.RunStatement("UPDATE BID_SUBCONTRACT SET BD_SUBTPRICE = :BD_SUBTPRICE, "
+                          "BD_SUBTCOST = :BD_SUBTCOST WHERE BP_CD = :BP_CD AND "
+                          "BD_DETAILCD = :BD_DETAILCD");
+    };
+}
+
+// ---- Job 111: subcontract quantity and the three prices ---------------------------------------
+
+enum : int {
+    c111DetailCd = 0,
+    c111Qty = 4,
+    c111SubQty = 5,
+    c111SubPrice = 6, // then labour and expense; 9 their total
+    c111Floor82 = 10, // 82 % of the three unit prices
+    c111Floor40 = 13, // 40 % of the three reference prices
+    c111BPCd = 18,
+    c111HasSub = 19,
+    s111DetailCd = 0,
+    s111SubQty = 5,
+    s111SubPrice = 10,
+};
+
+// The quantity checks of a subcontract quantity against the item's bid quantity.
+std::string SubQuantityRules(const TRow& r, double qty, double bidQty) {
+    if (qty > bidQty)
+        return r.n() + "번째 줄의 하도급수량(" + NumberText(qty) + ")은 입찰수량(" +
+               NumberText(bidQty) + ")을 초과할수 없습니다.";
+    if (qty < 0)
+        return r.n() + "번째 줄의 하도급수량(" + NumberText(qty) +
+               ")은 음(-)의 수량을 입력할 수 없습니다.";
+    return {};
+}
+
+void Build111(TSubJob& j) {
+    j.job.headers = {{s111DetailCd, "코드번호"},
+                     {s111SubQty, "하도급수량"},
+                     {s111SubPrice, "재료비하도급단가"},
+                     {s111SubPrice + 1, "노무비하도급단가"},
+                     {s111SubPrice + 2, "경비하도급단가"}};
+    j.job.query = [&j] {
+        return PartRows(
+            j, std::string("SELECT b.BD_DetailCd, b.BD_Name, b.BD_Size, b.BD_Unit, b.BD_Qty, "
+                           "a.BD_QTY AS SUBBD_QTY, a.BD_SUBMPRICE, a.BD_SUBLPRICE, "
+                           "a.BD_SUBEPRICE, a.BD_SUBTPRICE, "
+                           "IFNULL(ROUND(b.BD_MPrice * 0.82, 1), ''), "
+                           "IFNULL(ROUND(b.BD_LPrice * 0.82, 1), ''), "
+                           "IFNULL(ROUND(b.BD_EPrice * 0.82, 1), ''), "
+                           "IFNULL(ROUND(b.BD_MsPrice * 0.4, 1), ''), "
+                           "IFNULL(ROUND(b.BD_LsPrice * 0.4, 1), ''), "
+                           "IFNULL(ROUND(b.BD_EsPrice * 0.4, 1), ''), b.BD_TPrice, "
+                           "b.BD_TsPrice, b.BP_Cd, CAST(a.BP_Cd IS NOT NULL AS TEXT)") +
+                   kPartFrom);
+    };
+    j.job.checkRow = [](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+        const TRow r{sheet, grid, row};
+        const bool sub = r.Grid(c111HasSub) == "1";
+        const double qty = r.Cut(s111SubQty, 4);
+        std::array<double, 3> prices{};
+        for (std::size_t c = 0; c < 3; ++c) prices[c] = r.Cut(s111SubPrice + int(c), 1);
+        if (sub) {
+            for (std::size_t c = 0; c < 3; ++c)
+                if (auto f = r.NumberCell(s111SubPrice + int(c), kSubPriceLabels[c], prices[c], 1);
+                    !f.empty())
+                    return f;
+            if (auto f = r.NumberCell(s111SubQty, "하도급수량", qty, 4); !f.empty()) return f;
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (!FitsAmount(qty, prices[c]))
+                    return AmountOutOfRangeMessage(row, kSubPriceLabels[c], prices[c], qty);
+                if (prices[c] < 0)
+                    return r.n() + " 번째 줄의 " + kSubPriceLabels[c] + "(" +
+                           NumberText(prices[c]) + ", " + Trimmed(r.Grid(c111SubPrice + int(c))) +
+                           kNotAllowed;
+            }
+            if (auto f = SubQuantityRules(r, qty, r.Number(c111Qty)); !f.empty()) return f;
+        }
+        if (auto f = r.SameNumberAt(s111DetailCd, c111DetailCd, "번호"); !f.empty()) return f;
+        if (!sub) return std::string();
+        for (std::size_t c = 0; c < 3; ++c) {
+            const int col = s111SubPrice + int(c);
+            const std::string head = r.n() + "번째 줄의 " + kSubPriceLabels[c] + "(" + r.Text(col);
+            if (prices[c] < r.Number(c111Floor40 + int(c)))
+                return head + ")는 조사단가대비 40%미만 위반입니다.";
+            if (prices[c] < r.Number(c111Floor82 + int(c)))
+                return head + ")는 입찰단가대비 82%미만 위반입니다.";
+        }
+        grid.SetCell(c111SubQty, row, NumberText(qty));
+        for (std::size_t c = 0; c < 3; ++c)
+            grid.SetCell(c111SubPrice + int(c), row, NumberText(prices[c]));
+        return std::string();
+    };
+    j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
+        auto cell = [&](int col) { return TextToAmount(grid.Cell(col, row)); };
+        if (grid.Cell(c111HasSub, row) != "1") return;
+        const double qty = cell(c111SubQty);
+        std::array<double, 3> prices{}, costs{};
+        for (std::size_t c = 0; c < 3; ++c) {
+            prices[c] = cell(c111SubPrice + int(c));
+            costs[c] = RoundDownDigits(0, static_cast<long double>(qty) * prices[c]);
+        }
+        const char* names[] = {"M", "L", "E"};
+        j.db.AddTextParam(":BD_QTY", NumberText(qty));
+        for (std::size_t c = 0; c < 3; ++c) {
+            j.db.AddTextParam(std::string(":BD_SUB") + names[c] + "PRICE", NumberText(prices[c]));
+            j.db.AddTextParam(std::string(":BD_SUB") + names[c] + "COST", NumberText(costs[c]));
+        }
+        j.db.AddTextParam(":BD_SUBTPRICE",
+                          NumberText(RoundDownDigits(1, static_cast<long double>(prices[0]) +
+                                                            prices[1] + prices[2])));
+        j.db.AddTextParam(":BD_SUBTCOST", NumberText(costs[0] + costs[1] + costs[2]));
+        j.db.AddTextParam(":BP_CD", grid.Cell(c111BPCd, row));
+        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(c111DetailCd, row));
+        j.db.RunStatement(
+            "UPDATE BID_SUBCONTRACT SET BD_QTY = :BD_QTY, BD_SUBMPRICE = :BD_SUBMPRICE, "
+            "BD_SUBLPRICE = :BD_SUBLPRICE, BD_SUBEPRICE = :BD_SUBEPRICE, "
+            "BD_SUBTPRICE = :BD_SUBTPRICE, BD_SUBMCOST = :BD_SUBMCOST, "
+            "BD_SUBLCOST = :BD_SUBLCOST, BD_SUBECOST = :BD_SUBECOST, BD_SUBTCOST = :BD_SUBTCOST "
+            "WHERE BP_CD = :BP_CD AND BD_DETAILCD = :BD_DETAILCD");
+    };
+}
+
+// ---- Jobs 115 and 120: the part's subcontract rows rebuilt ------------------------------------
+
+// The part's statement rows with their subcontract rows and added quantities; an item's
+// quantity includes what was added to it.
+constexpr const char* kRebuiltColumns =
+    "SELECT b.BD_DetailCd, b.BD_Name, b.BD_Size, b.BD_Unit, "
+    "CASE WHEN b.BD_Class = 'S' THEN CAST(IFNULL(b.BD_Qty, 0) + IFNULL(gt.BD_ADDQTY, 0) AS TEXT) "
+    "ELSE IFNULL(CAST(b.BD_Qty AS TEXT), '') END AS BD_QTY, ";
+constexpr const char* kRebuiltFrom =
+    " FROM Bid_Detail b LEFT JOIN BID_SUBCONTRACT a ON a.BP_Cd = b.BP_Cd AND "
+    "a.BD_DetailCd = b.BD_DetailCd LEFT JOIN Bid_DETAILAddqty gt ON gt.BP_Cd = b.BP_Cd AND "
+    "gt.BD_DetailCd = b.BD_DetailCd WHERE b.BP_Cd = :BP_CD AND b.BD_Kind <> '6' "
+    "ORDER BY b.BD_DetailCd";
+
+// Sheet columns of job 112's sheet (job 115) and job 119's (job 120).
+enum : int { sDetailCd = 0, sName = 1, sSize = 2, sUnit = 3 };
+
+// Code, name and, for an item, size and unit: the identity of a statement row.
+std::string StatementIdentity(const TRow& r, const std::string& itemClass) {
+    if (auto f = r.SameNumberAt(sDetailCd, 0, "코드번호"); !f.empty()) return f;
+    if (auto f = r.SameTextAt(sName, 1, "품명"); !f.empty()) return f;
+    if (itemClass != "S") return {};
+    if (auto f = r.SameTextAt(sSize, 2, "규격"); !f.empty()) return f;
+    return r.SameTextAt(sUnit, 3, "단위");
+}
+
+// Deletes the part's subcontract rows, the part bound as it came.
+void DeletePartSubcontracts(TSubJob& j) {
+    j.db.AddTextParam(":BP_CD", j.form.sParam2);
+    j.db.RunStatement("DELETE FROM BID_SUBCONTRACT WHERE BP_CD = :BP_CD");
+}
+
+enum : int {
+    c115Qty = 4,
+    c115SubQty = 5,
+    c115SubPrice = 12, // then labour and expense
+    c115Negative = 15, // then labour and expense
+    c115Class = 18,
+    c115Kind = 19,
+    c115BPCd = 20,
+    s115SubQty = 5,
+    s115SubPrice = 10,
+};
+
+void Build115(TSubJob& j) {
+    const TGlobal& g = j.g;
+    j.job.headers = {{sDetailCd, "코드번호"},
+                     {sName, "품명"},
+                     {sSize, "규격"},
+                     {sUnit, "단위"},
+                     {s115SubQty, "하도급수량"},
+                     {s115SubPrice, "재료비하도급단가"},
+                     {s115SubPrice + 1, "노무비하도급단가"},
+                     {s115SubPrice + 2, "경비하도급단가"}};
+    j.job.query = [&j] {
+        return PartRows(j, std::string(kRebuiltColumns) +
+                               "a.BD_QTY AS BD_SUBQTY, b.BD_MsPrice, b.BD_LsPrice, b.BD_EsPrice, "
+                               "b.BD_MPrice, b.BD_LPrice, b.BD_EPrice, a.BD_SUBMPRICE, "
+                               "a.BD_SUBLPRICE, a.BD_SUBEPRICE, b.BD_MNEGATIVE, b.BD_LNEGATIVE, "
+                               "b.BD_ENEGATIVE, b.BD_Class, b.BD_Kind, b.BP_Cd, a.BD_SUBTPRICE, "
+                               "b.BD_TPrice, b.BD_TsPrice, b.BD_ACode, b.BD_ORIQTY" +
+                               kRebuiltFrom);
+    };
+    const bool org1 = g.iOrgNo == 1;
+    const bool kind2 = g.sBidKind == "2";
+    j.job.checkRow = [org1, kind2](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+        const TRow r{sheet, grid, row};
+        const bool judged = org1 && IsEditable(r.Grid(c115Class), r.Grid(c115Kind));
+        const double qty = r.Cut(s115SubQty, 4);
+        std::array<double, 3> prices{};
+        for (std::size_t c = 0; c < 3; ++c) prices[c] = r.Cut(s115SubPrice + int(c), 1);
+        if (judged) {
+            for (std::size_t c = 0; c < 3; ++c)
+                if (auto f = r.NumberCell(s115SubPrice + int(c), kSubPriceLabels[c], prices[c], 1);
+                    !f.empty())
+                    return f;
+            if (auto f = r.NumberCell(s115SubQty, "하도급수량", qty, 4); !f.empty()) return f;
+            for (std::size_t c = 0; c < 3; ++c)
+                if (!FitsAmount(qty, prices[c]))
+                    return AmountOutOfRangeMessage(row, kSubPriceLabels[c], prices[c], qty);
+            if (auto f = SubQuantityRules(r, qty, r.Number(c115Qty)); !f.empty()) return f;
+        }
+        if (auto f = StatementIdentity(r, r.Grid(c115Class)); !f.empty()) return f;
+        if (!judged) return std::string();
+        if (kind2)
+            for (std::size_t c = 0; c < 3; ++c)
+                if (prices[c] < 0 && r.Grid(c115Negative + int(c)) == "N")
+                    return r.n() + " 번째 줄의 " + kPriceLabels[c] + "(" + NumberText(prices[c]) +
+                           ", " + Trimmed(r.Grid(c115SubPrice + int(c))) + kNotAllowed;
+        grid.SetCell(c115SubQty, row, NumberText(qty));
+        for (std::size_t c = 0; c < 3; ++c)
+            grid.SetCell(c115SubPrice + int(c), row, NumberText(prices[c]));
+        return std::string();
+    };
+    // The part's rows are replaced only where the import writes them back.
+    if (!org1 || !kind2 || !OneOf(g.iJudgeWay, {5, 6, 7, 8, 13})) {
+        j.job.writeRow = [](const db::TSqlTable&, const TColumnGrid&, int) {};
+        return;
+    }
+    j.job.beforeRows = [&j] { DeletePartSubcontracts(j); };
+    j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
+        auto cell = [&](int col) { return TextToAmount(grid.Cell(col, row)); };
+        if (!IsEditable(grid.Cell(c115Class, row), grid.Cell(c115Kind, row))) return;
+        const double qty = cell(c115SubQty);
+        if (!(qty > 0)) return;
+        std::array<double, 3> prices{}, costs{};
+        for (std::size_t c = 0; c < 3; ++c) {
+            prices[c] = RoundDownDigits(1, cell(c115SubPrice + int(c)));
+            costs[c] = RoundDownDigits(0, static_cast<long double>(qty) * prices[c]);
+        }
+        const char* names[] = {"M", "L", "E"};
+        for (std::size_t c = 0; c < 3; ++c) {
+            j.db.AddFloatParam(std::string(":BD_SUB") + names[c] + "PRICE",
+                               RoundForBinding(prices[c]));
+            j.db.AddFloatParam(std::string(":BD_SUB") + names[c] + "COST",
+                               RoundForBinding(costs[c]));
+        }
+        j.db.AddFloatParam(":BD_SUBTPRICE",
+                           RoundForBinding(RoundDownDigits(1, static_cast<long double>(prices[0]) +
+                                                                  prices[1] + prices[2])));
+        j.db.AddFloatParam(":BD_SUBTCOST", RoundForBinding(costs[0] + costs[1] + costs[2]));
+        j.db.AddFloatParam(":BD_QTY", RoundForBinding(qty));
+        j.db.AddTextParam(":BP_CD", grid.Cell(c115BPCd, row));
+        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(0, row));
+        j.db.RunStatement(
+            "INSERT INTO BID_SUBCONTRACT (BD_SUBMPRICE, BD_SUBLPRICE, BD_SUBEPRICE, BD_SUBTPRICE, "
+            "BD_SUBMCOST, BD_SUBLCOST, BD_SUBECOST, BD_SUBTCOST, BD_QTY, BP_CD, BD_DETAILCD) "
+            "VALUES (:BD_SUBMPRICE, :BD_SUBLPRICE, :BD_SUBEPRICE, :BD_SUBTPRICE, :BD_SUBMCOST, "
+            ":BD_SUBLCOST, :BD_SUBECOST, :BD_SUBTCOST, :BD_QTY, :BP_CD, :BD_DETAILCD)");
+    };
+}
+
+enum : int {
+    c120Qty = 4,
+    c120Class = 7,
+    c120Kind = 8,
+    c120SubTPrice = 9,
+    c120BPCd = 10,
+    s120Price = 7,
+};
+
+void Build120(TSubJob& j) {
+    const TGlobal& g = j.g;
+    j.job.headers = {{sDetailCd, "코드번호"},
+                     {sName, "세부공종명"},
+                     {sSize, "규격"},
+                     {sUnit, "단위"},
+                     {s120Price, "하도급단가"}};
+    j.job.query = [&j] {
+        return PartRows(j, std::string(kRebuiltColumns) +
+                               "b.BD_TPrice, b.BD_TsPrice, b.BD_Class, b.BD_Kind, "
+                               "a.BD_SUBTPRICE, b.BP_Cd, b.BD_MNEGATIVE, b.BD_LNEGATIVE, "
+                               "b.BD_ENEGATIVE, b.BD_ACode, b.BD_MPrice, b.BD_LPrice, "
+                               "b.BD_EPrice, a.BD_SUBTCOST, b.BD_ORIQTY, b.BD_TCost, "
+                               "b.BD_MsPrice" +
+                               kRebuiltFrom);
+    };
+    const bool reads = OneOf(g.iOrgNo, {2, 3, 7});
+    const int digits = g.iOrgNo == 2 ? 1 : 0;
+    j.job.checkRow = [reads, digits](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+        const TRow r{sheet, grid, row};
+        const bool editable = IsEditable(r.Grid(c120Class), r.Grid(c120Kind));
+        const double price = r.Cut(s120Price, digits);
+        if (reads && editable) {
+            if (auto f = r.NumberCell(s120Price, "하도급단가", price, digits); !f.empty()) return f;
+            if (!FitsAmount(r.Number(c120Qty), price))
+                return AmountOutOfRangeMessage(row, "하도급단가", price, r.Number(c120Qty));
+        }
+        if (auto f = StatementIdentity(r, r.Grid(c120Class)); !f.empty()) return f;
+        if (!reads) return std::string();
+        if (editable && price < 0)
+            return r.n() + " 번째 줄의 하도급단가(" + NumberText(price) + ", " +
+                   Trimmed(r.Grid(c120SubTPrice)) + kNotAllowed;
+        grid.SetCell(c120SubTPrice, row, NumberText(price));
+        return std::string();
+    };
+    // The part's rows are replaced only where the import writes them back.
+    if (!reads || g.sBidKind != "2" || !OneOf(g.iJudgeWay, {5, 6, 11, 13})) {
+        j.job.writeRow = [](const db::TSqlTable&, const TColumnGrid&, int) {};
+        return;
+    }
+    j.job.beforeRows = [&j] {
+        DeletePartSubcontracts(j);
+        j.db.AddTextParam(":BP_CD", j.form.sParam2);
+        j.db.RunStatement("UPDATE BID_DETAIL SET BD_SUBCONT = 0 WHERE BP_CD = :BP_CD");
+    };
+    j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
+        if (!IsEditable(grid.Cell(c120Class, row), grid.Cell(c120Kind, row))) return;
+        const double price = RoundDownDigits(1, TextToAmount(grid.Cell(c120SubTPrice, row)));
+        const double qty = TextToAmount(grid.Cell(c120Qty, row));
+        if (!(price > 0) || qty == 0) return;
+        j.db.AddFloatParam(":BD_SUBTPRICE", RoundForBinding(price));
+        j.db.AddFloatParam(":BD_SUBTCOST", RoundForBinding(RoundDownDigits(
+                                               0, static_cast<long double>(qty) * price)));
+        j.db.AddTextParam(":BP_CD", grid.Cell(c120BPCd, row));
+        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(0, row));
+        j.db.RunStatement("INSERT INTO BID_SUBCONTRACT (BD_SUBTPRICE, BD_SUBTCOST, BP_CD, "
+                          "BD_DETAILCD) VALUES (:BD_SUBTPRICE, :BD_SUBTCOST, :BP_CD, "
+                          ":BD_DETAILCD)");
+        j.db.AddTextParam(":BP_CD", grid.Cell(c120BPCd, row));
+        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(0, row));
+        j.db.RunStatement("UPDATE BID_DETAIL SET BD_SUBCONT = 1 WHERE BP_CD = :BP_CD AND "
+                          "BD_DETAILCD = :BD_DETAILCD");
+    };
+}
+
+// ---- Jobs 126 and 151: the split of items among subcontracted industries ----------------------
+
+enum : int {
+    cIndBPCd = 0,
+    cIndDetailCd = 1,
+    cIndQty = 5,
+    cIndSubQty = 6,
+    cIndSubMPrice = 7,
+    cIndSubLPrice = 9,
+    cIndSubEPrice = 11,
+    cIndMPrice = 15, // then labour and expense
+    cIndClass = 18,
+    cIndKind = 19,
+    cIndNegative = 20, // then labour and expense
+    cIndLsPrice = 24,
+    cIndOriQty = 25,
+    cIndOtherQty = 26,
+    cIndPermitType = 27,
+    cIndIndustry = 28,
+    cIndPermitQty = 29,
+    sIndQty = 6,
+    sIndRegText = 28,
+};
+constexpr std::array<int, 3> kIndSubPrice = {cIndSubMPrice, cIndSubLPrice, cIndSubEPrice};
+
+struct TIndustryRules {
+    int code; // 126 or 151
+    int orgNo;
+    std::string bidKind;
+    int judgeWay;
+    int judgeWayType;
+    double specVersion;
+    int priceDigits;
+    std::string registration, stamp; // organisation 10's marks
+
+    bool Merged() const { return judgeWayType == 1 && OneOf(orgNo, {14, 16, 17}); }
+    bool Writes() const { return bidKind == "2" || bidKind == "3"; }
+    bool PermitRow(const TColumnGrid& g, int row) const {
+        return code == 151 && OneOf(Trimmed(g.Cell(cIndPermitType, row)), {"1", "0"}) &&
+               Trimmed(g.Cell(cIndPermitQty, row)) == "0";
+    }
+    bool Judged(const TColumnGrid& g, int row) const {
+        return IsEditable(g.Cell(cIndClass, row), g.Cell(cIndKind, row)) || PermitRow(g, row);
+    }
+    int QtyDigits(const TColumnGrid& g, int row) const {
+        if (code == 151) return PermitRow(g, row) ? 3 : 4;
+        if (OneOf(orgNo, {2, 3, 7})) return DecimalCount(FormatAmountText(g.Cell(cIndOriQty, row)));
+        return 4;
+    }
+};
+
+std::vector<TImportColumn> IndustryHeaders(const TIndustryRules& v) {
+    std::vector<TImportColumn> h = {
+        {0, "공종코드"},
+        {1, "코드번호"},
+        {2, "품명"},
+        {3, "규격"},
+        {4, "단위"},
+        {sIndQty, "하도급수량"},
+        {cIndSubMPrice, "재료비하도급단가"},
+        {cIndSubLPrice, "노무비하도급단가"},
+        {cIndSubEPrice, v.Merged() ? "(재료비+경비)하도급단가" : "경비하도급단가"}};
+    if (v.orgNo == 10) h.push_back({sIndRegText, "사업자등록번호"});
+    return h;
+}
+
+std::string IndustryPrices(const TIndustryRules& v, const TRow& r,
+                           const std::array<double, 3>& prices) {
+    const auto flag = [&](std::size_t c) { return r.Grid(cIndNegative + int(c)); };
+    const auto fault = [&](std::size_t c, const char* tail) {
+        return r.n() + " 번째 줄의 " + kPriceLabels[c] + "(" + NumberText(prices[c]) + ", " +
+               Trimmed(r.Grid(cIndMPrice + int(c))) + tail;
+    };
+    if (v.bidKind != "2" && v.bidKind != "3") return {};
+    bool anyYes = false;
+    for (std::size_t c = 0; c < 3; ++c) {
+        if (flag(c) == "N" && prices[c] < 0) return fault(c, kNotAllowed);
+        if (flag(c) == "Y") {
+            anyYes = true;
+            if (prices[c] >= 0) return fault(c, ")는 음(-)의 단가만 허용됩니다.");
+        }
+    }
+    if (anyYes && prices[0] + prices[1] + prices[2] <= 0)
+        return r.n() + " 번째 줄의 합계는 0보다 커야 합니다.";
+    return {};
+}
+
+std::string CheckIndustryRow(const TIndustryRules& v, const xls::TSheet& sheet, TColumnGrid& grid,
+                             int row) {
+    const TRow r{sheet, grid, row};
+    const bool judged = v.Judged(grid, row);
+    const double qty = r.Cut(sIndQty, v.QtyDigits(grid, row));
+    std::array<double, 3> prices{};
+    for (std::size_t c = 0; c < 3; ++c) prices[c] = r.Cut(kIndSubPrice[c], v.priceDigits);
+    if (judged) {
+        const std::array<const char*, 3> labels = {kSubPriceLabels[0], kSubPriceLabels[1],
+                                                   v.judgeWayType == 1 ? "(재료비+경비)하도급단가"
+                                                                       : kSubPriceLabels[2]};
+        // Under judge way type 1 material is not entered on its own.
+        for (std::size_t c = v.judgeWayType == 1 ? 1 : 0; c < 3; ++c)
+            if (IsTextInNumber(sheet, kIndSubPrice[c], row))
+                return TextInNumberMessage(row, labels[c], r.Text(kIndSubPrice[c]));
+        if (IsTextInNumber(sheet, sIndQty, row))
+            return TextInNumberMessage(row, "하도급수량", r.Text(sIndQty));
+        for (std::size_t c = 0; c < 3; ++c)
+            if (!FitsNumberColumn(prices[c], v.priceDigits))
+                return OutOfRangeMessage(row, labels[c], r.Text(kIndSubPrice[c]));
+        if (!FitsNumberColumn(qty, 4)) return OutOfRangeMessage(row, "하도급수량", r.Text(sIndQty));
+        for (std::size_t c = 0; c < 3; ++c)
+            if (!FitsAmount(qty, prices[c]))
+                return AmountOutOfRangeMessage(row, labels[c], prices[c], qty);
+        // What the other industries already hold of the item, and this one's share.
+        const double total = RoundForBinding(r.Number(cIndOtherQty) + qty);
+        const double itemQty = r.Number(cIndQty);
+        if (total > RoundForBinding(itemQty)) {
+            const bool mainContractor = v.orgNo == 8 && v.specVersion >= 7.8 && v.judgeWayType == 1;
+            return r.n() + "번째 줄의 세부공종의 전체하도급수량(" + NumberText(total) +
+                   (mainContractor ? ")은 주계약자수량(" : ")은 입찰수량(") + NumberText(itemQty) +
+                   ")을 초과할수 없습니다.";
+        }
+        if (qty < 0)
+            return r.n() + "번째 줄의 하도급수량(" + NumberText(qty) +
+                   ")은 음(-)의 수량을 입력할 수 없습니다.";
+    }
+    if (auto f = r.SameNumberAt(0, cIndBPCd, "공종코드"); !f.empty()) return f;
+    if (auto f = r.SameNumberAt(1, cIndDetailCd, "코드번호"); !f.empty()) return f;
+    if (auto f = r.SameTextAt(2, 2, "품명"); !f.empty()) return f;
+    if (r.Grid(cIndClass) == "S") {
+        if (auto f = r.SameTextAt(3, 3, "규격"); !f.empty()) return f;
+        if (auto f = r.SameTextAt(4, 4, "단위"); !f.empty()) return f;
+    }
+    if (judged) {
+        if (auto f = IndustryPrices(v, r, prices); !f.empty()) return f;
+        if (v.judgeWay == 11 && OneOf(v.orgNo, {2, 3, 7}) &&
+            NumberText(prices[1]) != r.Grid(cIndLsPrice))
+            return r.n() + " 번째 줄의 노무비(" + NumberText(prices[1]) + ")는 수정할 수 없습니다.";
+    }
+    if (v.orgNo == 10 &&
+        (r.Text(bid::kStampColumn) != v.stamp || r.Text(sIndRegText) != v.registration))
+        return kNotStamped;
+    if (judged) {
+        grid.SetCell(cIndSubQty, row, NumberText(qty));
+        for (std::size_t c = 0; c < 3; ++c)
+            grid.SetCell(kIndSubPrice[c], row, NumberText(prices[c]));
+    }
+    return {};
+}
+
+// The industry writer: the row's share of the item with its prices and amounts.
+void WriteIndustryRow(db::TSqlDatabase& db, const TIndustryRules& v, const TColumnGrid& grid,
+                      int row) {
+    auto cell = [&](int col) { return TextToAmount(grid.Cell(col, row)); };
+    const double qty = cell(cIndSubQty);
+    if (!(qty > 0)) return;
+    std::array<double, 3> prices{}, costs{};
+    for (std::size_t c = 0; c < 3; ++c)
+        prices[c] = RoundForBinding(RoundDownDigits(v.priceDigits, cell(kIndSubPrice[c])));
+    const long double sum = static_cast<long double>(prices[0]) + prices[1] + prices[2];
+    const double total =
+        RoundDownDigits(OneOf(v.orgNo, {1, 2, 4, 5, 6, 9, 17, 18, 19}) ? 1 : 0, sum);
+    for (std::size_t c = 0; c < 3; ++c) {
+        const long double product = static_cast<long double>(qty) * prices[c];
+        if (v.orgNo == 13)
+            costs[c] = static_cast<double>(std::floor(product + 0.5L));
+        else
+            costs[c] = RoundDownDigits(0, product);
+    }
+    if (v.judgeWayType == 1 && OneOf(v.orgNo, {14, 16, 17})) costs[0] = 0;
+    const char* names[] = {"M", "L", "E"};
+    for (std::size_t c = 0; c < 3; ++c) {
+        db.AddFloatParam(std::string(":BD_SUB") + names[c] + "PRICE", prices[c]);
+        db.AddFloatParam(std::string(":BD_SUB") + names[c] + "COST", costs[c]);
+    }
+    db.AddFloatParam(":BD_SUBTPRICE", RoundForBinding(total));
+    db.AddFloatParam(":BD_SUBTCOST", costs[0] + costs[1] + costs[2]);
+    db.AddFloatParam(":BD_QTY", qty);
+    db.AddTextParam(":BP_CD", grid.Cell(cIndBPCd, row));
+    db.AddTextParam(":BD_DETAILCD", grid.Cell(cIndDetailCd, row));
+    db.AddTextParam(":BD_INDUSTRYCODE", grid.Cell(cIndIndustry, row));
+    db.RunStatement(
+        "INSERT INTO BID_INDUSTRYPARTSPEC (BD_SUBMPRICE, BD_SUBLPRICE, BD_SUBEPRICE, "
+        "BD_SUBTPRICE, BD_SUBMCOST, BD_SUBLCOST, BD_SUBECOST, BD_SUBTCOST, BD_QTY, BP_CD, "
+        "BD_DETAILCD, BD_INDUSTRYCODE) VALUES (:BD_SUBMPRICE, :BD_SUBLPRICE, :BD_SUBEPRICE, "
+        ":BD_SUBTPRICE, :BD_SUBMCOST, :BD_SUBLCOST, :BD_SUBECOST, :BD_SUBTCOST, :BD_QTY, "
+        ":BP_CD, :BD_DETAILCD, :BD_INDUSTRYCODE)");
+}
+
+// The items given to the industry (sParam2), of one part when sParam4 names it, in the order
+// of the sheets of jobs 125 and 150; with the quantity the other industries hold of each. The
+// industry's own subcontract columns (6 to 14) are left empty: the rows written take theirs from
+// the sheet, and the others are not written.
+std::string IndustrySql(bool onePart) {
+    std::string sql =
+        "SELECT CAST(a.BP_Cd AS TEXT), a.BD_DetailCd, a.BD_Name, a.BD_Size, a.BD_Unit, a.BD_Qty, "
+        "'', '', '', '', '', '', '', '', '', a.BD_MPrice, a.BD_LPrice, a.BD_EPrice, "
+        "a.BD_Class, a.BD_Kind, a.BD_MNEGATIVE, a.BD_LNEGATIVE, a.BD_ENEGATIVE, a.BD_ACode, "
+        "a.BD_LsPrice, a.BD_ORIQTY, CAST(IFNULL(o.OTHERQTY, 0) AS TEXT), "
+        "IFNULL(CAST(a.BD_NPERMITTYPE AS TEXT), ''), CAST(:IND AS TEXT), "
+        "IFNULL(CAST(a.BD_NPERMITQTY AS TEXT), '') FROM Bid_Detail a "
+        "LEFT JOIN (SELECT BP_Cd AS OBP, BD_DetailCd AS ODC, SUM(BD_QTY) AS OTHERQTY FROM "
+        "BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE <> :IND GROUP BY BP_Cd, BD_DetailCd) o "
+        "ON o.OBP = a.BP_Cd AND o.ODC = a.BD_DetailCd "
+        "WHERE a.BD_KIND <> '6' AND EXISTS (SELECT 1 FROM BID_INDUSTRYDETAIL i WHERE "
+        "i.BP_Cd = a.BP_Cd AND i.BD_DetailCd = a.BD_DetailCd AND i.BD_INDUSTRYCODE = :IND)";
+    if (onePart) sql += " AND a.BP_Cd = :PART";
+    return sql + " ORDER BY CAST(a.BP_Cd AS INTEGER), a.BP_Cd, a.BD_DetailCd";
+}
+
+void BuildIndustry(TSubJob& j, int code) {
+    const TGlobal& g = j.g;
+    // Organisations 1 and 2 split items of every part; the others, and job 151, one part when
+    // the host names it.
+    const bool onePart = (code == 151 || !OneOf(g.iOrgNo, {1, 2})) && !j.form.sParam4.empty();
+    auto rules = std::make_shared<TIndustryRules>(TIndustryRules{
+        code, g.iOrgNo, g.sBidKind, g.iJudgeWay, g.iJudgeWayType, TextToAmount(g.sFileSpecVer),
+        code == 151 ? 0 : g.iDecimalPlaces, bid::RegistrationText(g.sCoRegNo),
+        bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg)});
+    j.job.headers = IndustryHeaders(*rules);
+    j.job.query = [&j, onePart] {
+        j.db.AddTextParam(":IND", j.form.sParam2);
+        if (onePart) j.db.AddTextParam(":PART", j.form.sParam4);
+        return j.db.OpenResult(IndustrySql(onePart));
+    };
+    j.job.checkRow = [rules](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+        return CheckIndustryRow(*rules, sheet, grid, row);
+    };
+    // The industry's rows are replaced only where the import writes them back.
+    if (!rules->Writes()) {
+        j.job.writeRow = [](const db::TSqlTable&, const TColumnGrid&, int) {};
+        return;
+    }
+    j.job.beforeRows = [&j, onePart] {
+        j.db.AddTextParam(":IND", j.form.sParam2);
+        std::string sql = "DELETE FROM BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE = :IND";
+        if (onePart) {
+            j.db.AddTextParam(":PART", j.form.sParam4);
+            sql += " AND BP_CD = :PART";
+        }
+        j.db.RunStatement(sql);
+    };
+    j.job.writeRow = [&j, rules](const db::TSqlTable&, const TColumnGrid& grid, int row) {
+        if (rules->Judged(grid, row)) WriteIndustryRow(j.db, *rules, grid, row);
+    };
+}
+
+void Build126(TSubJob& j) {
+    BuildIndustry(j, 126);
+}
+void Build151(TSubJob& j) {
+    BuildIndustry(j, 151);
+}
+
+// ---- Job 135: the subcontract cost calculation sheet ------------------------------------------
+
+enum : int {
+    c135DetailCd = 1,
+    c135ItemName = 11,
+    c135Amounts = 12, // survey, bid, subcontract
+    c135Industry = 15,
+};
+constexpr const char* kCostFields[] = {"BC_TARGETID",   "BD_DETAILCD", "BC_POS",     "BC_TITLEGAE",
+                                       "BC_TITLEILBAL", "BC_CLASS",    "BC_KIND",    "BC_RATIO",
+                                       "BC_DRATE",      "BC_SUNGONSA", "BC_BIMOK",   "BC_ITEMNAME",
+                                       "BC_SURCOST",    "BC_TCOST",    "BC_SUBTCOST"};
+constexpr std::array<const char*, 3> kCostLabels = {"조사금액", "입찰금액", "하도급금액"};
+
+std::unique_ptr<db::TSqlTable> CostRows(TSubJob& j) {
+    return j.form.dm.QuerySubcontractCostRows(
+        j.form.sParam2, j.form.sParam3,
+        {.iOrgNo = j.g.iOrgNo, .iJudgeWayType = j.g.iJudgeWayType, .sConstCd = j.g.sConstCd});
+}
+
+bool IsTotalLine(const TColumnGrid& grid, int row) {
+    return Trimmed(grid.Cell(c135DetailCd, row)) == "s";
+}
+
+void Build135(TSubJob& j) {
+    j.job.headers = {{0, "구분"}, {1, "조사금액"}, {2, "입찰금액"}, {3, "하도급금액"}};
+    j.job.query = [&j] { return CostRows(j); };
+    // Columns absent from the organisation's rows stay empty.
+    auto columns = std::make_shared<std::vector<int>>();
+    j.job.fillRow = [&j, columns](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
+        if (columns->empty())
+            for (const char* field : kCostFields) {
+                int index = -1;
+                for (int c = 0; c < rs.ColumnTotal(); ++c)
+                    if (rs.ColumnName(c) == field) index = c;
+                columns->push_back(index);
+            }
+        for (std::size_t i = 0; i < columns->size(); ++i)
+            if ((*columns)[i] >= 0) grid.SetCell(int(i), row, rs.TextAt((*columns)[i]));
+        grid.SetCell(c135Industry, row, j.form.sParam3);
+    };
+    j.job.checkRow = [](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+        if (IsTotalLine(grid, row)) return std::string();
+        const TRow r{sheet, grid, row};
+        std::array<double, 3> amounts{};
+        for (std::size_t c = 0; c < 3; ++c) amounts[c] = r.Cut(1 + int(c), 0);
+        for (std::size_t c = 0; c < 3; ++c)
+            if (auto f = r.NumberCell(1 + int(c), kCostLabels[c], amounts[c], 0); !f.empty())
+                return f;
+        const std::u16string name = sheet.GetCellWideText(0, row);
+        if (!SameText(r.Grid(c135ItemName), name))
+            return MismatchMessage(row, "구분명", codepage::Utf16ToUtf8(TrimWide(name)),
+                                   Trimmed(r.Grid(c135ItemName)));
+        for (double amount : amounts)
+            if (amount < 0)
+                return r.n() + " 번째 줄의 금액(" + NumberText(amount) +
+                       ")는 음(-)의 금액이  허용이 되지 않습니다.";
+        for (std::size_t c = 0; c < 3; ++c)
+            grid.SetCell(c135Amounts + int(c), row, NumberText(amounts[c]));
+        return std::string();
+    };
+    j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
+        if (IsTotalLine(grid, row)) return;
+        auto amount = [&](int c) {
+            return RoundForBinding(
+                RoundDownDigits(0, TextToAmount(grid.Cell(c135Amounts + c, row))));
+        };
+        if (amount(0) < 0 || amount(1) < 0 || amount(2) < 0) return;
+        const std::string name = Trimmed(grid.Cell(c135ItemName, row));
+        const std::string industry = grid.Cell(c135Industry, row);
+        const char* column = name == "직접재료비"   ? "BD_INVMCOST"
+                             : name == "직접노무비" ? "BD_INVLCOST"
+                             : name == "산출경비"   ? "BD_INVECOST"
+                                                    : nullptr;
+        if (column) {
+            j.db.AddFloatParam(":AMOUNT", amount(0));
+            j.db.AddTextParam(":IND", industry);
+            j.db.RunStatement(std::string("UPDATE BID_INDUSTRYINVERST SET ") + column +
+                              " = :AMOUNT WHERE BD_INDUSTRYCODE = :IND");
+            j.db.AddTextParam(":IND", industry);
+            j.db.RunStatement("UPDATE BID_INDUSTRYINVERST SET BD_INVESTCOST = BD_INVMCOST + "
+                              "BD_INVLCOST + BD_INVECOST WHERE BD_INDUSTRYCODE = :IND");
+            return;
+        }
+        const std::string detail = Trimmed(grid.Cell(c135DetailCd, row));
+        if (detail == "s" || detail == "0") return;
+        j.db.AddFloatParam(":BC_SURCOST", amount(0));
+        j.db.AddFloatParam(":BC_TCOST", amount(1));
+        j.db.AddFloatParam(":BC_SUBTCOST", amount(2));
+        j.db.AddTextParam(":IND", industry);
+        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(c135DetailCd, row));
+        j.db.RunStatement("UPDATE BID_COSTACOUNT SET BC_SURCOST = :BC_SURCOST, BC_TCOST = "
+                          ":BC_TCOST, BC_SUBTCOST = :BC_SUBTCOST WHERE BD_INDUSTRYCODE = :IND "
+                          "AND BD_DetailCd = :BD_DETAILCD");
+    };
+}
+
+// ---- The table of subcontract imports ----------------------------------------------------------
+
+struct TSubcontractImportDef {
+    int code = 0;
+    TOrgs orgs{}; // empty: every organisation not named by another row of the code
+    ui::FileDialog TJobContext::*dialog = nullptr;
+    const char* filePrefix = "";
+    const char* filter = nullptr; // null keeps the dialog's own
+    const char* caption = "";
+    const char* word = "하도급내역"; // begins the progress messages
+    int colCount = 0;
+    const char* gridMessage = kGridMessage;
+    const char* exceptionText = nullptr;
+    const char* noRows = nullptr; // said before the dialog when there is nothing to import
+    void (*build)(TSubJob&) = nullptr;
+};
+
+constexpr const char* kIndustryFilter = "하도급계약내역서 Excel 파일|하도급계약내역서_*.xls";
+
+const TSubcontractImportDef kSubcontractImports[] = {
+    {.code = 98,
+     .dialog = &TJobContext::odlg_BidSub,
+     .filePrefix = "하도급내역_",
+     .filter = kSubcontractFilter,
+     .caption = "내역 데이타 엑셀 읽어오기.",
+     .colCount = 11,
+     .build = Build98},
+    {.code = 111,
+     .dialog = &TJobContext::odlg_BidSub,
+     .filePrefix = "하도급내역_",
+     .filter = kSubcontractFilter,
+     .caption = "내역 데이타 엑셀 읽어오기.",
+     .colCount = 18,
+     .build = Build111},
+    {.code = 115,
+     .dialog = &TJobContext::Odlgsuncontmsg,
+     .filePrefix = "하도급내역_",
+     .filter = kSubcontractFilter,
+     .caption = "하도급내역 데이타 엑셀 읽어오기.",
+     .colCount = 28,
+     .build = Build115},
+    {.code = 120,
+     .dialog = &TJobContext::Odlgsuncontmsg,
+     .filePrefix = "하도급내역_",
+     .caption = "하도급내역 데이타 엑셀 읽어오기.",
+     .colCount = 18,
+     .build = Build120},
+    {.code = 126,
+     .orgs = {1},
+     .dialog = &TJobContext::Odlgsuncontmsg,
+     .filePrefix = "하도급계획심사업종내역서_",
+     .filter = "하도급계획심사업종내역서 Excel 파일|하도급계획심사업종내역서_*.xls",
+     .caption = "하도급계획심사업종내역서 데이타 엑셀 읽어오기.",
+     .colCount = 34,
+     .build = Build126},
+    {.code = 126,
+     .dialog = &TJobContext::Odlgsuncontmsg,
+     .filePrefix = "하도급계약내역서_",
+     .filter = kIndustryFilter,
+     .caption = "하도급계약내역서 데이타 엑셀 읽어오기.",
+     .colCount = 33,
+     .build = Build126},
+    {.code = 151,
+     .dialog = &TJobContext::Odlgsuncontmsg,
+     .filePrefix = "하도급계약내역서_",
+     .filter = kIndustryFilter,
+     .caption = "하도급계약내역서 데이타 엑셀 읽어오기.",
+     .colCount = 33,
+     .build = Build151},
+    {.code = 135,
+     .dialog = &TJobContext::Odlgsuncontmsg,
+     .filePrefix = "하도급계약공사비산출서_",
+     .filter = "하도급계약공사비산출서 Excel 파일|하도급계약공사비산출서_*.xls",
+     .caption = "하도급계약공사비산출서 데이타 엑셀 불러오기.",
+     .word = "하도급계약공사비산출서",
+     .colCount = 16,
+     .gridMessage = "공사비산출서를 나타내는 그리드에 문제가 있습니다.",
+     .exceptionText = "공사비산출서를 데이타베이스로 저장중 문제가 발생하였습니다.(E-SL02)\r"
+                      "오류내용 : ",
+     .noRows = "데이타가 없습니다.",
+     .build = Build135},
+};
+
+const TSubcontractImportDef& SubcontractImportDef(int code, int orgNo) {
+    const TSubcontractImportDef* fallback = nullptr;
+    for (const TSubcontractImportDef& def : kSubcontractImports) {
+        if (def.code != code) continue;
+        if (OneOf(orgNo, def.orgs)) return def;
+        if (def.orgs.empty() && !fallback) fallback = &def;
+    }
+    if (fallback) return *fallback;
+    throw std::logic_error("job " + std::to_string(code) + " imports no subcontract sheet");
+}
+
+} // namespace
+
+void RunSubcontractImportJob(TJobContext& form, int code) {
+    const TSubcontractImportDef& def = SubcontractImportDef(code, form.global.iOrgNo);
+    TSubJob j{form, form.global, *form.dm.dbMain, {}};
+    if (def.noRows && CostRows(j)->RowTotal() == 0) {
+        form.ShowMessage(def.noRows);
+        return;
+    }
+    const std::string word = def.word;
+    j.job.dialog = &(form.*(def.dialog));
+    j.job.filePrefix = def.filePrefix;
+    if (def.filter) j.job.filter = def.filter;
+    j.job.texts = {def.caption, word + " 데이타를 정리중입니다.",
+                   word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+    j.job.colCount = def.colCount;
+    j.job.gridMessage = def.gridMessage;
+    if (def.exceptionText) j.job.exceptionText = def.exceptionText;
+    j.job.fillRow = StageAll;
+    def.build(j);
+    RunValidatedImport(form.ui, j.db, form.xls_InciBid, j.job, form.iJobResult);
+}
+
+} // namespace tw::imports
