@@ -5,6 +5,7 @@
 #include "export/StatementJobs.h"
 #include "import/DirectImports.h"
 #include "import/StatementImport.h"
+#include "import/SubcontractImports.h"
 #include "job/LaunchJobs.h"
 #include "platform/Module.h"
 
