@@ -510,6 +510,7 @@ enum : int {
     cIndPermitType = 27,
     cIndIndustry = 28,
     cIndPermitQty = 29,
+    cIndSubcont = 33, // organisation 1's job 126: the item belongs to the joint sub-contractor
     sIndQty = 6,
     sIndRegText = 28,
 };
@@ -526,6 +527,8 @@ struct TIndustryRules {
     std::string registration, stamp; // organisation 10's marks
 
     bool Merged() const { return judgeWayType == 1 && OneOf(orgNo, {14, 16, 17}); }
+    // Items priced by the joint sub-contractor are no part of the main contractor's split.
+    bool SkipsSubcontracted() const { return code == 126 && orgNo == 1; }
     bool Writes() const { return bidKind == "2" || bidKind == "3"; }
     bool PermitRow(const TColumnGrid& g, int row) const {
         return code == 151 && OneOf(Trimmed(g.Cell(cIndPermitType, row)), {"1", "0"}) &&
@@ -601,6 +604,13 @@ std::string CheckIndustryRow(const TIndustryRules& v, const xls::TSheet& sheet, 
         for (std::size_t c = 0; c < 3; ++c)
             if (!FitsAmount(qty, prices[c]))
                 return AmountOutOfRangeMessage(row, labels[c], prices[c], qty);
+        // Organisation 8: a negative price where the item's negative-price flag forbids one is
+        // not to be entered at all, whatever the bid kind.
+        if (v.orgNo == 8)
+            for (std::size_t c = 0; c < 3; ++c)
+                if (r.Grid(cIndNegative + int(c)) == "N" && prices[c] < 0)
+                    return r.n() + "번째 줄의 " + labels[c] + "(" + r.Text(kIndSubPrice[c]) +
+                           ")는 입력이 허용되지 않습니다.";
         // What the other industries already hold of the item, and this one's share.
         const double total = RoundForBinding(r.Number(cIndOtherQty) + qty);
         const double itemQty = r.Number(cIndQty);
@@ -681,14 +691,17 @@ void WriteIndustryRow(db::TSqlDatabase& db, const TIndustryRules& v, const TColu
 // of the sheets of jobs 125 and 150; with the quantity the other industries hold of each. The
 // industry's own subcontract columns (6 to 14) are left empty: the rows written take theirs from
 // the sheet, and the others are not written.
-std::string IndustrySql(bool onePart) {
+// `subcontractFlag` adds, as column 33, the item's mark of the joint sub-contractor's work.
+std::string IndustrySql(bool onePart, bool subcontractFlag) {
     std::string sql =
         "SELECT CAST(a.BP_Cd AS TEXT), a.BD_DetailCd, a.BD_Name, a.BD_Size, a.BD_Unit, a.BD_Qty, "
         "'', '', '', '', '', '', '', '', '', a.BD_MPrice, a.BD_LPrice, a.BD_EPrice, "
         "a.BD_Class, a.BD_Kind, a.BD_MNEGATIVE, a.BD_LNEGATIVE, a.BD_ENEGATIVE, a.BD_ACode, "
         "a.BD_LsPrice, a.BD_ORIQTY, CAST(IFNULL(o.OTHERQTY, 0) AS TEXT), "
         "IFNULL(CAST(a.BD_NPERMITTYPE AS TEXT), ''), CAST(:IND AS TEXT), "
-        "IFNULL(CAST(a.BD_NPERMITQTY AS TEXT), '') FROM Bid_Detail a "
+        "IFNULL(CAST(a.BD_NPERMITQTY AS TEXT), '')" +
+        std::string(subcontractFlag ? ", '', '', '', IFNULL(CAST(a.BD_SUBCONT AS TEXT), '')" : "") +
+        " FROM Bid_Detail a "
         "LEFT JOIN (SELECT BP_Cd AS OBP, BD_DetailCd AS ODC, SUM(BD_QTY) AS OTHERQTY FROM "
         "BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE <> :IND GROUP BY BP_Cd, BD_DetailCd) o "
         "ON o.OBP = a.BP_Cd AND o.ODC = a.BD_DetailCd "
@@ -708,10 +721,10 @@ void BuildIndustry(TSubJob& j, int code) {
         code == 151 ? 0 : g.iDecimalPlaces, bid::RegistrationText(g.sCoRegNo),
         bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg)});
     j.job.headers = IndustryHeaders(*rules);
-    j.job.query = [&j, onePart] {
+    j.job.query = [&j, onePart, rules] {
         j.db.AddTextParam(":IND", j.form.sParam2);
         if (onePart) j.db.AddTextParam(":PART", j.form.sParam4);
-        return j.db.OpenResult(IndustrySql(onePart));
+        return j.db.OpenResult(IndustrySql(onePart, rules->SkipsSubcontracted()));
     };
     j.job.checkRow = [rules](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckIndustryRow(*rules, sheet, grid, row);
@@ -731,7 +744,9 @@ void BuildIndustry(TSubJob& j, int code) {
         j.db.RunStatement(sql);
     };
     j.job.writeRow = [&j, rules](const db::TSqlTable&, const TColumnGrid& grid, int row) {
-        if (rules->Judged(grid, row)) WriteIndustryRow(j.db, *rules, grid, row);
+        if (!rules->Judged(grid, row)) return;
+        if (rules->SkipsSubcontracted() && Trimmed(grid.Cell(cIndSubcont, row)) == "1") return;
+        WriteIndustryRow(j.db, *rules, grid, row);
     };
 }
 

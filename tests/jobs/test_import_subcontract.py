@@ -402,6 +402,59 @@ class Job126(SubcontractCase):
                 self.assert_passed(r)
                 self.assertEqual(self.spec(db), {key: tuple([1.5] + expected)})
 
+    def editable_rows(self, db, path):
+        """(sheet row, (part, detail code)) of the editable items on a job 125 sheet."""
+        kinds = self.kinds(db)
+        sheet = xlrd.open_workbook(path).sheet_by_index(0)
+        keys = [(r, (sheet.cell_value(r, 0), sheet.cell_value(r, 1)))
+                for r in range(1, sheet.nrows) if sheet.cell_value(r, 1) != ""]
+        return [(r, key) for r, key in keys if key in kinds and editable(*kinds[key][:2])]
+
+    def test_organisation_8_refuses_a_negative_price_its_flag_forbids(self):
+        # Bid kind "1": the negative-price rules of the other organisations do not apply.
+        db = statement_bid(self, "--judge-way", "6", "--bid-kind", "1", name="o8.db")
+        sql(db, "UPDATE Bid_Detail SET BD_MNEGATIVE = 'N', BD_LNEGATIVE = 'N', "
+                "BD_ENEGATIVE = 'Y'")
+        _, book = self.export(db, "125", "1", INDUSTRY, org="108")
+        r0 = self.editable_rows(db, book.path)[1][0]
+        before = self.dump(db)
+        for org, edit, message in (
+                ("108", {(r0, 9): -7},
+                 "%d번째 줄의 하도급노무비단가(-7)는 입력이 허용되지 않습니다." % (r0 + 1)),
+                ("108", {(r0, 7): -1.5, (r0, 9): 3},
+                 "%d번째 줄의 하도급재료비단가(-1.5)는 입력이 허용되지 않습니다." % (r0 + 1)),
+                # The expense flag allows a negative price; other organisations have no such rule.
+                ("108", {(r0, 11): -7}, None),
+                ("105", {(r0, 9): -7}, None)):
+            with self.subTest(org=org, edit=edit):
+                path = copy_sheet(book.path, self.path("o8.xls"), {(r0, self.QTY): 1, **edit})
+                r = self.run_import(db, org, "126", [INDUSTRY], path)
+                if message:
+                    self.assert_refused(r, message, before, db)
+                else:
+                    self.assert_passed(r)
+                    self.assertEqual(self.dump(db), before)
+
+    def test_organisation_1_leaves_out_the_joint_sub_contractors_items(self):
+        db = statement_bid(self, "--judge-way", "6", "--bid-kind", "2", name="o1.db")
+        _, book = self.export(db, "125", "1", INDUSTRY, org="101")
+        rows = self.editable_rows(db, book.path)
+        flagged = rows[1][1]
+        sql(db, "UPDATE Bid_Detail SET BD_SUBCONT = 0",
+            ("UPDATE Bid_Detail SET BD_SUBCONT = 1 WHERE BP_Cd = ? AND BD_DetailCd = ?",
+             flagged))
+        kinds = self.kinds(db)
+        edits, kept = {}, set()
+        for r, key in rows:
+            edits[(r, self.QTY)], edits[(r, 7)] = cut(kinds[key][2] / 3, 2), 100
+            if edits[(r, self.QTY)] > 0:
+                kept.add(key)
+        self.assertIn(flagged, kept)
+        path = copy_sheet(book.path, self.path("o1.xls"), edits)
+        r = self.run_import(db, "101", "126", [INDUSTRY], path)
+        self.assert_passed(r)
+        self.assertEqual(set(self.spec(db)), kept - {flagged})
+
     def test_organisation_10_reads_only_its_own_stamped_sheets(self):
         db, exported = exported_sheet(self, "126", org="110")
         sql(db, "UPDATE Bid_Info SET BI_BidKind = '2'")
@@ -426,9 +479,17 @@ class Job126(SubcontractCase):
                  (code,)),
                 ("INSERT INTO BID_INDUSTRYPARTSPEC (BD_INDUSTRYCODE, BP_Cd, BD_DetailCd, BD_QTY, "
                  "BD_SUBMPRICE) VALUES (?, '2', ?, 1, 5)", (INDUSTRY, code)))
+        # A newly registered item given to the industry: the sheet does not list it, and the
+        # import reads only what the sheet lists.
+        sql(db, "INSERT INTO BID_DETAILNEWREG (BP_Cd, BD_DetailCd, BD_Class, BD_Kind, BD_Name, "
+                "BD_Qty) VALUES ('1', '1000001A', 'S', '0', '신규 품목', 5)",
+            ("INSERT INTO BID_INDUSTRYDETAIL (BP_Cd, BD_DetailCd, BD_INDUSTRYCODE, "
+             "BD_INDUSTRYNAME, BD_WEIGHTORDER) VALUES ('1', '1000001A', ?, '철근콘크리트공사업', "
+             "1)", (INDUSTRY,)))
         _, book = self.export(db, "150", "1", INDUSTRY)
         kinds = self.kinds(db)
         sheet = xlrd.open_workbook(book.path).sheet_by_index(0)
+        self.assertNotIn("1000001A", sheet.col_values(1))
         edits, keys = {}, set()
         for r in range(1, sheet.nrows):
             key = (sheet.cell_value(r, 0), sheet.cell_value(r, 1))
