@@ -81,6 +81,15 @@ const TTargetLabels& TargetLabels(int set) {
     }
 }
 
+// A cost line is keyed by detail code alone, and parts may number their lines alike: the line
+// it belongs to is an overhead line (one with a position) before any other, the queried part's
+// before another part's, so that no cost line is listed or summed twice.
+std::string CostLineOwner() {
+    return "(SELECT X.BP_Cd FROM Bid_Detail X WHERE CAST(X.BD_DetailCd AS TEXT) = C.BD_DetailCd "
+           "ORDER BY IFNULL(X.BD_SundryPos, '') <> '' DESC, X.BP_Cd = :BP_Cd DESC, X.BP_Cd "
+           "LIMIT 1)";
+}
+
 std::string CommonTables(const TShape& s) {
     auto cut = [&](const char* price) {
         std::string own = CutAmount(std::string("IFNULL(P.BD_QTY, 0) * D.") + price);
@@ -106,7 +115,8 @@ std::string CommonTables(const TShape& s) {
            "D.BD_SumPQty AS TGT, D.BD_DRate AS DRATE, D.BD_Memo AS MEMO, D.BD_EstimateGJ AS GJ, "
            "C.BD_DetailCd AS CDCD, C.BC_TCOST AS TC, C.BC_SUBTCOST AS SUB, C.BC_SURCOST AS SUR "
            "FROM Bid_Detail D JOIN BID_COSTACOUNT C ON C.BD_INDUSTRYCODE = :Industry AND "
-           "C.BD_DetailCd = CAST(D.BD_DetailCd AS TEXT)), ";
+           "C.BD_DetailCd = CAST(D.BD_DetailCd AS TEXT) AND D.BP_Cd = " +
+           CostLineOwner() + "), ";
     sql += "INV AS (SELECT BD_INVMCOST AS IM, BD_INVLCOST AS IL, BD_INVECOST AS IE, "
            "BD_INVESTCOST AS IT FROM BID_INDUSTRYINVERST WHERE BD_INDUSTRYCODE = :Industry), ";
     sql += "DIR AS (SELECT SUM(CM) AS TM, SUM(CL) AS TL, SUM(CE) AS TE, SUM(SM) AS SM, SUM(SL) "

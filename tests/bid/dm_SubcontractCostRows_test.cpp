@@ -197,5 +197,37 @@ TEST(SubcontractCostRows, Organisation13TwoColumnLayout) {
     EXPECT_EQ(At(*table, "[하도급금액]", "BC_SURCOST"), "220");
 }
 
+// Cost lines are keyed by detail code alone; part 2 numbers its lines as part 1 does, one place
+// off, and has an item where part 1 has an overhead line.
+TEST(SubcontractCostRows, EachCostLineCountsOnceWhenPartsShareDetailCodes) {
+    TTestDm t;
+    Fill(t);
+    t.Sql(R"(
+        INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Level, BD_Class, BD_Kind, BD_SundryPos,
+            BD_Name, BD_SumPQty, BD_EstimateGJ) VALUES
+            ('1', '0020', 1, 'S', '6', '6', '부가가치세', 5, 'H'),
+            ('1', '0021', 1, 'S', '6', '6', '매입부가가치세', 4, '0'),
+            ('2', '0010', 2, 'S', '0', NULL, 'other item', NULL, ''),
+            ('2', '0019', 1, 'S', '6', '6', '부가가치세', 5, 'H'),
+            ('2', '0020', 1, 'S', '6', '6', '매입부가가치세', 4, '0');
+        INSERT INTO BID_COSTACOUNT (BD_INDUSTRYCODE, BD_DetailCd, BC_TCOST, BC_SUBTCOST, BC_SURCOST)
+            VALUES ('A01', '0020', 30, 20, 25), ('A01', '0021', 5, 4, 3);
+    )");
+    const auto table = t.dm.QuerySubcontractCostRows("1", "A01", {1, 0, "2021"});
+    EXPECT_EQ(Names(*table),
+              (std::vector<std::string>{"직접재료비", "간접재료비", "[소 계]", "직접노무비",
+                                        "[소 계]", "산출경비", "[소 계]", "[계]", "[총합계]",
+                                        "부가가치세", "매입부가가치세", "[하도급금액]"}));
+    EXPECT_EQ(At(*table, "부가가치세", "BC_TCOST"), "30");
+    EXPECT_EQ(At(*table, "매입부가가치세", "BC_TCOST"), "5");
+    EXPECT_EQ(At(*table, "[계]", "BC_TCOST"), "231");
+    // 231 and the two lines after the grand total, each once.
+    EXPECT_EQ(At(*table, "[하도급금액]", "BC_TCOST"), "266");
+    EXPECT_EQ(At(*table, "[하도급금액]", "BC_SUBTCOST"), "148");
+    // Asked for part 2, whose item 0010 shares the code of part 1's overhead line.
+    EXPECT_EQ(At(*t.dm.QuerySubcontractCostRows("2", "A01", {1, 0, "2021"}), "[계]", "BC_TCOST"),
+              "231");
+}
+
 } // namespace
 } // namespace tw::bid

@@ -524,6 +524,9 @@ class Job135(SubcontractCase):
         others = query(db, "SELECT * FROM BID_COSTACOUNT WHERE BD_INDUSTRYCODE <> ? "
                            "ORDER BY 1, 2", INDUSTRY)
         self.assertIn("직접재료비", names)
+        # Each line once, though the two parts number their overhead lines alike.
+        named = [n for n in names if n != "[소 계]"]
+        self.assertEqual(len(named), len(set(named)), names)
         direct = names.index("직접재료비") + 1
         before = self.dump(db)
         for edit, message in (
