@@ -522,7 +522,7 @@ struct TIndustryRules {
     std::string bidKind;
     int judgeWay;
     int judgeWayType;
-    double specVersion;
+    double fileVersion;
     int priceDigits;
     std::string registration, stamp; // organisation 10's marks
 
@@ -615,7 +615,7 @@ std::string CheckIndustryRow(const TIndustryRules& v, const xls::TSheet& sheet, 
         const double total = RoundForBinding(r.Number(cIndOtherQty) + qty);
         const double itemQty = r.Number(cIndQty);
         if (total > RoundForBinding(itemQty)) {
-            const bool mainContractor = v.orgNo == 8 && v.specVersion >= 7.8 && v.judgeWayType == 1;
+            const bool mainContractor = v.orgNo == 8 && v.fileVersion >= 7.8 && v.judgeWayType == 1;
             return r.n() + "번째 줄의 세부공종의 전체하도급수량(" + NumberText(total) +
                    (mainContractor ? ")은 주계약자수량(" : ")은 입찰수량(") + NumberText(itemQty) +
                    ")을 초과할수 없습니다.";
