@@ -155,8 +155,7 @@ public:
             f.LabelNamed("RLabel13").caption = AmountFigures(total);
             words_.Set(AmountWords(total));
             if (perPart_ && !global_.IsContract())
-                title_.Set(std::string(kBidTitle) + "(" + Trimmed(f.Rows().Text("BP_NAME")) +
-                           ")");
+                title_.Set(std::string(kBidTitle) + "(" + Trimmed(f.Rows().Text("BP_NAME")) + ")");
         };
     }
     report::Report& Report() { return form_.report; }

@@ -30,7 +30,7 @@ using F = TInfoForm;
 constexpr double kWidth = 190;       // A4 portrait within margins of 10
 constexpr double kCaptionWidth = 48; // the shaded caption cells
 constexpr double kRow = 8;
-constexpr double kTextPad = 0.8; // above and below the lines of a grown row
+constexpr double kTextPad = 0.8;   // above and below the lines of a grown row
 constexpr double kCompanyTop = 10; // the first line of the company's section (title band)
 constexpr double kBasicTop = 14;   // the first line of the basic data (summary band)
 constexpr std::uint32_t kShade = 0xF2F2F2;
@@ -272,8 +272,8 @@ report::FormDef MakeForm(const TLayout& layout) {
     Add(e, FieldCell("qrl_tel2", "BP_MAKERTEL", &TrimmedField,
                      kColumns[0] + kColumns[1] + kColumns[2], 0, kColumns[3]));
     e.push_back(Heading(B::Summary, kTitle, 6));
-    const double summaryEnd =
-        AddLines(e, B::Summary, kBasicTop, std::begin(kBasicLines), std::end(kBasicLines), layout.fields);
+    const double summaryEnd = AddLines(e, B::Summary, kBasicTop, std::begin(kBasicLines),
+                                       std::end(kBasicLines), layout.fields);
     def.bands = {{B::Title, companyEnd + 2},
                  {B::ColumnHeader, 12 + kRow},
                  {B::Detail, kRow},
@@ -379,8 +379,7 @@ std::string JudgeWayText(F form, const TGlobal& g) {
 class TInfoSheet {
 public:
     TInfoSheet(F form, db::TSqlTable& parts, db::TSqlTable* bidInfo, const TGlobal& g)
-        : rows_(parts), form_(FormOf(form), rows_),
-          detailRows_(form_.report.Detail(), 0) {
+        : rows_(parts), form_(FormOf(form), rows_), detailRows_(form_.report.Detail(), 0) {
         const TLayout& layout = LayoutOf(form);
         report::Report& r = form_.report;
         for (BandType band :
