@@ -83,11 +83,13 @@ public:
     ~ScriptProgress() override { Close(); }
 
     void SetCaption(const std::string& caption) override { caption_ = caption; }
-    void Show() override { Open(); }
+    // Jobs show the window before they set its first message: "open" waits for that message
+    // (or the close), so that it carries what the user first sees.
+    void Show() override {}
     void SetMessage(const std::string& message) override {
         if (closed_ || message == message_) return;
-        Open();
         message_ = message;
+        Open();
         Write("message");
     }
     void SetMax(int max) override {

@@ -11,8 +11,9 @@
 // With no answer left a file dialog is cancelled, Yes/No answers No, OK/Cancel answers Cancel.
 //
 // Transcript (TABWELL_UI_LOG): one JSON object per line, appended and flushed per event.
-// A progress window writes "open" when it is shown (or first changed), "message" whenever its
-// message text changes, and "close" once.
+// A progress window writes "open" with its caption and first message when that message is set
+// (or when it closes without one), "message" whenever its message text changes (the first one
+// included), and "close" once.
 #pragma once
 
 #include "platform/Json.h"

@@ -8,12 +8,15 @@
 #include "platform/codepage.h"
 #include "reports/Preview.h"
 #include "reports/SqlRows.h"
+#include "reports/engine/Fonts.h"
 #include "reports/engine/Form.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace tw::reports::cover {
 namespace {
@@ -24,6 +27,8 @@ using report::ElementKind;
 
 constexpr const char* kBidTitle = "입 찰 금 액  산 출 내 역 서";
 constexpr const char* kContractTitle = "도 급 계 약 금 액  산 출 내 역 서";
+constexpr double kLeastPoints = 7; // texts shrink to fit their place down to this size
+constexpr double kInfoPitch = 12;  // between the lines of the company and its chief
 
 report::Font Gulim(double points, bool bold = false) {
     return {.family = "굴림", .size = points, .bold = bold};
@@ -62,9 +67,9 @@ report::FormDef MakeCover(const char* className, report::Orientation orientation
             {.kind = K::Memo, .name = "RMemo1", .left = valueLeft, .top = infoTop + 12, .width = valueWidth, .height = 30, .font = Gulim(11), .wordWrap = true},
             {.caption = "상      호 :", .left = infoLeft, .top = infoTop + 45, .width = 33, .align = Align::Right, .autoSize = false},
             {.name = "RLabel11", .left = valueLeft, .top = infoTop + 45, .width = valueWidth, .autoSize = false},
-            {.caption = "대  표  자 :", .left = infoLeft, .top = infoTop + 57, .width = 33, .align = Align::Right, .autoSize = false},
-            {.name = "RLabel12", .left = valueLeft, .top = infoTop + 57, .width = valueWidth - 15, .autoSize = false},
-            {.caption = "(인)", .left = width - 20, .top = infoTop + 57, .width = 15, .align = Align::Right, .autoSize = false},
+            {.caption = "대  표  자 :", .left = infoLeft, .top = infoTop + 45 + kInfoPitch, .width = 33, .align = Align::Right, .autoSize = false},
+            {.name = "RLabel12", .left = valueLeft, .top = infoTop + 45 + kInfoPitch, .width = valueWidth - 15, .autoSize = false},
+            {.caption = "(인)", .left = width - 20, .top = infoTop + 45 + kInfoPitch, .width = 15, .align = Align::Right, .autoSize = false},
         }};
     // clang-format on
 }
@@ -99,24 +104,58 @@ constexpr const char* kAddedQuantityJoin =
     " FROM BID_DETAILADDQTY Q JOIN BID_DETAIL D ON D.BP_CD = Q.BP_CD AND "
     "D.BD_DETAILCD = Q.BD_DETAILCD";
 
+// The designed font, or the largest size below it down to kLeastPoints at which the wrapped
+// lines fit the height (the least size when none does).
+report::Font FittedFont(const std::vector<std::string>& lines, report::Font font, double width,
+                        double height) {
+    for (; font.size > kLeastPoints; font.size -= 0.5)
+        if (double(report::WrapLines(lines, font, width).size()) * report::LineHeight(font) <=
+            height + 1e-6)
+            break;
+    return font;
+}
+
+// A label that wraps its text within its width and the height given, shrinking it if need be.
+class TFittedLabel {
+public:
+    TFittedLabel(report::Label& label, double height) : label_(label), font_(label.font) {
+        label_.wordWrap = true;
+        label_.height = height;
+    }
+    void Set(const std::string& text) {
+        label_.caption = text;
+        label_.font = FittedFont({text}, font_, label_.width, label_.height);
+    }
+
+private:
+    report::Label& label_;
+    report::Font font_; // as designed
+};
+
 // The cover of one total (one row of the query).
 class TCoverSheet {
 public:
     TCoverSheet(const report::FormDef& def, db::TSqlTable& rows, const TGlobal& g, bool perPart)
-        : rows_(rows), form_(def, rows_), global_(g), perPart_(perPart) {
-        form_.LabelNamed("qrl_Title").caption = g.IsContract() ? kContractTitle : kBidTitle;
-        form_.report.title = form_.LabelNamed("qrl_Title").caption;
+        : rows_(rows), form_(def, rows_), global_(g), perPart_(perPart),
+          title_(form_.LabelNamed("qrl_Title"), form_.LabelNamed("qrl_Title").height),
+          words_(form_.LabelNamed("RLabel10"), form_.LabelNamed("RLabel10").height) {
+        const std::string title = g.IsContract() ? kContractTitle : kBidTitle;
+        title_.Set(title);
+        form_.report.title = title;
         form_.LabelNamed("RLabel8").caption = g.sConstCd;
-        form_.Elements().Get<report::Memo>("RMemo1").SetText(WorkNameLines(g.sBidName));
-        form_.LabelNamed("RLabel11").caption = g.sCoName;
-        form_.LabelNamed("RLabel12").caption = g.sCoChiefName;
+        // Long texts wrap and shrink to stay clear of the lines below them and of the page's end.
+        auto& name = form_.Elements().Get<report::Memo>("RMemo1");
+        name.SetText(WorkNameLines(g.sBidName));
+        name.font = FittedFont(name.lines, name.font, name.width, name.height);
+        report::Label& chief = form_.LabelNamed("RLabel12");
+        TFittedLabel(form_.LabelNamed("RLabel11"), kInfoPitch - 1).Set(g.sCoName);
+        TFittedLabel(chief, form_.report.Detail().height - chief.top).Set(g.sCoChiefName);
         form_.onRow = [this](report::DataForm& f) {
             const std::string total = f.Rows().Text("TOTALCOST");
             f.LabelNamed("RLabel13").caption = AmountFigures(total);
-            f.LabelNamed("RLabel10").caption = AmountWords(total);
+            words_.Set(AmountWords(total));
             if (perPart_ && !global_.IsContract())
-                f.LabelNamed("qrl_Title").caption =
-                    std::string(kBidTitle) + "(" + Trimmed(f.Rows().Text("BP_NAME")) + ")";
+                title_.Set(std::string(kBidTitle) + "(" + Trimmed(f.Rows().Text("BP_NAME")) + ")");
         };
     }
     report::Report& Report() { return form_.report; }
@@ -126,6 +165,8 @@ private:
     report::DataForm form_;
     const TGlobal& global_;
     bool perPart_;
+    TFittedLabel title_;
+    TFittedLabel words_;
 };
 
 } // namespace

@@ -5,15 +5,19 @@
 #include "bid/u_dm_main.h"
 #include "reports/Preview.h"
 #include "reports/SqlRows.h"
+#include "reports/engine/Fonts.h"
 #include "reports/engine/Form.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tw::reports::info {
 namespace {
@@ -26,6 +30,9 @@ using F = TInfoForm;
 constexpr double kWidth = 190;       // A4 portrait within margins of 10
 constexpr double kCaptionWidth = 48; // the shaded caption cells
 constexpr double kRow = 8;
+constexpr double kTextPad = 0.8;   // above and below the lines of a grown row
+constexpr double kCompanyTop = 10; // the first line of the company's section (title band)
+constexpr double kBasicTop = 14;   // the first line of the basic data (summary band)
 constexpr std::uint32_t kShade = 0xF2F2F2;
 constexpr const char* kTitle = "공사 기초 정보";
 
@@ -152,7 +159,8 @@ report::ElementDef Heading(BandType band, const char* caption, double top) {
             .autoSize = false};
 }
 
-// A cell of the grid: framed, its text centred vertically, wrapped when it is taller than a row.
+// A cell of the grid: framed, its text centred vertically and wrapped at its width (the row
+// grows to hold the lines).
 report::ElementDef Cell(BandType band, const char* name, const char* caption, double left,
                         double top, double width, double height, Align align = Align::Left) {
     return {.band = band,
@@ -165,7 +173,7 @@ report::ElementDef Cell(BandType band, const char* name, const char* caption, do
             .align = align,
             .valign = report::VAlign::Center,
             .autoSize = false,
-            .wordWrap = height > kRow,
+            .wordWrap = true,
             .frame = Box()};
 }
 
@@ -247,7 +255,7 @@ report::FormDef MakeForm(const TLayout& layout) {
     // The company, then the writers of the parts, then the basic data.
     e.push_back(Heading(B::Title, "입찰 업체 정보", 2));
     const double companyEnd =
-        AddLines(e, B::Title, 10, std::begin(kCompanyLines), std::end(kCompanyLines), 0);
+        AddLines(e, B::Title, kCompanyTop, std::begin(kCompanyLines), std::end(kCompanyLines), 0);
     e.push_back(Heading(B::ColumnHeader, layout.partsHeading, 4));
     constexpr double kColumns[] = {kCaptionWidth, 40, 50, 52}; // 구분, 등급, 성명, 전화번호
     constexpr const char* kColumnTitles[] = {"구  분", "등  급", "성  명", "전화번호"};
@@ -264,8 +272,8 @@ report::FormDef MakeForm(const TLayout& layout) {
     Add(e, FieldCell("qrl_tel2", "BP_MAKERTEL", &TrimmedField,
                      kColumns[0] + kColumns[1] + kColumns[2], 0, kColumns[3]));
     e.push_back(Heading(B::Summary, kTitle, 6));
-    const double summaryEnd =
-        AddLines(e, B::Summary, 14, std::begin(kBasicLines), std::end(kBasicLines), layout.fields);
+    const double summaryEnd = AddLines(e, B::Summary, kBasicTop, std::begin(kBasicLines),
+                                       std::end(kBasicLines), layout.fields);
     def.bands = {{B::Title, companyEnd + 2},
                  {B::ColumnHeader, 12 + kRow},
                  {B::Detail, kRow},
@@ -285,6 +293,68 @@ const report::FormDef& FormOf(F form) {
         if (kLayouts[i].form == form) return *defs[i];
     throw std::logic_error("no information sheet form");
 }
+
+// The rows of a grid in one band, each row the elements that share a top: a row grows to hold
+// the wrapped lines of its texts, the rows below and the band moving down with it. Heights keep
+// to half rows; the layout as designed is kept so that every fit starts from it.
+class TGrowingRows {
+public:
+    TGrowingRows(report::Band& band, double firstTop) : band_(band), height_(band.height) {
+        for (const auto& element : band.Elements())
+            if (element->top >= firstTop - 1e-6)
+                cells_.push_back({element.get(), element->top, element->height});
+        std::stable_sort(cells_.begin(), cells_.end(),
+                         [](const TCell& a, const TCell& b) { return a.top < b.top - 1e-6; });
+    }
+
+    void Fit() {
+        double shift = 0;
+        for (std::size_t i = 0; i < cells_.size();) {
+            std::size_t end = i;
+            double designed = 0;
+            double needed = 0;
+            for (; end < cells_.size() && cells_[end].top < cells_[i].top + 1e-6; ++end) {
+                designed = std::max(designed, cells_[end].height);
+                needed = std::max(needed, Needed(*cells_[end].element));
+            }
+            double height = designed;
+            if (needed > designed) height = std::ceil(needed / (kRow / 2) - 1e-6) * (kRow / 2);
+            for (std::size_t k = i; k < end; ++k) {
+                cells_[k].element->top = cells_[k].top + shift;
+                cells_[k].element->height = cells_[k].height + height - designed;
+            }
+            shift += height - designed;
+            i = end;
+        }
+        band_.height = height_ + shift;
+    }
+
+private:
+    struct TCell {
+        report::Element* element;
+        double top;
+        double height;
+    };
+
+    static double Needed(const report::Element& element) {
+        const auto* l = dynamic_cast<const report::Label*>(&element);
+        if (l == nullptr || !l->enabled || !l->wordWrap || l->caption.empty()) return 0;
+        std::vector<std::string> paragraphs(1);
+        for (const char ch : l->caption) {
+            if (ch == '\n')
+                paragraphs.emplace_back();
+            else if (ch != '\r')
+                paragraphs.back() += ch;
+        }
+        const auto lines = double(report::WrapLines(paragraphs, l->font, l->width).size());
+        const double lineHeight = report::LineHeight(l->font);
+        return lineHeight + (lines - 1) * (lineHeight + l->lineGap) + 2 * kTextPad;
+    }
+
+    report::Band& band_;
+    double height_;
+    std::vector<TCell> cells_;
+};
 
 std::string Piece(const std::string& text, std::size_t from, std::size_t count) {
     return from < text.size() ? text.substr(from, count) : std::string();
@@ -309,7 +379,7 @@ std::string JudgeWayText(F form, const TGlobal& g) {
 class TInfoSheet {
 public:
     TInfoSheet(F form, db::TSqlTable& parts, db::TSqlTable* bidInfo, const TGlobal& g)
-        : rows_(parts), form_(FormOf(form), rows_) {
+        : rows_(parts), form_(FormOf(form), rows_), detailRows_(form_.report.Detail(), 0) {
         const TLayout& layout = LayoutOf(form);
         report::Report& r = form_.report;
         for (BandType band :
@@ -323,6 +393,7 @@ public:
             form_.LabelNamed("qrl_page").caption =
                 "- " + std::to_string(pageOffset + form_.report.PageNumber()) + " -";
         };
+        form_.onRow = [this](report::DataForm&) { detailRows_.Fit(); };
         if (layout.kind == TSheetKind::Contacts) return;
 
         auto set = [this](const char* name, const std::string& text) {
@@ -354,6 +425,9 @@ public:
             form_.LabelNamed("qrl_judgeWay").enabled = false;
             form_.ShapeNamed("frm_judgeWay").enabled = false;
         }
+        // The company's and the work's texts are set once: their rows grow once.
+        TGrowingRows(r.BandOf(BandType::Title), kCompanyTop).Fit();
+        TGrowingRows(r.BandOf(BandType::Summary), kBasicTop).Fit();
     }
     report::Report& Report() { return form_.report; }
     int pageOffset = 0;
@@ -361,6 +435,7 @@ public:
 private:
     reports::SqlRows rows_;
     report::DataForm form_;
+    TGrowingRows detailRows_;
 };
 
 constexpr const char* kPartQuery = " SELECT * FROM BID_PART ORDER BY BP_CD ";

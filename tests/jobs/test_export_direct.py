@@ -75,9 +75,9 @@ class MainMaterials(DirectExportCase):
         dialog = r.of("save-dialog")[0]
         self.assertEqual(dialog["dialog"], "sdlg_Bid")
         self.assertEqual(dialog["filename"], "주요자재_도로_공사.xls")
-        self.assertEqual(self.progress(r)[0], ("open", "주요자재 데이타 -> Excel 파일", ""))
-        self.assertIn("주요자재 데이타를 엑셀파일(Excel file)로 내보내고 있습니다.",
-                      [m for _, _, m in self.progress(r)])
+        self.assertEqual(self.progress(r)[0],
+                         ("open", "주요자재 데이타 -> Excel 파일",
+                          "주요자재 데이타를 엑셀파일(Excel file)로 내보내고 있습니다."))
 
         name, book, sheet = self.written()
         self.assertEqual(name, "주요자재_도로_공사.xls")

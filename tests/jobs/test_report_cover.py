@@ -1,7 +1,11 @@
 """Cover sheets (jobs 7, 157 and 92): the total in figures and in words over the management
 number, the work name, the company and its chief; one landscape page per work part for job 92."""
+import re
+import shutil
 import sqlite3
+import subprocess
 import unittest
+from html import unescape
 
 from harness import JobTestCase
 from report_runs import dump_pages, run_report
@@ -171,6 +175,69 @@ class FirstPageDae(CoverCase):
         db = self.bid("--bid-kind", "A1")
         _, pages = self.preview(db, "092")
         self.assertEqual([p[0] for p in pages], [CONTRACT_TITLE, CONTRACT_TITLE])
+
+
+MM = 72 / 25.4  # PDF points per millimetre
+
+
+def tokens(prefix, count, suffix=""):
+    return " ".join("%s%02d%s" % (prefix, i, suffix) for i in range(1, count + 1))
+
+
+@unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+class LongTexts(CoverCase):
+    """A 200-character work name, a long company name and chief stay on the page, inside the
+    value column and clear of each other, shrunk where they would not fit; nothing is lost."""
+
+    NAME = tokens("공사", 29, "구간")  # 202 characters
+    COMPANY = tokens("회사", 16)
+    CHIEF = tokens("임원", 14)
+    PART = tokens("부문", 12)
+
+    def words(self, pdf, page):
+        html = subprocess.run(["pdftotext", "-f", str(page), "-l", str(page), "-bbox", pdf, "-"],
+                              check=True, capture_output=True).stdout.decode("utf-8")
+        return [(unescape(m.group(5)),) + tuple(float(v) / MM for v in m.groups()[:4])
+                for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" '
+                                     r'xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>', html)]
+
+    def test_long_texts_stay_clear_of_each_other_and_on_the_page(self):
+        db = self.bid(name=self.NAME)
+        self.sql(db, "UPDATE Bid_Info SET BI_CoName = '%s', BI_CoChiefName = '%s'"
+                 % (self.COMPANY, self.CHIEF),
+                 "UPDATE Bid_Part SET BP_Name = '%s' WHERE BP_Cd = '1'" % self.PART)
+        # job, page size, the value column (mm from the page's left edge)
+        for job, (width, height), column in (("007", (210, 297), (65, 185)),
+                                             ("092", (297, 210), (95, 272))):
+            with self.subTest(job=job):
+                event, _ = self.preview(db, job)
+                words = self.words(event["pdf"], 1)
+                for w in words:  # inside the margins
+                    self.assertTrue(20 - 0.01 <= w[1] and w[3] <= width - 20 + 0.01, w)
+                    self.assertTrue(20 - 0.01 <= w[2] and w[4] <= height - 15 + 0.01, w)
+                number = next(w for w in words if w[0] == "2026-0417")
+                seal = next(w for w in words if w[0] == "(인)")
+                values = sorted((w for w in words if w[1] >= column[0] - 0.5 and
+                                 w[2] > number[4] and w is not seal),
+                                key=lambda w: (round(w[2], 1), w[1]))
+                # Every character of the three texts, in their order.
+                texts = [t.replace(" ", "") for t in (self.NAME, self.COMPANY, self.CHIEF)]
+                self.assertEqual("".join(w[0] for w in values), "".join(texts))
+                blocks, at = [], 0
+                for text in texts:
+                    block = []
+                    while len("".join(w[0] for w in block)) < len(text):
+                        block.append(values[at])
+                        at += 1
+                    blocks.append(block)
+                for block in blocks:
+                    for w in block:
+                        self.assertLessEqual(w[3], column[1] + 0.01, w)
+                for upper, lower in zip(blocks, blocks[1:]):
+                    self.assertLessEqual(max(w[4] for w in upper), min(w[2] for w in lower) + 0.01)
+                self.assertGreater(len({round(w[2], 1) for w in blocks[0]}), 2)
+                chief = blocks[2]
+                self.assertTrue(all(w[3] < seal[1] or w[2] >= seal[4] - 0.01 for w in chief))
 
 
 if __name__ == "__main__":

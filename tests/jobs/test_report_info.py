@@ -1,9 +1,12 @@
 """Basic information sheets (jobs 5 and 91): the form each organisation prints, the company,
 the writers of the parts and the basic data of the work, the judge-way names of each list, and
 the print sets that print a sheet and the parts' contacts as one document."""
+import re
+import shutil
 import sqlite3
 import subprocess
 import unittest
+from html import unescape
 
 from harness import JobTestCase
 from report_runs import dump_pages, run_report
@@ -194,6 +197,100 @@ class PrintSets(InfoCase):
         self.assertEqual([page.strip().splitlines()[-1].replace(" ", "") for page in pages],
                          ["-2-", "-3-", "-4-"])
         self.assertIn("공종별 담당자 정보", text)
+
+
+MM = 72 / 25.4  # PDF points per millimetre
+
+
+def tokens(prefix, count, suffix=""):
+    return " ".join("%s%02d%s" % (prefix, i, suffix) for i in range(1, count + 1))
+
+
+@unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+class LongTexts(InfoCase):
+    """Long names, addresses and departments wrap inside their cells and the rows grow."""
+
+    # Words unique per field, so that the PDF's words tell which field they belong to.
+    NAME = tokens("공사", 29, "구간")  # 202 characters
+    COMPANY = tokens("상호", 20)
+    ADDRESS = tokens("주소", 20, "번지")
+    DEPT = tokens("부서", 16, "과")
+    MAKER = tokens("성명", 6)
+    VALUES = (10, 200)  # the value column, mm from the page's left edge
+    MAKER_COLUMN = (98, 148)
+
+    def words(self, pdf):
+        """The words of the PDF's first page: (text, xMin, yMin, xMax, yMax) in millimetres."""
+        html = subprocess.run(["pdftotext", "-f", "1", "-l", "1", "-bbox", pdf, "-"],
+                              check=True, capture_output=True).stdout.decode("utf-8")
+        words = []
+        for m in re.finditer(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" '
+                             r'yMax="([\d.]+)">([^<]*)</word>', html):
+            x0, y0, x1, y1 = (float(v) / MM for v in m.groups()[:4])
+            words.append((unescape(m.group(5)), x0, y0, x1, y1))
+        return words
+
+    def test_long_texts_stay_inside_their_frames(self):
+        db = self.bid(judge_way="10")
+        with sqlite3.connect(db) as con:
+            con.execute("UPDATE Bid_Info SET BI_BidName = ?, BI_CoName = ?, BI_CoAddress = ?, "
+                        "BI_MainDept = ?", (self.NAME, self.COMPANY, self.ADDRESS, self.DEPT))
+            con.execute("UPDATE Bid_Part SET BP_MakerName = ? WHERE BP_Cd = '1'", (self.MAKER,))
+        event, [page] = self.preview(db, "005", "105")
+        self.assertEqual(event["report"], "Tqrep_prt")
+        # Nothing lost: the wrapped lines join to the whole texts.
+        for caption, value in (("상      호", self.COMPANY), ("주      소", self.ADDRESS),
+                               ("공  사  명", self.NAME), ("발주기관 담당부서", self.DEPT)):
+            at = page.index(caption) + 1
+            count = len(value.split(" "))
+            joined = []
+            while len(" ".join(joined).split(" ")) < count:
+                joined.append(page[at])
+                at += 1
+            self.assertGreater(len(joined), 1, caption)
+            self.assertEqual(" ".join(joined), value, caption)
+
+        words = self.words(event["pdf"])
+        for w in words:  # nothing runs off the page
+            self.assertTrue(0 <= w[1] and w[3] <= 210 and 0 <= w[2] and w[4] <= 297, w)
+        def first(text):
+            return next(w for w in words if w[0] == text)
+        def centre(w):
+            return (w[2] + w[4]) / 2
+        def block(value, column):
+            """The words of a value: all inside its column, on lines apart; their extent."""
+            mine = [w for w in words if w[0] in value.split(" ")]
+            self.assertEqual(len(mine), len(value.split(" ")), value)
+            for w in mine:
+                self.assertGreaterEqual(w[1], column[0] - 0.01, w)
+                self.assertLessEqual(w[3], column[1] + 0.01, w)
+            lines = sorted({(round(w[2], 2), round(w[4], 2)) for w in mine})
+            self.assertGreater(len(lines), 1, value)
+            for upper, lower in zip(lines, lines[1:]):
+                self.assertGreaterEqual(lower[0], upper[1] - 0.01, lines)
+            return min(w[2] for w in mine), max(w[4] for w in mine)
+        # A grown row lies between the one-line rows around it (8 mm, texts centred): its
+        # lines inside it, centred as its caption, and the rows below moved down by its growth.
+        ROW = 8
+        for value, column, above, below in (
+                (self.COMPANY, (58, 200), 22, centre(first("김대표")) - ROW / 2),
+                (self.NAME, (58, 200), centre(first("2026-0417")) + ROW / 2,
+                 centre(first("2026-05-01")) - ROW / 2),
+                (self.DEPT, (58, 200), centre(first("순수내역입찰")) + ROW / 2,
+                 centre(first("이담당")) - ROW / 2),
+                (self.MAKER, self.MAKER_COLUMN, centre(first("전화번호")) + ROW / 2,
+                 centre(first("홍길동2")) - ROW / 2)):
+            with self.subTest(value=value[:8]):
+                top, bottom = block(value, column)
+                self.assertGreater(top, above + 0.5)
+                self.assertLess(bottom, below - 0.5)
+                self.assertGreater(below - above, ROW)  # the row grew
+                self.assertAlmostEqual((top + bottom) / 2, (above + below) / 2, delta=0.3)
+        # The address, last of the company's rows, ends above the writers' heading.
+        top, bottom = block(self.ADDRESS, (58, 200))
+        above = centre(first("314")) + ROW / 2
+        self.assertGreater(top, above + 0.5)
+        self.assertLess(2 * (top + bottom) / 2 - above, first("공종별")[2])
 
 
 if __name__ == "__main__":

@@ -206,7 +206,8 @@ TEST_F(ScriptUiTest, ProgressWritesOpenEachMessageChangeAndClose) {
         EXPECT_EQ(events[i].value("max").toInt(), maxima[i]) << i;
     }
     EXPECT_EQ(Str(events[0], "caption"), "입찰내역 데이타 엑셀 읽어오기.");
-    EXPECT_EQ(Str(events[0], "message"), "");
+    // Shown before its first message, the window opens with that message.
+    EXPECT_EQ(Str(events[0], "message"), "입찰내역 데이타를 정리중입니다.");
     EXPECT_EQ(Str(events[1], "message"), "입찰내역 데이타를 정리중입니다.");
     EXPECT_EQ(Str(events[3], "message"), "두번째");
     EXPECT_EQ(Str(events[4], "caption"), "x");
