@@ -422,8 +422,7 @@ bool WritesQuantity(const TStatementSettings& s) {
 void WriteRatio(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
     db.AddFloatParam(":p_MPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice, row))));
     db.AddFloatParam(":p_TPrice", RoundForBinding(TextToAmount(grid.Cell(gcTotalPrice, row))));
-    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
-    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
+    BindRowKey(db, grid, row);
     db.RunStatement("UPDATE Bid_Detail SET BD_MPrice = :p_MPrice, BD_LPrice = CAST(CAST(substr("
                     ":p_MPrice * :p_TPrice / 100, 1, 16) AS TEXT) AS INT), BD_TPrice = :p_TPrice "
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
@@ -432,8 +431,7 @@ void WriteRatio(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
 void WriteLabourAndExpense(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
     db.AddFloatParam(":p_LPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 1, row))));
     db.AddFloatParam(":p_EPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 2, row))));
-    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
-    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
+    BindRowKey(db, grid, row);
     db.RunStatement("UPDATE Bid_Detail SET BD_LPrice = :p_LPrice, BD_EPrice = :p_EPrice "
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
 }
@@ -525,37 +523,16 @@ std::string CheckNewItemRow(const xls::TSheet& sheet, TColumnGrid& grid, int row
     return {};
 }
 
-void WriteNewItemPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
-    db.AddFloatParam(":p_MPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice, row))));
-    db.AddFloatParam(":p_LPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 1, row))));
-    db.AddFloatParam(":p_EPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 2, row))));
-    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
-    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
-    db.RunStatement(
-        "UPDATE BID_DETAILNEWREG SET BD_MPrice = :p_MPrice, BD_LPrice = :p_LPrice, "
-        "BD_EPrice = :p_EPrice WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
-}
-
-void WriteSheetQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, double qty) {
-    db.AddFloatParam(":p_XLSQTY", RoundForBinding(qty));
-    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
-    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
-    db.RunStatement("UPDATE BID_EXIMPORT SET BD_XLSQTY = :p_XLSQTY, BD_QTYMODIFIED = 3 "
-                    "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
-}
-
 } // namespace
 
 void RunNewItemsImportJob(TJobContext& form, int) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
-    const std::string word = "입찰내역";
 
     TValidatedImport job;
     job.dialog = &form.odlg_Bid;
     job.filePrefix = "입찰내역_";
-    job.texts = {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
-                 word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+    job.texts = StatementImportTexts("입찰내역");
     job.colCount = kVariantGridCols;
     job.gridMessage = kGridMessage;
     job.headers = {{scSeq, "순번"},        {scName, "공종명"}, {scSize, "규격"},  {scUnit, "단위"},
@@ -576,7 +553,7 @@ void RunNewItemsImportJob(TJobContext& form, int) {
         if (!JudgedNewItemRow(grid, row)) return;
         const bool permitZero = PermitQtyZero(grid, row);
         if (Trimmed(grid.Cell(gcParentCd, row)) != "0")
-            WriteNewItemPrices(db, grid, row);
+            WriteStatementPrices(db, grid, row, TPriceTable::NewItems);
         else if (permitZero || Trimmed(grid.Cell(gcACode, row)).empty())
             WriteStatementPrices(db, grid, row);
         // Only organisation 3 keeps the sheet's quantity; the others mark the row with 0.
@@ -595,14 +572,12 @@ void RunWorkTypeImportJob(TJobContext& form, int) {
     const TVariantRules rules{settings, g.iJudgeWayType, TextToAmount(g.sFileSpecVer),
                               kPricesOnlySheet};
     const TStamp noStamp{};
-    const std::string word = "입찰내역";
 
     TValidatedImport job;
     job.dialog = &form.OpenDialog1;
     job.filePrefix = "입찰내역(부계약)_";
     job.filter = kDirectFilter;
-    job.texts = {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
-                 word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+    job.texts = StatementImportTexts("입찰내역");
     job.colCount = kVariantGridCols;
     job.gridMessage = kGridMessage;
     job.headers = rules.Headers();
@@ -634,13 +609,11 @@ void RunStatementVariantImportJob(TJobContext& form, int) {
     const TVariantRules rules{settings, g.iJudgeWayType, TextToAmount(g.sFileSpecVer)};
     const TStamp stamp{bid::RegistrationText(g.sCoRegNo),
                        bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg)};
-    const std::string word = "입찰내역";
 
     TValidatedImport job;
     job.dialog = &form.odlg_Bid;
     job.filePrefix = "입찰내역_";
-    job.texts = {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
-                 word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+    job.texts = StatementImportTexts("입찰내역");
     job.colCount = kVariantGridCols;
     job.gridMessage = kGridMessage;
     job.headers = rules.Headers();
