@@ -523,27 +523,36 @@ std::string CheckNewItemRow(const xls::TSheet& sheet, TColumnGrid& grid, int row
     return {};
 }
 
+// What the imports of the 24-column grid share: the dialog and file prefix, the progress texts,
+// the grid, and the part's rows staged by `staged`.
+TValidatedImport VariantImport(ui::FileDialog& dialog, const char* filePrefix,
+                               const std::vector<TStagedColumn>& staged) {
+    TValidatedImport job;
+    job.dialog = &dialog;
+    job.filePrefix = filePrefix;
+    job.texts = StatementImportTexts("입찰내역");
+    job.colCount = kVariantGridCols;
+    job.gridMessage = kGridMessage;
+    // Field positions, found once on the first row.
+    job.fillRow = [&staged, positions = std::vector<int>()](const db::TSqlTable& rs,
+                                                            TColumnGrid& grid, int row) mutable {
+        StageColumns(staged, positions, rs, grid, row);
+    };
+    return job;
+}
+
 } // namespace
 
 void RunNewItemsImportJob(TJobContext& form, int) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
 
-    TValidatedImport job;
-    job.dialog = &form.odlg_Bid;
-    job.filePrefix = "입찰내역_";
-    job.texts = StatementImportTexts("입찰내역");
-    job.colCount = kVariantGridCols;
-    job.gridMessage = kGridMessage;
+    TValidatedImport job = VariantImport(form.odlg_Bid, "입찰내역_", NewItemsStaged());
     job.headers = {{scSeq, "순번"},        {scName, "공종명"}, {scSize, "규격"},  {scUnit, "단위"},
                    {scChange, "적용수량"}, {6, "재료비단가"},  {7, "노무비단가"}, {8, "경비단가"}};
     job.query = [&] {
         db.AddTextParam(":BP_CD", form.sParam2);
         return db.OpenResult(NewItemsSql(form.sParam3));
-    };
-    std::vector<int> columns;
-    job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
-        StageColumns(NewItemsStaged(), columns, rs, grid, row);
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckNewItemRow(sheet, grid, row);
@@ -573,22 +582,13 @@ void RunWorkTypeImportJob(TJobContext& form, int) {
                               kPricesOnlySheet};
     const TStamp noStamp{};
 
-    TValidatedImport job;
-    job.dialog = &form.OpenDialog1;
-    job.filePrefix = "입찰내역(부계약)_";
+    TValidatedImport job = VariantImport(form.OpenDialog1, "입찰내역(부계약)_", PricesOnlyStaged());
     job.filter = kDirectFilter;
-    job.texts = StatementImportTexts("입찰내역");
-    job.colCount = kVariantGridCols;
-    job.gridMessage = kGridMessage;
     job.headers = rules.Headers();
     job.query = [&] {
         db.AddTextParam(":BP_CD", form.sParam2);
         db.AddTextParam(":SUBCONT", form.sParam3);
         return db.OpenResult(WorkTypeSql());
-    };
-    std::vector<int> columns;
-    job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
-        StageColumns(PricesOnlyStaged(), columns, rs, grid, row);
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckVariantRow(rules, noStamp, sheet, grid, row);
@@ -610,20 +610,11 @@ void RunStatementVariantImportJob(TJobContext& form, int) {
     const TStamp stamp{bid::RegistrationText(g.sCoRegNo),
                        bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg)};
 
-    TValidatedImport job;
-    job.dialog = &form.odlg_Bid;
-    job.filePrefix = "입찰내역_";
-    job.texts = StatementImportTexts("입찰내역");
-    job.colCount = kVariantGridCols;
-    job.gridMessage = kGridMessage;
+    TValidatedImport job = VariantImport(form.odlg_Bid, "입찰내역_", CategoryStaged());
     job.headers = rules.Headers();
     job.query = [&] {
         db.AddTextParam(":BP_CD", form.sParam2);
         return db.OpenResult(VariantSql(form.sParam3));
-    };
-    std::vector<int> columns;
-    job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
-        StageColumns(CategoryStaged(), columns, rs, grid, row);
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckVariantRow(rules, stamp, sheet, grid, row);
