@@ -455,13 +455,11 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
     const TStatementSettings settings{g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
-    const std::string word = v.word;
 
     TValidatedImport job;
     job.dialog = &(form.*(v.dialog));
     job.filePrefix = v.filePrefix;
-    job.texts = {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
-                 word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+    job.texts = StatementImportTexts(v.word);
     job.colCount = kStatementGridCols;
     job.gridMessage = kGridMessage;
     const TRowRules rules = v.rules(settings, &g);
@@ -584,25 +582,40 @@ double QuantityToWrite(int orgNo, std::string_view quantity, std::string_view de
     return RoundDownDigits(DecimalCount(FormatAmountText(designQuantity)), value);
 }
 
-void WriteStatementPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
+TImportTexts StatementImportTexts(const std::string& word) {
+    return {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
+            word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+}
+
+void BindRowKey(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
+    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
+    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
+}
+
+void WriteStatementPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row,
+                          TPriceTable table) {
     db.AddFloatParam(":p_MPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice, row))));
     db.AddFloatParam(":p_LPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 1, row))));
     db.AddFloatParam(":p_EPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 2, row))));
-    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
-    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
-    db.RunStatement(
-        "UPDATE Bid_Detail SET BD_MPrice = :p_MPrice, BD_LPrice = :p_LPrice, "
-        "BD_EPrice = :p_EPrice WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
+    BindRowKey(db, grid, row);
+    const char* update =
+        table == TPriceTable::NewItems ? "UPDATE BID_DETAILNEWREG" : "UPDATE Bid_Detail";
+    db.RunStatement(std::string(update) +
+                    " SET BD_MPrice = :p_MPrice, BD_LPrice = :p_LPrice, BD_EPrice = :p_EPrice "
+                    "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
 }
 
-void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, int orgNo) {
-    const double qty = QuantityToWrite(orgNo, grid.Cell(gcQty, row), grid.Cell(gcOriQty, row));
+void WriteSheetQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, double qty) {
     db.AddFloatParam(":p_XLSQTY", RoundForBinding(qty));
-    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
-    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
+    BindRowKey(db, grid, row);
     // 3 marks a quantity taken from a workbook.
     db.RunStatement("UPDATE BID_EXIMPORT SET BD_XLSQTY = :p_XLSQTY, BD_QTYMODIFIED = 3 "
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
+}
+
+void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, int orgNo) {
+    WriteSheetQuantity(db, grid, row,
+                       QuantityToWrite(orgNo, grid.Cell(gcQty, row), grid.Cell(gcOriQty, row)));
 }
 
 namespace {

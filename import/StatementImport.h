@@ -35,6 +35,9 @@ void RunNewItemsImportJob(TJobContext& job, int code);
 // The import of the prices of one sub-contract work type.
 void RunWorkTypeImportJob(TJobContext& job, int code);
 
+// The progress texts of a statement import, after the word that names what is read.
+TImportTexts StatementImportTexts(const std::string& word);
+
 // Settings the statement rules read.
 struct TStatementSettings {
     int orgNo = 0;
@@ -123,9 +126,17 @@ struct TStatementWrites {
 };
 TStatementWrites StatementWrites(int code, const TStatementSettings& s, bool hasReferenceCode);
 
-// The two statements of the write-back, for grid row `row`.
-void WriteStatementPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row);
+// Where a row's prices are written: the part's statement or its newly registered items.
+enum class TPriceTable { Statement, NewItems };
+// The two statements of the write-back, for grid row `row`: the three prices into the item's
+// row of `table`, the quantity as the import's workbook quantity.
+void WriteStatementPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row,
+                          TPriceTable table = TPriceTable::Statement);
 void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, int orgNo);
+// The workbook quantity `qty` of grid row `row`, as it is bound.
+void WriteSheetQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, double qty);
+// Binds :p_BP_Cd and :p_BD_DetailCd to the item of grid row `row`.
+void BindRowKey(db::TSqlDatabase& db, const TColumnGrid& grid, int row);
 
 } // namespace imports
 } // namespace tw

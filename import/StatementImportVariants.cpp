@@ -422,8 +422,7 @@ bool WritesQuantity(const TStatementSettings& s) {
 void WriteRatio(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
     db.AddFloatParam(":p_MPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice, row))));
     db.AddFloatParam(":p_TPrice", RoundForBinding(TextToAmount(grid.Cell(gcTotalPrice, row))));
-    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
-    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
+    BindRowKey(db, grid, row);
     db.RunStatement("UPDATE Bid_Detail SET BD_MPrice = :p_MPrice, BD_LPrice = CAST(CAST(substr("
                     ":p_MPrice * :p_TPrice / 100, 1, 16) AS TEXT) AS INT), BD_TPrice = :p_TPrice "
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
@@ -432,8 +431,7 @@ void WriteRatio(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
 void WriteLabourAndExpense(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
     db.AddFloatParam(":p_LPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 1, row))));
     db.AddFloatParam(":p_EPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 2, row))));
-    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
-    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
+    BindRowKey(db, grid, row);
     db.RunStatement("UPDATE Bid_Detail SET BD_LPrice = :p_LPrice, BD_EPrice = :p_EPrice "
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
 }
@@ -525,23 +523,22 @@ std::string CheckNewItemRow(const xls::TSheet& sheet, TColumnGrid& grid, int row
     return {};
 }
 
-void WriteNewItemPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
-    db.AddFloatParam(":p_MPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice, row))));
-    db.AddFloatParam(":p_LPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 1, row))));
-    db.AddFloatParam(":p_EPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice + 2, row))));
-    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
-    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
-    db.RunStatement(
-        "UPDATE BID_DETAILNEWREG SET BD_MPrice = :p_MPrice, BD_LPrice = :p_LPrice, "
-        "BD_EPrice = :p_EPrice WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
-}
-
-void WriteSheetQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, double qty) {
-    db.AddFloatParam(":p_XLSQTY", RoundForBinding(qty));
-    db.AddTextParam(":p_BP_Cd", grid.Cell(gcBPCd, row));
-    db.AddTextParam(":p_BD_DetailCd", grid.Cell(gcDetailCd, row));
-    db.RunStatement("UPDATE BID_EXIMPORT SET BD_XLSQTY = :p_XLSQTY, BD_QTYMODIFIED = 3 "
-                    "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
+// What the imports of the 24-column grid share: the dialog and file prefix, the progress texts,
+// the grid, and the part's rows staged by `staged`.
+TValidatedImport VariantImport(ui::FileDialog& dialog, const char* filePrefix,
+                               const std::vector<TStagedColumn>& staged) {
+    TValidatedImport job;
+    job.dialog = &dialog;
+    job.filePrefix = filePrefix;
+    job.texts = StatementImportTexts("입찰내역");
+    job.colCount = kVariantGridCols;
+    job.gridMessage = kGridMessage;
+    // Field positions, found once on the first row.
+    job.fillRow = [&staged, positions = std::vector<int>()](const db::TSqlTable& rs,
+                                                            TColumnGrid& grid, int row) mutable {
+        StageColumns(staged, positions, rs, grid, row);
+    };
+    return job;
 }
 
 } // namespace
@@ -549,24 +546,13 @@ void WriteSheetQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, 
 void RunNewItemsImportJob(TJobContext& form, int) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
-    const std::string word = "입찰내역";
 
-    TValidatedImport job;
-    job.dialog = &form.odlg_Bid;
-    job.filePrefix = "입찰내역_";
-    job.texts = {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
-                 word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
-    job.colCount = kVariantGridCols;
-    job.gridMessage = kGridMessage;
+    TValidatedImport job = VariantImport(form.odlg_Bid, "입찰내역_", NewItemsStaged());
     job.headers = {{scSeq, "순번"},        {scName, "공종명"}, {scSize, "규격"},  {scUnit, "단위"},
                    {scChange, "적용수량"}, {6, "재료비단가"},  {7, "노무비단가"}, {8, "경비단가"}};
     job.query = [&] {
         db.AddTextParam(":BP_CD", form.sParam2);
         return db.OpenResult(NewItemsSql(form.sParam3));
-    };
-    std::vector<int> columns;
-    job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
-        StageColumns(NewItemsStaged(), columns, rs, grid, row);
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckNewItemRow(sheet, grid, row);
@@ -576,7 +562,7 @@ void RunNewItemsImportJob(TJobContext& form, int) {
         if (!JudgedNewItemRow(grid, row)) return;
         const bool permitZero = PermitQtyZero(grid, row);
         if (Trimmed(grid.Cell(gcParentCd, row)) != "0")
-            WriteNewItemPrices(db, grid, row);
+            WriteStatementPrices(db, grid, row, TPriceTable::NewItems);
         else if (permitZero || Trimmed(grid.Cell(gcACode, row)).empty())
             WriteStatementPrices(db, grid, row);
         // Only organisation 3 keeps the sheet's quantity; the others mark the row with 0.
@@ -595,25 +581,14 @@ void RunWorkTypeImportJob(TJobContext& form, int) {
     const TVariantRules rules{settings, g.iJudgeWayType, TextToAmount(g.sFileSpecVer),
                               kPricesOnlySheet};
     const TStamp noStamp{};
-    const std::string word = "입찰내역";
 
-    TValidatedImport job;
-    job.dialog = &form.OpenDialog1;
-    job.filePrefix = "입찰내역(부계약)_";
+    TValidatedImport job = VariantImport(form.OpenDialog1, "입찰내역(부계약)_", PricesOnlyStaged());
     job.filter = kDirectFilter;
-    job.texts = {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
-                 word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
-    job.colCount = kVariantGridCols;
-    job.gridMessage = kGridMessage;
     job.headers = rules.Headers();
     job.query = [&] {
         db.AddTextParam(":BP_CD", form.sParam2);
         db.AddTextParam(":SUBCONT", form.sParam3);
         return db.OpenResult(WorkTypeSql());
-    };
-    std::vector<int> columns;
-    job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
-        StageColumns(PricesOnlyStaged(), columns, rs, grid, row);
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckVariantRow(rules, noStamp, sheet, grid, row);
@@ -634,23 +609,12 @@ void RunStatementVariantImportJob(TJobContext& form, int) {
     const TVariantRules rules{settings, g.iJudgeWayType, TextToAmount(g.sFileSpecVer)};
     const TStamp stamp{bid::RegistrationText(g.sCoRegNo),
                        bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg)};
-    const std::string word = "입찰내역";
 
-    TValidatedImport job;
-    job.dialog = &form.odlg_Bid;
-    job.filePrefix = "입찰내역_";
-    job.texts = {word + " 데이타 엑셀 읽어오기.", word + " 데이타를 정리중입니다.",
-                 word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
-    job.colCount = kVariantGridCols;
-    job.gridMessage = kGridMessage;
+    TValidatedImport job = VariantImport(form.odlg_Bid, "입찰내역_", CategoryStaged());
     job.headers = rules.Headers();
     job.query = [&] {
         db.AddTextParam(":BP_CD", form.sParam2);
         return db.OpenResult(VariantSql(form.sParam3));
-    };
-    std::vector<int> columns;
-    job.fillRow = [&](const db::TSqlTable& rs, TColumnGrid& grid, int row) {
-        StageColumns(CategoryStaged(), columns, rs, grid, row);
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckVariantRow(rules, stamp, sheet, grid, row);

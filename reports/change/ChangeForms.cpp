@@ -11,18 +11,13 @@
 namespace tw::reports::change {
 namespace {
 
+using detail::NumberFont;
 using detail::TCol;
 using detail::TColumn;
+using detail::TextFont;
 using report::Align;
 using report::BandType;
 using report::ElementKind;
-
-report::Font Text() {
-    return {"굴림체", 8, report::FontUnit::Points};
-}
-report::Font Number() {
-    return {"Arial Narrow", 8, report::FontUnit::Points};
-}
 
 struct TFormEntry {
     TChangeForm form;
@@ -48,7 +43,7 @@ constexpr TFormEntry kClassNames[] = {
 std::vector<detail::TFormDef> MakeTwoLineForms() {
     using F = TChangeForm;
     const Align left = Align::Left, centre = Align::Center, right = Align::Right;
-    const report::Font text = Text(), number = Number();
+    const report::Font text = TextFont(), number = NumberFont();
     const TColumn section{TCol::Section, {"구 분", 18, centre, text}};
     const TColumn num{TCol::Num, {"번 호", 11, centre, text}};
     const TColumn name{TCol::Name, {"공종명", 38, left, text}};
@@ -115,7 +110,7 @@ report::FormDef MakeCalcForm(TChangeForm form, const char* title,
                 .bottom = 5,
                 .left = 10,
                 .right = 10};
-    def.font = Text();
+    def.font = TextFont();
     report::Frame row;
     row.left = row.right = row.bottom = true;
     row.width = kPen;
@@ -208,7 +203,7 @@ report::FormDef MakeCalcForm(TChangeForm form, const char* title,
 }
 
 const report::FormDef& Pps71() {
-    const report::Font text = Text(), number = Number();
+    const report::Font text = TextFont(), number = NumberFont();
     static const report::FormDef def = MakeCalcForm(
         TChangeForm::DetailChangePPS71, "수 량 산 출 서",
         {{"번 호", 16, Align::Center, text, true, "ED_NUM"},
@@ -223,7 +218,7 @@ const report::FormDef& Pps71() {
 }
 
 const report::FormDef& Pps72() {
-    const report::Font text = Text(), number = Number();
+    const report::Font text = TextFont(), number = NumberFont();
     static const report::FormDef def = MakeCalcForm(
         TChangeForm::DetailChangePPS72, "수 량 산 출 서 (물량신설공종)",
         {{"번 호", 16, Align::Center, text, true, "ED_NUM"},

@@ -2,6 +2,7 @@
 
 #include "bid/u_dm_main.h"
 #include "reports/Preview.h"
+#include "reports/detail/BidDetailJobs.h"
 
 #include <memory>
 #include <stdexcept>
@@ -24,18 +25,9 @@ bool PpsOrder(const TChangeSettings& s) {
 }
 
 detail::TBidDetailHeader Header(const TJobContext& job, std::string title, std::string partName) {
-    const TGlobal& g = job.global;
-    detail::TBidDetailHeader h;
+    detail::TBidDetailHeader h = detail::BidHeader(job.global);
     h.title = std::move(title);
     h.partName = std::move(partName);
-    h.bidName = g.sBidName;
-    h.constCd = g.sConstCd;
-    h.coName = g.sCoName;
-    h.stdMarketPrice = g.bStdMarketPrice != 0;
-    h.refPriceName = g.sRefPriceName;
-    h.judgeWay = g.iJudgeWay;
-    h.orderOrgId = g.sOrderOrgId;
-    h.bidKind = g.sBidKind;
     h.reviewAlways = true;
     return h;
 }

@@ -19,27 +19,11 @@ using detail::kMPrice;
 using detail::kTCost;
 using detail::kTPrice;
 
-// The value of a column of the current row as text; NULL gives an empty text.
-std::string Get(const db::TSqlTable& t, const char* name) {
-    const int column = t.ColumnIndexOf(name);
-    return t.IsAbsent(column) ? std::string() : t.TextAt(column);
-}
+using detail::CodeLess;
+constexpr auto& Get = detail::ColumnText;
 
 long double Number(const std::string& text) {
     return static_cast<long double>(TextToAmount(text));
-}
-
-// Detail codes (and part codes) compare as numbers when both are numbers.
-bool CodeLess(const std::string& a, const std::string& b) {
-    char* endA = nullptr;
-    char* endB = nullptr;
-    const double x = std::strtod(a.c_str(), &endA);
-    const double y = std::strtod(b.c_str(), &endB);
-    const bool numA = !a.empty() && *endA == '\0';
-    const bool numB = !b.empty() && *endB == '\0';
-    if (numA && numB) return x < y;
-    if (numA != numB) return numA;
-    return a < b;
 }
 
 std::string Review(const std::string& code) {
@@ -89,13 +73,19 @@ std::string QuantitySql(TQuantityRows which) {
            " AS CH_ECOST FROM (" + inner + ") Q ORDER BY Q.BD_DetailCd";
 }
 
-TChangeRow QuantityRow(const db::TSqlTable& t, TQuantityRows which) {
+// The keys and number of an item row under the first design's section.
+TChangeRow ItemRow(const db::TSqlTable& t) {
     TChangeRow row;
     row.BP_CD = Get(t, "BP_CD");
     row.BD_DETAILCD = Get(t, "BD_DETAILCD");
     row.BD_CLASS = "S";
     row.SECTION1 = "원설계";
     row.ED_NUM = Get(t, "ED_NUM");
+    return row;
+}
+
+TChangeRow QuantityRow(const db::TSqlTable& t, TQuantityRows which) {
+    TChangeRow row = ItemRow(t);
     const std::string indent = detail::ChangeIndent(t);
     row.BD_ORINAME = indent + Get(t, "BD_NAME");
     row.BD_ORISIZE = Get(t, "BD_SIZE");
@@ -147,12 +137,7 @@ TChangeRow NewRegRow(const db::TSqlTable& t) {
     static const char* const money[kMoneyCount] = {"BD_MPRICE", "BD_LPRICE", "BD_EPRICE",
                                                    "BD_TPRICE", "BD_MCOST",  "BD_LCOST",
                                                    "BD_ECOST",  "BD_TCOST"};
-    TChangeRow row;
-    row.BP_CD = Get(t, "BP_CD");
-    row.BD_DETAILCD = Get(t, "BD_DETAILCD");
-    row.BD_CLASS = "S";
-    row.SECTION1 = "원설계";
-    row.ED_NUM = Get(t, "ED_NUM");
+    TChangeRow row = ItemRow(t);
     row.SECTION2 = "신규";
     row.BD_NAME = detail::ChangeIndent(t) + Get(t, "BD_NAME");
     row.BD_SIZE = Get(t, "BD_SIZE");

@@ -31,13 +31,6 @@ const char* const kCodeLower = "코      드";
 const char* const kConstructionCode = "표준공사";
 const char* const kStdLabelDesign = "실적공사비";
 
-report::Font TextFont() {
-    return {"굴림체", 8, report::FontUnit::Points};
-}
-report::Font NumberFont() {
-    return {"Arial Narrow", 8, report::FontUnit::Points};
-}
-
 std::vector<TFormDef> MakeDefs() {
     using F = TBidDetailForm;
     const Align left = Align::Left, centre = Align::Center, right = Align::Right;
@@ -214,6 +207,13 @@ std::string WithoutLeadingSeparator(std::string text) {
 }
 
 } // namespace
+
+report::Font TextFont() {
+    return {"굴림체", 8, report::FontUnit::Points};
+}
+report::Font NumberFont() {
+    return {"Arial Narrow", 8, report::FontUnit::Points};
+}
 
 const TFormDef& FormDef(TBidDetailForm form) {
     for (const TFormDef& s : Defs())

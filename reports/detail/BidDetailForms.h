@@ -60,6 +60,10 @@ struct TFormDef {
     std::vector<TColumn> columns;
 };
 
+// The statements' fonts, for texts and for numbers.
+report::Font TextFont();
+report::Font NumberFont();
+
 const TFormDef& FormDef(TBidDetailForm form);
 bool IsChangeForm(TBidDetailForm form);
 

@@ -76,6 +76,19 @@ TBidDetailChoice ChooseBidDetail(int job, const TBidDetailSettings& s) {
     throw std::logic_error("job " + std::to_string(job) + " prints no bid detail statement");
 }
 
+TBidDetailHeader BidHeader(const TGlobal& g) {
+    TBidDetailHeader h;
+    h.bidName = g.sBidName;
+    h.constCd = g.sConstCd;
+    h.coName = g.sCoName;
+    h.stdMarketPrice = g.bStdMarketPrice != 0;
+    h.refPriceName = g.sRefPriceName;
+    h.judgeWay = g.iJudgeWay;
+    h.orderOrgId = g.sOrderOrgId;
+    h.bidKind = g.sBidKind;
+    return h;
+}
+
 void RunBidDetail(TJobContext& form, int job) {
     const TGlobal& g = form.global;
     const TBidDetailChoice choice =
@@ -91,20 +104,12 @@ void RunBidDetail(TJobContext& form, int job) {
         change = QueryChangeRows(db, partCd, choice.scope);
     else
         current = QueryCurrentRows(db, partCd);
-    TBidDetailHeader header;
+    TBidDetailHeader header = BidHeader(g);
     header.partName = QueryPartName(db, partCd);
     if (isChange ? change.empty() : current.empty()) {
         form.ShowMessage(bid::kNoData);
         return;
     }
-    header.bidName = g.sBidName;
-    header.constCd = g.sConstCd;
-    header.coName = g.sCoName;
-    header.stdMarketPrice = g.bStdMarketPrice != 0;
-    header.refPriceName = g.sRefPriceName;
-    header.judgeWay = g.iJudgeWay;
-    header.orderOrgId = g.sOrderOrgId;
-    header.bidKind = g.sBidKind;
     TBidDetailReport report(choice.form, std::move(header), std::move(current), std::move(change));
     Preview(report.Report());
 }

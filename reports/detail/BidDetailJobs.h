@@ -28,6 +28,9 @@ struct TBidDetailChoice {
 // The form a job prints with; throws for a job that is not one of these reports.
 TBidDetailChoice ChooseBidDetail(int job, const TBidDetailSettings& settings);
 
+// What the header and footer of the statements take from the bid (no title, no part name).
+TBidDetailHeader BidHeader(const TGlobal& g);
+
 // The handler of every bid detail statement job: the form chosen for the job code,
 // "데이타가 없습니다." when the part has no rows, otherwise the preview.
 void RunBidDetail(TJobContext& job, int code);

@@ -18,11 +18,7 @@ const char* const kAddedMoneyColumns[kMoneyCount] = {"BDA_MPRICE", "BDA_LPRICE",
                                                      "BDA_TPRICE", "BDA_MCOST",  "BDA_LCOST",
                                                      "BDA_ECOST",  "BDA_TCOST"};
 
-// The value of a column of the current row as text; NULL gives an empty text.
-std::string Get(const db::TSqlTable& t, const char* name) {
-    const int column = t.ColumnIndexOf(name);
-    return t.IsAbsent(column) ? std::string() : t.TextAt(column);
-}
+constexpr auto& Get = ColumnText;
 
 int Level(const db::TSqlTable& t) {
     const std::string text = Get(t, "BD_LEVEL");
@@ -78,20 +74,6 @@ std::string ChangeIndent(int level) {
 
 std::string Num(long double value) {
     return PlainNumber(value);
-}
-
-// Detail codes are compared as numbers when both are numbers, so that the added items (9000000
-// and above) follow the stored rows.
-bool CodeLess(const std::string& a, const std::string& b) {
-    char* endA = nullptr;
-    char* endB = nullptr;
-    const double x = std::strtod(a.c_str(), &endA);
-    const double y = std::strtod(b.c_str(), &endB);
-    const bool numA = !a.empty() && *endA == '\0';
-    const bool numB = !b.empty() && *endB == '\0';
-    if (numA && numB) return x < y;
-    if (numA != numB) return numA;
-    return a < b;
 }
 
 constexpr const char* kCurrentSql =
@@ -289,6 +271,23 @@ std::string PlainNumber(long double value) {
     }
     if (text == "-0") text = "0";
     return text;
+}
+
+std::string ColumnText(const db::TSqlTable& t, const char* name) {
+    const int column = t.ColumnIndexOf(name);
+    return t.IsAbsent(column) ? std::string() : t.TextAt(column);
+}
+
+bool CodeLess(const std::string& a, const std::string& b) {
+    char* endA = nullptr;
+    char* endB = nullptr;
+    const double x = std::strtod(a.c_str(), &endA);
+    const double y = std::strtod(b.c_str(), &endB);
+    const bool numA = !a.empty() && *endA == '\0';
+    const bool numB = !b.empty() && *endB == '\0';
+    if (numA && numB) return x < y;
+    if (numA != numB) return numA;
+    return a < b;
 }
 
 std::vector<TCurrentRow> QueryCurrentRows(db::TSqlDatabase& db, const std::string& partCd) {

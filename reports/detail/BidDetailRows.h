@@ -76,6 +76,11 @@ std::vector<TChangeRow> QueryChangeRows(db::TSqlDatabase& db, const std::string&
 
 // A number in plain decimal notation (never "1E-5"), at most 15 significant digits.
 std::string PlainNumber(long double value);
+// The value of a column of the current row as text; NULL gives an empty text.
+std::string ColumnText(const db::TSqlTable& t, const char* name);
+// Detail codes (and part codes) compare as numbers when both are numbers, so that the added
+// items (9000000 and above) follow the stored rows.
+bool CodeLess(const std::string& a, const std::string& b);
 
 // The queries behind the change rows, without their conditions: the existing rows (as A, with
 // the added quantity and the kind's name), the deleted rows and the added items.

@@ -233,6 +233,20 @@ class PrivateCups:
         return "\n".join(text)
 
 
+
+class CupsServerCase:
+    """Mixin for a test case class: one private CUPS server for all its tests, as `cls.cups`."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.cups = PrivateCups().start()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.cups.stop()
+        super().tearDownClass()
+
 def main(argv):
     if "--" not in argv or argv.index("--") == len(argv) - 1:
         sys.stderr.write("usage: privatecups.py -- COMMAND [ARG...]\n")

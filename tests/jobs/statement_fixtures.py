@@ -11,8 +11,8 @@ import sqlite3
 
 import xlrd
 
-import harness
 from harness import JobTestCase
+from report_runs import basic_bid_program
 
 TEXT_FORMAT = 'General;-General,"";@'
 GREY25, LIGHT_YELLOW = 22, 43
@@ -108,14 +108,7 @@ class ExportCase(JobTestCase):
         os.makedirs(out)
         program = None
         if org == "101":
-            # Organisation 1 reads the basic bid database of the data folder beside the program.
-            prefix = self.path("prefix")
-            program = os.path.join(prefix, "bin", "tabwell")
-            if not os.path.exists(program):
-                os.makedirs(os.path.join(prefix, "bin"))
-                os.makedirs(os.path.join(prefix, "data"))
-                shutil.copy2(harness.TABWELL, program)
-            shutil.copy(db, os.path.join(prefix, "data", "basicbiddataPPS.db"))
+            program = basic_bid_program(self, db)
             db = "/nowhere.db"
         r = self.tabwell(org + db, job, *params, program=program,
                          answers=answers if answers is not None else ["save " + out + "/"])

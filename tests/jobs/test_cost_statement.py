@@ -6,7 +6,7 @@ import sqlite3
 import subprocess
 import unittest
 
-from harness import JobTestCase
+from report_runs import ReportCase, refill, run_report
 
 # One part: an item (100, 200, 50 at unit prices 10, 20, 5, increased by 0.5: 5, 10, 2 more),
 # a provisional sum, overhead lines at positions 1 to 3, and after the grand total a VAT line
@@ -31,26 +31,18 @@ TABLES = ("Bid_Detail", "BID_DETAILADD", "Bid_DETAILAddqty", "Bid_Part", "BID_DE
 TITLE = "공 사 원 가 계 산 서"
 
 
-class CostStatementJobs(JobTestCase):
+class CostStatementJobs(ReportCase):
     def bid(self, *options, statement=True):
         db = self.make_bid("bid.db", "--items", "0", "--parts", "1", "--bid-name", "도로공사",
                            "--header", "BI_ConDay=2", "--header", "BI_ADDCOST=5",
                            "--header", "BI_CoName=회사", "--header", "BI_CoRegNo=3148112345",
                            *options)
-        con = sqlite3.connect(db)
-        with con:
-            for table in TABLES:
-                con.execute("DELETE FROM " + table)
-            if statement:
-                con.executescript(STATEMENT)
-        con.close()
+        refill(db, TABLES, STATEMENT if statement else None)
         return db
 
-    def printed(self, arg1, job, *params):
+    def printed(self, org, db, job, *params):
         """Runs a report job and returns the preview event and the page's text lines."""
-        r = self.tabwell(arg1, job, *params)
-        self.assertEqual(r.code, 0, r.stderr + str(r.events))
-        self.assertEqual(r.errors(), [])
+        r = run_report(self, db, job, *params, org=org)
         previews = r.of("preview")
         self.assertEqual(len(previews), 1, r.events)
         self.assertEqual(previews[0]["pages"], 1)
@@ -59,16 +51,9 @@ class CostStatementJobs(JobTestCase):
             lines = f.read().split("\n")
         return previews[0], lines
 
-    def assertRuns(self, lines, *runs):
-        """Each run of texts is printed in this order, one right after the other."""
-        for run in runs:
-            run = list(run)
-            found = any(lines[i:i + len(run)] == run for i in range(len(lines)))
-            self.assertTrue(found, "%s not printed in order in\n%s" % (run, "\n".join(lines)))
-
     def test_standard_statement_prints_every_line_with_its_rate_and_amount(self):
         db = self.bid()
-        preview, lines = self.printed("102" + db, "019", "1")
+        preview, lines = self.printed("102", db, "019", "1")
         self.assertEqual(preview["report"], "Tqrpt_CostAccount_Ver5")
         self.assertEqual(lines[1:5], [TITLE, "( 입찰자용 )", "공사명", "도로공사"])
         self.assertRuns(
@@ -94,7 +79,7 @@ class CostStatementJobs(JobTestCase):
 
     def test_organisation_10_prints_group_labels_without_amounts(self):
         db = self.bid()
-        _, lines = self.printed("110" + db, "019", "1")
+        _, lines = self.printed("110", db, "019", "1")
         self.assertRuns(lines, ["간접재료비", "12", "재 료 비", "직접노무비"],
                         ["산재보험료", "직접 노무비의", "0%", "7", "노 무 비", "산출경비"],
                         ["보증수수료", "0.1%", "3", "경 비", "순 공 사 원 가", "미확정설계공종(PS)"])
@@ -103,7 +88,7 @@ class CostStatementJobs(JobTestCase):
 
     def test_judge_way_type_1_prints_the_second_report_with_the_company(self):
         db = self.bid("--judge-way-type", "1")
-        preview, lines = self.printed("114" + db, "019", "1", "Z")
+        preview, lines = self.printed("114", db, "019", "1", "Z")
         self.assertEqual(preview["report"], "Tqrpt_CostAccount_Kepco")
         self.assertIn("(314 - 81 - 12345(회사))", lines)
         self.assertRuns(lines, ["직접재료비+기계경비", "157"], ["직접노무비", "210"],
@@ -112,7 +97,7 @@ class CostStatementJobs(JobTestCase):
 
     def test_organisation_3_prints_the_construction_cost_rows(self):
         db = self.bid()
-        preview, lines = self.printed("103" + db, "019", "1")
+        preview, lines = self.printed("103", db, "019", "1")
         self.assertEqual(preview["report"], "Tqrep_WONGAPRINTkicox")
         self.assertEqual(lines[1:5], [TITLE, "[ 입 찰 자 용 ]", "공사명", "도로공사"])
         self.assertRuns(
@@ -132,7 +117,7 @@ class CostStatementJobs(JobTestCase):
                                  ("103", "Tqrep_WONGAPRINTkicox", "물량내역서 금액 이상"),
                                  ("104", "Tqrep_WONGAPRINTshp", "정기안전점검비 계상")):
             with self.subTest(org=org):
-                preview, lines = self.printed(org + db, "076", "1")
+                preview, lines = self.printed(org, db, "076", "1")
                 self.assertEqual(preview["report"], form)
                 self.assertRuns(lines, [TITLE, "[ 입 찰 자 용 ]", "공사명", "도로공사"],
                                 ["      보증수수료", label, "0.1%", "3"], ["[도급비계]", "1,559"])
@@ -158,9 +143,9 @@ class CostStatementJobs(JobTestCase):
     def test_part_codes_are_compared_as_the_stored_codes(self):
         db = self.bid()
         # An integer text names the part of that number.
-        _, lines = self.printed("102" + db, "019", "01")
+        _, lines = self.printed("102", db, "019", "01")
         self.assertRuns(lines, ["간접재료비", "12"], ["부가가치세", "총합계의", "10%", "150"])
-        _, lines = self.printed("105" + db, "076", "01")
+        _, lines = self.printed("105", db, "076", "01")
         self.assertRuns(lines, ["      간접재료비", "재료비의", "3.5%", "12"])
         # A code that names no part prints nothing that looks like a statement.
         for job in ("019", "076"):
@@ -180,10 +165,10 @@ class CostStatementJobs(JobTestCase):
             con.execute("UPDATE Bid_Detail SET BD_TCost = 1234.5 WHERE BD_DetailCd = '0010'")
             con.execute("UPDATE Bid_Detail SET BD_TCost = 9446994.5 WHERE BD_DetailCd = '0012'")
         con.close()
-        _, job19 = self.printed("102" + db, "019", "1")
+        _, job19 = self.printed("102", db, "019", "1")
         self.assertRuns(job19, ["간접재료비", "1,234.5"], ["재 료 비", "1,339.5"])
         self.assertIn("9,446,994.5", job19)
-        _, job76 = self.printed("105" + db, "076", "1")
+        _, job76 = self.printed("105", db, "076", "1")
         self.assertRuns(job76, ["    재료비", "1,339.5", "      직접재료비", "105"])
         self.assertIn("1,234.5", job76)
         self.assertIn("9,446,994.5", job76)

@@ -7,7 +7,8 @@ import subprocess
 import unittest
 
 from harness import JobTestCase
-from privatecups import DEFAULT_QUEUE, OTHER_QUEUE, PrivateCups
+from privatecups import DEFAULT_QUEUE, OTHER_QUEUE, CupsServerCase
+from report_runs import run_report
 
 
 def page_numbers(text):
@@ -15,24 +16,14 @@ def page_numbers(text):
     return [int(n) for n in re.findall(r"Page : (\d+)", text)]
 
 
-class PrintThroughCups(JobTestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.cups = PrivateCups().start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.cups.stop()
-
+class PrintThroughCups(CupsServerCase, JobTestCase):
     def statement(self):
         """A bid whose detail statement of part 1 (job 6) has at least five pages."""
         return self.make_bid("bid.db", "--items", "150", "--parts", "1",
                              "--judge-way", "1", "--bid-kind", "1")
 
     def print_job(self, db, answers, env):
-        r = self.tabwell("105" + db, "006", "1", answers=answers, env=env)
-        self.assertEqual(r.code, 0, r.stderr)
-        self.assertEqual(r.errors(), [])
+        r = run_report(self, db, "006", "1", answers=answers, env=env)
         [preview] = r.of("preview")
         self.assertGreaterEqual(preview["pages"], 5)
         return r

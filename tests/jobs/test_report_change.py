@@ -8,8 +8,7 @@ import sqlite3
 import subprocess
 import unittest
 
-import harness
-from harness import JobTestCase
+from report_runs import ReportCase, run_report
 
 NO_DATA = "데이터가 없습니다."
 SEPARATE_WORK = "제30조 제4호에 따른 별도공종 내역서"
@@ -44,53 +43,17 @@ HAS_ADDQTY = ("EXISTS (SELECT 1 FROM Bid_DETAILAddqty B WHERE B.BP_Cd = A.BP_Cd 
               "B.BD_DetailCd = A.BD_DetailCd)")
 
 
-class ChangeCase(JobTestCase):
+class ChangeCase(ReportCase):
     def bid(self, *options, items=30):
         return self.make_bid("bid.db", "--items", str(items), "--parts", "2", *options)
 
-    def sql(self, db, *statements):
-        with sqlite3.connect(db) as c:
-            for s in statements:
-                c.execute(s)
-
     def run_job(self, db, job, part="1", org="105"):
-        program = None
-        if org == "101":
-            # Organisation 1 reads the basic bid database of the data folder beside the program.
-            prefix = self.path("prefix")
-            program = os.path.join(prefix, "bin", "tabwell")
-            if not os.path.exists(program):
-                os.makedirs(os.path.join(prefix, "bin"))
-                os.makedirs(os.path.join(prefix, "data"))
-                shutil.copy2(harness.TABWELL, program)
-                # The printing jobs load their module from beside the program.
-                modules = os.path.join(os.path.dirname(harness.TABWELL), "..", "lib")
-                os.symlink(os.path.realpath(modules), os.path.join(prefix, "lib"))
-            shutil.copy(db, os.path.join(prefix, "data", "basicbiddataPPS.db"))
-            db = "/nowhere.db"
-        r = self.tabwell(org + db, job, part, program=program)
-        self.assertEqual(r.code, 0, r.stderr)
-        self.assertEqual(r.errors(), [])
-        return r
+        return run_report(self, db, job, part, org=org)
 
     def preview(self, db, job, part="1", org="105"):
         previews = self.run_job(db, job, part, org).of("preview")
         self.assertEqual(len(previews), 1)
         return previews[0]
-
-    def pages(self, event):
-        """The text dump as a list of pages, each a list of lines."""
-        with open(event["text"], encoding="utf-8") as f:
-            pages = []
-            for line in f.read().split("\n"):
-                if line.startswith("=== page "):
-                    pages.append([])
-                elif pages and line:
-                    pages[-1].append(line)
-        return pages
-
-    def lines(self, event):
-        return [line for page in self.pages(event) for line in page]
 
     def total_row(self, lines):
         """The four amounts of the closing "계" row, as numbers."""

@@ -7,8 +7,7 @@ import subprocess
 import unittest
 from html import unescape
 
-from harness import JobTestCase
-from report_runs import dump_pages, run_report
+from report_runs import ReportCase, preview_pages, refill
 
 BID_TITLE = "입 찰 금 액  산 출 내 역 서"
 CONTRACT_TITLE = "도 급 계 약 금 액  산 출 내 역 서"
@@ -67,30 +66,16 @@ def independent_total(db, left_out, part=None, newreg=False, added=True):
     return int(total)
 
 
-class CoverCase(JobTestCase):
+class CoverCase(ReportCase):
     def bid(self, *options, name="한빛초등학교 증축공사"):
         db = self.make_bid("bid.db", "--items", "0", "--parts", "1", "--bid-name", name,
                            "--header", "BI_ConstCd=2026-0417", "--header", "BI_CoName=(주)새솔건설",
                            "--header", "BI_CoChiefName=김대표", *options)
-        con = sqlite3.connect(db)
-        with con:
-            for table in TABLES:
-                con.execute("DELETE FROM " + table)
-            con.executescript(STATEMENT)
-        con.close()
+        refill(db, TABLES, STATEMENT)
         return db
 
-    def sql(self, db, *statements):
-        with sqlite3.connect(db) as con:
-            for s in statements:
-                con.execute(s)
-
     def preview(self, db, job, org="105"):
-        r = run_report(self, db, job, org=org)
-        [event] = r.of("preview")
-        pages = dump_pages(event)
-        self.assertEqual(len(pages), event["pages"])
-        return event, pages
+        return preview_pages(self, db, job, org=org)
 
 
 def figures(total):

@@ -9,7 +9,7 @@ import subprocess
 import unittest
 from html import unescape
 
-from harness import JobTestCase
+from report_runs import ReportCase, run_report
 
 PART1 = "건축공사"
 COMPANY = "(주)새솔종합건설"
@@ -18,36 +18,15 @@ ROWS_PER_CURRENT_PAGE = 23
 ROWS_PER_CHANGE_PAGE = 11
 
 
-class DetailCase(JobTestCase):
+class DetailCase(ReportCase):
     def bid(self, *options, items=30):
         return self.make_bid("bid.db", "--items", str(items), "--parts", "2", *options)
 
-    def sql(self, db, *statements):
-        with sqlite3.connect(db) as c:
-            for s in statements:
-                c.execute(s)
-
     def preview(self, db, job, part="1", org="105"):
-        r = self.tabwell(org + db, job, part)
-        self.assertEqual(r.code, 0, r.stderr)
-        self.assertEqual(r.errors(), [])
+        r = run_report(self, db, job, part, org=org)
         previews = r.of("preview")
         self.assertEqual(len(previews), 1, r.events)
         return previews[0]
-
-    def pages(self, event):
-        """The text dump as a list of pages, each a list of lines."""
-        with open(event["text"], encoding="utf-8") as f:
-            pages = []
-            for line in f.read().split("\n"):
-                if line.startswith("=== page "):
-                    pages.append([])
-                elif pages and line:
-                    pages[-1].append(line)
-        return pages
-
-    def lines(self, event):
-        return [line for page in self.pages(event) for line in page]
 
 
 class FormChoice(DetailCase):

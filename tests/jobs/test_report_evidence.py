@@ -9,24 +9,13 @@ import unittest
 
 from evidence_db import Pictures, make_evidence, reason_papers
 from harness import JobTestCase
+from report_runs import dump_lines, dump_pages as pages, run_report
 
 EVIDENCE_INVALID = "출력할 수 없는 올바르지 않은 증빙서류 이미지 입니다."
 INVALID = "올바르지 않은 이미지 파일입니다."
 UNSUPPORTED = "본 증빙서류는 출력을 지원하지 않습니다."
 EMPTY = "비어있는 증빙서류 이미지 입니다."
 BID_NAME = "한빛초등학교 교사 증축 및 부대공사"
-
-
-def pages(event):
-    """The text dump as a list of pages, each a list of lines."""
-    with open(event["text"], encoding="utf-8") as f:
-        out = []
-        for line in f.read().split("\n"):
-            if line.startswith("=== page "):
-                out.append([])
-            elif out and line:
-                out[-1].append(line)
-    return out
 
 
 class EvidenceCase(JobTestCase):
@@ -44,10 +33,7 @@ class EvidenceCase(JobTestCase):
         return min((p[0], p[1], no) for no, p in self.papers.items() if p[3] == trade)[2]
 
     def run_job(self, job, *params, org="102"):
-        r = self.tabwell(org + self.bid, job, *params)
-        self.assertEqual(r.code, 0, r.stderr)
-        self.assertEqual(r.errors(), [])
-        return r
+        return run_report(self, self.bid, job, *params, org=org)
 
     def job38(self, proofs, links, trade, org="102"):
         evidence = self.evidence(proofs, links)
@@ -156,7 +142,7 @@ class EvidenceReport(EvidenceCase):
         part, detail = self.papers[br][:2]
         r = self.run_job("037", part, detail, trade, str(br), evidence)
         (event,) = r.of("preview")
-        lines = [line for page in pages(event) for line in page]
+        lines = dump_lines(event)
         fmt = "{:,}".format
         at = lines.index("조사금액(A)")
         self.assertEqual(lines[at:at + 15], [
@@ -177,7 +163,7 @@ class EvidenceReport(EvidenceCase):
         for org, sections in (("102", 5), ("103", 4), ("105", 3)):
             with self.subTest(org=org):
                 r = self.run_job("037", part, detail, trade, str(br), evidence, org=org)
-                lines = [line for page in pages(r.of("preview")[0]) for line in page]
+                lines = dump_lines(r.of("preview")[0])
                 first = lines[:lines.index("증빙서류")]
                 numbered = [line.split(".")[0] for line in first
                             if line[:1].isdigit() and line[1:3] == ". "]
@@ -194,7 +180,7 @@ class EvidenceReport(EvidenceCase):
                                  ["Trpt_Evidence"])
                 self.assertEqual(r.of("preview") if printed else r.of("print"), [])
                 event = (r.of("print") if printed else r.of("preview"))[0]
-                lines = [line for page in pages(event) for line in page]
+                lines = dump_lines(event)
                 # Every reason paper's trade, no proof listed and no proof page.
                 self.assertEqual(sum(line.startswith("○ 부적정 공종") for line in lines), papers)
                 self.assertNotIn("견적서", " ".join(lines))
@@ -263,7 +249,7 @@ class ProofPagesAndLists(EvidenceCase):
                 r = self.run_job(job, evidence, "입찰금액 사유서 증빙", "증빙서류 목록", org=org)
                 (event,) = r.of("preview")
                 self.assertEqual((event["report"], event["title"]), (form, "증빙서류 목록"))
-                lines = [line for page in pages(event) for line in page]
+                lines = dump_lines(event)
                 self.assertEqual(lines[:2], ["증빙서류 목록", "○입찰금액 사유서 증빙"])
                 self.assertEqual(lines[2:11], ["번호", "증빙내용", "설계내용", "입찰내용",
                                                "근거(출처)", "증빙서류명", "용량", "등록일자",

@@ -9,7 +9,7 @@ import unittest
 from html import unescape
 
 from harness import JobTestCase
-from report_runs import dump_pages, run_report
+from report_runs import preview_pages, run_report
 
 HEADER = {
     "BI_CoName": "(주)새솔건설", "BI_CoChiefName": "김대표", "BI_CoRegNo": "3148112345",
@@ -48,11 +48,7 @@ class InfoCase(JobTestCase):
         return db
 
     def preview(self, db, job, org):
-        r = run_report(self, db, job, org=org)
-        [event] = r.of("preview")
-        pages = dump_pages(event)
-        self.assertEqual(len(pages), event["pages"])
-        return event, pages
+        return preview_pages(self, db, job, org=org)
 
 
 class FormChoice(InfoCase):

@@ -9,8 +9,8 @@ import subprocess
 import unittest
 
 import evidence_fixtures as ev
-from harness import JobTestCase
-from privatecups import DEFAULT_QUEUE, PrivateCups
+from privatecups import DEFAULT_QUEUE, CupsServerCase
+from report_runs import ReportCase, dump_pages, run_report
 
 COVER, PAPER, BREAKDOWN, IMAGES = ("TprtreasonPPStitle", "Tfrm_rep_ReasonPaper_Ver5",
                                    "Tfrm_rep_Danga_Ver512", "Tfrm_Rep_Image_Ver5")
@@ -30,7 +30,7 @@ PLAN_LINKS = [(1, 1, 1), (1, 3, 1)]
 PAPER2_MESSAGES = [ev.INVALID, ev.UNSUPPORTED, ev.INVALID, ev.INVALID, ev.EMPTY]
 
 
-class ReasonCase(JobTestCase):
+class ReasonCase(ReportCase):
     def setUp(self):
         super().setUp()
         self.db = self.make_bid("bid.db", "--items", "30", "--parts", "2")
@@ -49,10 +49,7 @@ class ReasonCase(JobTestCase):
         self.item = list(self.papers[0][1:4])
 
     def run_job(self, job, *params, org="105", answers=()):
-        r = self.tabwell(org + self.db, job, *params, answers=answers)
-        self.assertEqual(r.code, 0, r.stderr)
-        self.assertEqual(r.errors(), [])
-        return r
+        return run_report(self, self.db, job, *params, org=org, answers=answers)
 
     def params(self, job, paper="1"):
         """The parameters of a job for the first item: paper number and evidence database
@@ -69,17 +66,7 @@ class ReasonCase(JobTestCase):
 
     @staticmethod
     def pages(event):
-        with open(event["text"], encoding="utf-8") as f:
-            pages = []
-            for line in f.read().split("\n"):
-                if line.startswith("=== page "):
-                    pages.append([])
-                elif pages and line:
-                    pages[-1].append(line.strip())
-        return pages
-
-    def lines(self, event):
-        return [line for page in self.pages(event) for line in page]
+        return [[line.strip() for line in page] for page in dump_pages(event)]
 
 
 class DocumentsPerCode(ReasonCase):
@@ -324,23 +311,12 @@ class Parameters(ReasonCase):
         self.assertEqual(r.of("preview"), [])
 
 
-class DirectPrint(ReasonCase):
+class DirectPrint(CupsServerCase, ReasonCase):
     """Job 21 hands every document to the default queue of a CUPS server, one job each."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.cups = PrivateCups().start()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.cups.stop()
 
     def test_job_21_prints_each_document_on_the_default_queue(self):
         before = len(self.cups.completed(DEFAULT_QUEUE))
-        r = self.tabwell("105" + self.db, "021", self.evidence,
-                         env={"CUPS_SERVER": self.cups.socket})
-        self.assertEqual(r.code, 0, r.stderr)
-        self.assertEqual(r.errors(), [])
+        r = run_report(self, self.db, "021", self.evidence, env={"CUPS_SERVER": self.cups.socket})
         self.assertEqual(r.of("preview"), [])
         prints = r.of("print")
         self.assertGreater(len(prints), 10)

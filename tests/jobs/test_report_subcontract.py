@@ -2,12 +2,9 @@
 128, 152, 154) end to end: the form each job and organisation gets, the texts of the rendered
 pages, the sums and ratios checked against sqlite3 on the same bid, and the no-data messages."""
 import datetime
-import os
-import shutil
 import sqlite3
 
-import harness
-from harness import JobTestCase
+from report_runs import ReportCase, dump_lines, refill, run_report
 
 # Work part 1: a group and five items (four taken into the subcontract), an overhead line at position
 # 1; work part 2: one item. Item 0002 is priced exactly at its design price, 0003 has no bid price,
@@ -81,57 +78,23 @@ def sqlite_ratio(con, x, y, suffix="%"):
     return ("0" if r == 0 else repr(r)) + suffix
 
 
-class SubcontractCase(JobTestCase):
+class SubcontractCase(ReportCase):
     def bid(self, statement=True):
         db = self.make_bid("bid.db", "--items", "0", "--parts", "1", "--bid-name", BID_NAME,
                            "--header", "BI_ConstCd=" + CONST_CD, "--header",
                            "BI_CoName=" + COMPANY)
-        with sqlite3.connect(db) as con:
-            for table in TABLES:
-                con.execute("DELETE FROM " + table)
-            if statement:
-                con.executescript(STATEMENT)
-        con.close()
+        refill(db, TABLES, STATEMENT if statement else None)
         return db
 
-    def org1_program(self, db):
-        """Organisation 1 reads the basic bid database beside the program: a prefix of our own."""
-        prefix = self.path("prefix")
-        program = os.path.join(prefix, "bin", "tabwell")
-        if not os.path.exists(program):
-            os.makedirs(os.path.join(prefix, "bin"))
-            os.makedirs(os.path.join(prefix, "data"))
-            shutil.copy2(harness.TABWELL, program)
-            build_lib = os.path.join(os.path.dirname(os.path.dirname(harness.TABWELL)), "lib")
-            os.symlink(build_lib, os.path.join(prefix, "lib"))
-        shutil.copy(db, os.path.join(prefix, "data", "basicbiddataPPS.db"))
-        return program
-
     def run_job(self, db, org, job, *params):
-        program = None
-        if org == "101":
-            program = self.org1_program(db)
-            db = "/nowhere.db"
-        r = self.tabwell(org + db, job, *params, program=program)
-        self.assertEqual(r.code, 0, r.stderr + str(r.events))
-        self.assertEqual(r.errors(), [])
-        return r
+        return run_report(self, db, job, *params, org=org)
 
     def printed(self, db, org, job, *params):
         """The preview event and the text dump's lines of a job that must print."""
         r = self.run_job(db, org, job, *params)
         self.assertEqual(r.messages(), [])
         [preview] = r.of("preview")
-        with open(preview["text"], encoding="utf-8") as f:
-            lines = [l for l in f.read().split("\n") if l and not l.startswith("=== page ")]
-        return preview, lines
-
-    def assertRuns(self, lines, *runs):
-        """Each run of texts is printed in this order, one right after the other."""
-        for run in runs:
-            run = list(run)
-            found = any(lines[i:i + len(run)] == run for i in range(len(lines)))
-            self.assertTrue(found, "%s not printed in order in\n%s" % (run, "\n".join(lines)))
+        return preview, dump_lines(preview)
 
 
 class CostStatements(SubcontractCase):

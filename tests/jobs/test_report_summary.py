@@ -8,7 +8,8 @@ import unittest
 
 import xlrd
 
-from harness import JobTestCase
+import report_runs
+from report_runs import ReportCase
 
 BID_NAME = "한빛초등학교 증축공사"
 COMPANY = "(주)새솔종합건설"
@@ -47,7 +48,7 @@ TABLES = ("Bid_Detail", "BID_DETAILADD", "Bid_DETAILAddqty", "Bid_Part", "BID_DE
           "BID_DETAIL_DEL", "BID_SUBCONTRACT")
 
 
-class SummaryCase(JobTestCase):
+class SummaryCase(ReportCase):
     def bid(self, *options, fixture=True):
         db = self.make_bid("bid.db", "--items", "0", "--parts", "1", "--bid-name", BID_NAME,
                            "--header", "BI_CoName=" + COMPANY, *options)
@@ -64,24 +65,10 @@ class SummaryCase(JobTestCase):
             return con.execute(query).fetchone()[0]
 
     def run_report(self, org, job, *params, answers=()):
-        r = self.tabwell(org + self.db, job, *params, answers=answers)
-        self.assertEqual(r.code, 0, r.stderr + str(r.events))
-        self.assertEqual(r.errors(), [])
+        r = report_runs.run_report(self, self.db, job, *params, org=org, answers=answers)
         previews = r.of("preview")
         self.assertEqual(len(previews), 1, r.events)
         return r, previews[0]
-
-    def lines(self, preview):
-        with open(preview["text"], encoding="utf-8") as f:
-            return [line for line in f.read().split("\n")
-                    if line and not line.startswith("=== page ")]
-
-    def assertRuns(self, lines, *runs):
-        """Each run of texts is printed in this order, one right after the other."""
-        for run in runs:
-            run = list(run)
-            found = any(lines[i:i + len(run)] == run for i in range(len(lines)))
-            self.assertTrue(found, "%s not printed in order in\n%s" % (run, "\n".join(lines)))
 
     def assertTotal(self, lines, name, count, query):
         """The last of the `count` texts after the row name `name` is the sum the database
