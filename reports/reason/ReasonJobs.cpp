@@ -6,6 +6,7 @@
 #include "reports/FieldFormats.h"
 #include "reports/Preview.h"
 #include "reports/SqlRows.h"
+#include "reports/evidence/EvidenceDb.h"
 #include "reports/reason/ReasonForms.h"
 
 #include <filesystem>
@@ -140,7 +141,7 @@ std::vector<TReasonRow> QueryRows(TJobContext& job, const TReasonJobDef& def, bo
 struct TEvidence {
     std::unique_ptr<TSqlDatabase> db;
     std::string path;
-    std::string missing; // the message when the named file is not there
+    std::string missing; // the message when the named file is not there or cannot serve
 };
 
 TEvidence OpenEvidence(const TJobContext& job, const TReasonJobDef& def) {
@@ -155,7 +156,11 @@ TEvidence OpenEvidence(const TJobContext& job, const TReasonJobDef& def) {
         return e;
     }
     e.db = std::make_unique<TSqlDatabase>(e.path, TSqlDatabase::ExistingOnly);
-    e.db->RunStatement("PRAGMA query_only = ON");
+    e.missing = def.docs.planDetails
+                    ? evidence::EvidenceDatabaseProblem(
+                          *e.db, named, {"Bid_Proof", "BID_PROOFCON", "BID_CONTRACTPROOFCON"})
+                    : evidence::EvidenceDatabaseProblem(*e.db, named, {"Bid_Proof", "BID_PROOFCON"});
+    if (e.missing.empty()) e.db->RunStatement("PRAGMA query_only = ON");
     return e;
 }
 
