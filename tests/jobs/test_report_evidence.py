@@ -247,6 +247,15 @@ class EvidenceReport(EvidenceCase):
                 self.assertEqual(r.messages(),
                                  ["증빙자료 데이터베이스를 사용할 수 없습니다: " + path + "\r" + cause])
                 self.assertEqual(r.of("preview"), [])
+        # One that another program holds locked says so.
+        locked = self.evidence({}, [], name="locked.db")
+        holder = sqlite3.connect(locked, isolation_level=None)
+        self.addCleanup(holder.close)
+        holder.execute("BEGIN EXCLUSIVE")
+        r = self.run_job("040", locked)
+        self.assertEqual(r.messages(), ["증빙자료 데이터베이스를 사용할 수 없습니다: " + locked +
+                                        "\r다른 프로그램이 데이터베이스를 사용하고 있습니다."])
+        self.assertEqual(r.of("preview"), [])
 
 
 class ProofPagesAndLists(EvidenceCase):
