@@ -1,5 +1,6 @@
 #include "reports/reason/ReasonJobs.h"
 
+#include "base/Text.h"
 #include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
 #include "platform/Paths.h"
@@ -9,6 +10,7 @@
 #include "reports/evidence/EvidenceDb.h"
 #include "reports/reason/ReasonForms.h"
 
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -78,6 +80,17 @@ const std::string& Param(const TJobContext& job, int n) {
     }
 }
 
+// The reason number a job names in sParam5: a whole number, blanks around it allowed.
+std::optional<long long> PaperNumber(const std::string& text) {
+    const std::string_view digits = TrimmedView(text);
+    long long number = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || digits.front() == '-' || ec != std::errc() ||
+        end != digits.data() + digits.size())
+        return std::nullopt;
+    return number;
+}
+
 // One row of the job's query.
 struct TReasonRow {
     TReasonItem item;
@@ -101,7 +114,7 @@ std::vector<TReasonRow> QueryRows(TJobContext& job, const TReasonJobDef& def, bo
         db.AddTextParam(":trade", job.sParam4);
         if (def.paperFilter && !job.sParam5.empty()) {
             sql += " AND R.BR_No = :paper";
-            db.AddTextParam(":paper", job.sParam5);
+            db.AddIntegerParam(":paper", PaperNumber(job.sParam5).value_or(-1));
         }
     }
     if (org4 && def.grouped)
@@ -350,12 +363,14 @@ std::optional<TReasonJobDef> FindReasonJob(int code) {
 }
 
 std::string CheckReasonParams(const TJobContext& job, const TReasonJobDef& def) {
-    if (def.requiredUpTo == 0) return {};
     bool complete = true;
     for (int n = 2; n <= def.requiredUpTo; ++n) complete = complete && !Param(job, n).empty();
-    if (complete) return {};
+    // A reason number that is no number would select nothing and print nothing without a word.
+    const bool paperIsNumber =
+        !def.paperFilter || job.sParam5.empty() || PaperNumber(job.sParam5).has_value();
+    if (complete && paperIsNumber) return {};
     std::string text = "파라미터를 확인하세요.(sParam1=" + job.sParam1;
-    for (int n = 2; n <= def.requiredUpTo; ++n)
+    for (int n = 2; n <= (paperIsNumber ? def.requiredUpTo : 5); ++n)
         text += ",sParam" + std::to_string(n) + "=" + Param(job, n);
     return text + ")";
 }

@@ -346,6 +346,21 @@ class Parameters(ReasonCase):
         r = self.run_job("054", *self.item, "1 OR 1=1", self.evidence)
         self.assertEqual(r.of("preview"), [])
 
+    def test_paper_number_that_is_no_number_shows_the_parameter_message(self):
+        part, item, trade = self.item
+        for job in ("010", "054"):
+            for paper in ("1 OR 1=1", "abc", "1.5"):
+                with self.subTest(job=job, paper=paper):
+                    r = self.run_job(job, part, item, trade, paper, self.evidence)
+                    self.assertEqual(r.messages(), [
+                        "파라미터를 확인하세요.(sParam1=%s,sParam2=%s,sParam3=%s,sParam4=%s,"
+                        "sParam5=%s)" % (job, part, item, trade, paper)])
+                    self.assertEqual(r.of("preview"), [])
+        # A number with blanks around it is still the number.
+        r = self.run_job("010", part, item, trade, " 1 ", self.evidence)
+        self.assertEqual(r.messages(), [])
+        self.assertNotEqual(r.of("preview"), [])
+
 
 class DirectPrint(ReasonCase):
     """Job 21 hands every document to the default queue of a CUPS server, one job each."""
