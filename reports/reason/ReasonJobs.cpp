@@ -169,10 +169,11 @@ TEvidence OpenEvidence(const TJobContext& job, const TReasonJobDef& def) {
         return e;
     }
     e.db = std::make_unique<TSqlDatabase>(e.path, TSqlDatabase::ExistingOnly);
+    using evidence::EvidenceDatabaseProblem;
     e.missing = def.docs.planDetails
-                    ? evidence::EvidenceDatabaseProblem(
-                          *e.db, named, {"Bid_Proof", "BID_PROOFCON", "BID_CONTRACTPROOFCON"})
-                    : evidence::EvidenceDatabaseProblem(*e.db, named, {"Bid_Proof", "BID_PROOFCON"});
+                    ? EvidenceDatabaseProblem(*e.db, named,
+                                              {"Bid_Proof", "BID_PROOFCON", "BID_CONTRACTPROOFCON"})
+                    : EvidenceDatabaseProblem(*e.db, named, {"Bid_Proof", "BID_PROOFCON"});
     if (e.missing.empty()) e.db->RunStatement("PRAGMA query_only = ON");
     return e;
 }
