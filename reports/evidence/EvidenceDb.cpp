@@ -7,15 +7,43 @@
 
 namespace tw::reports::evidence {
 
+std::string EvidenceDatabaseProblem(db::TSqlDatabase& db, const std::string& path,
+                                    std::initializer_list<const char*> tables) {
+    constexpr int kNotADatabase = 26; // SQLite's result code for such a file
+    const std::string unusable = "증빙자료 데이터베이스를 사용할 수 없습니다: " + path + "\r";
+    std::string missing;
+    try {
+        for (const char* table : tables) {
+            db.AddTextParam(":name", table);
+            if (db.OpenResult("SELECT 1 FROM sqlite_master WHERE type IN ('table', 'view') AND "
+                              "name = :name COLLATE NOCASE")
+                    ->RowTotal() == 0)
+                missing += (missing.empty() ? "" : ", ") + std::string(table);
+        }
+    } catch (const db::ESqlException& e) {
+        const std::string cause = (e.Code() & 0xff) == kNotADatabase
+                                      ? std::string("데이터베이스 파일이 아닙니다.")
+                                      : db::SqliteCause(e.Code());
+        return unusable + (cause.empty() ? std::string(e.what()) : cause);
+    }
+    return missing.empty() ? std::string() : unusable + "테이블이 없습니다: " + missing;
+}
+
 std::unique_ptr<db::TSqlDatabase> OpenEvidenceDatabase(const TJobContext& job,
-                                                       const std::string& path) {
+                                                       const std::string& path,
+                                                       std::initializer_list<const char*> tables) {
     const std::string file = path.empty() ? path : platform::FromStartFolder(path);
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
         job.ShowMessage("증빙자료 데이터베이스 파일을 찾을 수 없습니다.\r" + path);
         return nullptr;
     }
-    return bid::OpenExistingDatabase(file);
+    auto db = bid::OpenExistingDatabase(file);
+    if (const std::string problem = EvidenceDatabaseProblem(*db, path, tables); !problem.empty()) {
+        job.ShowMessage(problem);
+        return nullptr;
+    }
+    return db;
 }
 
 proof::ProofPicture ProofOfRow(const db::TSqlTable& row) {

@@ -5,16 +5,24 @@
 #include "job/JobContext.h"
 #include "reports/proof/ProofImage.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
 namespace tw::reports::evidence {
 
 // Opens an evidence database that must exist (a relative path is taken from the folder the
-// program was started in). A path that names no file creates nothing: the job shows a message
-// naming it and gets null.
+// program was started in). A path that names no file creates nothing, and a file that is no
+// database or lacks one of `tables` is not used: the job shows a message naming it and gets null.
 std::unique_ptr<db::TSqlDatabase> OpenEvidenceDatabase(const TJobContext& job,
-                                                       const std::string& path);
+                                                       const std::string& path,
+                                                       std::initializer_list<const char*> tables);
+
+// Why an opened evidence database cannot serve the job (no database at all, or without one of
+// `tables`), as the message that names `path`; empty when it can. Checked before anything prints,
+// so that a wrong file stops the job with a message rather than halfway through its documents.
+std::string EvidenceDatabaseProblem(db::TSqlDatabase& db, const std::string& path,
+                                    std::initializer_list<const char*> tables);
 
 // The picture of the current row of a result set with BP_ImageType, BP_Image and BP_ImageGIF;
 // a row whose BP_ImageType is NULL (no proof row joined) is a proof without image row.

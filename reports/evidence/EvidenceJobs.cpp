@@ -100,7 +100,8 @@ void RunEvidenceReport(TJobContext& job, int code) {
         return;
     }
     if (code != 48) {
-        job.dm.dbJob2 = OpenEvidenceDatabase(job, named ? job.sParam6 : job.sParam2);
+        job.dm.dbJob2 = OpenEvidenceDatabase(job, named ? job.sParam6 : job.sParam2,
+                                             {"Bid_Proof", "BID_PROOFCON"});
         if (!job.dm.dbJob2) return;
     }
 
@@ -152,7 +153,8 @@ void RunEvidenceReport(TJobContext& job, int code) {
 }
 
 void RunProofPages(TJobContext& job, int) {
-    job.dm.dbJob2 = OpenEvidenceDatabase(job, job.sParam2);
+    job.dm.dbJob2 =
+        OpenEvidenceDatabase(job, job.sParam2, {"Bid_ReasonPaper", "Bid_Proof", "BID_PROOFCON"});
     if (!job.dm.dbJob2) return;
     const auto rows = job.dm.dbJob2->OpenResult(
         "SELECT R.BR_EstimateGJ AS BR_ESTIMATEGJ, R.BP_Cd AS BP_CD, R.BR_No AS BR_NO, "
@@ -177,7 +179,9 @@ void RunProofPages(TJobContext& job, int) {
 }
 
 void RunProofList(TJobContext& job, int code) {
-    const auto evidence = OpenEvidenceDatabase(job, job.sParam2);
+    const auto evidence =
+        code == 61 ? OpenEvidenceDatabase(job, job.sParam2, {"Bid_Proof", "BID_PROOF_INFO"})
+                   : OpenEvidenceDatabase(job, job.sParam2, {"Bid_QtyProof", "BID_QTYPROOF_INFO"});
     if (!evidence) return;
     const char* sql =
         code == 61

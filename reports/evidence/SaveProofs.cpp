@@ -141,8 +141,9 @@ void RunSaveProofs(TJobContext& job, int) {
     }
     const fs::path base = platform::FromStartFolder(job.sParam3);
     try {
-        // A path that names no database says so in its own words rather than as a failed save.
-        job.dm.dbJob1 = OpenEvidenceDatabase(job, job.sParam2);
+        // A path that names no database says so in its own words rather than as a failed save;
+        // any other unusable file is a failed save.
+        job.dm.dbJob1 = OpenEvidenceDatabase(job, job.sParam2, {});
         if (!job.dm.dbJob1) {
             progress->Close();
             return;

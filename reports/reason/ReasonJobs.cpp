@@ -1,13 +1,16 @@
 #include "reports/reason/ReasonJobs.h"
 
+#include "base/Text.h"
 #include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
 #include "platform/Paths.h"
 #include "reports/FieldFormats.h"
 #include "reports/Preview.h"
 #include "reports/SqlRows.h"
+#include "reports/evidence/EvidenceDb.h"
 #include "reports/reason/ReasonForms.h"
 
+#include <charconv>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -77,6 +80,17 @@ const std::string& Param(const TJobContext& job, int n) {
     }
 }
 
+// The reason number a job names in sParam5: a whole number, blanks around it allowed.
+std::optional<long long> PaperNumber(const std::string& text) {
+    const std::string_view digits = TrimmedView(text);
+    long long number = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (digits.empty() || digits.front() == '-' || ec != std::errc() ||
+        end != digits.data() + digits.size())
+        return std::nullopt;
+    return number;
+}
+
 // One row of the job's query.
 struct TReasonRow {
     TReasonItem item;
@@ -100,7 +114,7 @@ std::vector<TReasonRow> QueryRows(TJobContext& job, const TReasonJobDef& def, bo
         db.AddTextParam(":trade", job.sParam4);
         if (def.paperFilter && !job.sParam5.empty()) {
             sql += " AND R.BR_No = :paper";
-            db.AddTextParam(":paper", job.sParam5);
+            db.AddIntegerParam(":paper", PaperNumber(job.sParam5).value_or(-1));
         }
     }
     if (org4 && def.grouped)
@@ -140,7 +154,7 @@ std::vector<TReasonRow> QueryRows(TJobContext& job, const TReasonJobDef& def, bo
 struct TEvidence {
     std::unique_ptr<TSqlDatabase> db;
     std::string path;
-    std::string missing; // the message when the named file is not there
+    std::string missing; // the message when the named file is not there or cannot serve
 };
 
 TEvidence OpenEvidence(const TJobContext& job, const TReasonJobDef& def) {
@@ -155,7 +169,12 @@ TEvidence OpenEvidence(const TJobContext& job, const TReasonJobDef& def) {
         return e;
     }
     e.db = std::make_unique<TSqlDatabase>(e.path, TSqlDatabase::ExistingOnly);
-    e.db->RunStatement("PRAGMA query_only = ON");
+    using evidence::EvidenceDatabaseProblem;
+    e.missing = def.docs.planDetails
+                    ? EvidenceDatabaseProblem(*e.db, named,
+                                              {"Bid_Proof", "BID_PROOFCON", "BID_CONTRACTPROOFCON"})
+                    : EvidenceDatabaseProblem(*e.db, named, {"Bid_Proof", "BID_PROOFCON"});
+    if (e.missing.empty()) e.db->RunStatement("PRAGMA query_only = ON");
     return e;
 }
 
@@ -345,12 +364,14 @@ std::optional<TReasonJobDef> FindReasonJob(int code) {
 }
 
 std::string CheckReasonParams(const TJobContext& job, const TReasonJobDef& def) {
-    if (def.requiredUpTo == 0) return {};
     bool complete = true;
     for (int n = 2; n <= def.requiredUpTo; ++n) complete = complete && !Param(job, n).empty();
-    if (complete) return {};
+    // A reason number that is no number would select nothing and print nothing without a word.
+    const bool paperIsNumber =
+        !def.paperFilter || job.sParam5.empty() || PaperNumber(job.sParam5).has_value();
+    if (complete && paperIsNumber) return {};
     std::string text = "파라미터를 확인하세요.(sParam1=" + job.sParam1;
-    for (int n = 2; n <= def.requiredUpTo; ++n)
+    for (int n = 2; n <= (paperIsNumber ? def.requiredUpTo : 5); ++n)
         text += ",sParam" + std::to_string(n) + "=" + Param(job, n);
     return text + ")";
 }

@@ -204,6 +204,45 @@ class EvidenceReport(EvidenceCase):
                 self.assertFalse(os.path.exists(missing))
                 self.assertEqual(r.of("preview"), [])
 
+    def test_evidence_file_that_cannot_serve_is_refused(self):
+        text = self.path("work", "text.db")
+        with open(text, "w", encoding="utf-8") as f:
+            f.write("이것은 데이터베이스가 아닙니다\n")
+        empty = self.path("work", "empty.db")
+        open(empty, "wb").close()
+        other = self.evidence({}, [], name="other.db")
+        with sqlite3.connect(other) as c:
+            c.execute("DROP TABLE BID_QTYPROOF_INFO")
+        trade = self.papers[1][3]
+        br = self.first_paper(trade)
+        part, detail = self.papers[br][:2]
+        not_db = "데이터베이스 파일이 아닙니다."
+        for path, job, params, cause in (
+                (text, "038", [part, detail, trade, str(br), text], not_db),
+                (text, "039", [text], not_db),
+                (text, "040", [text], not_db),
+                (text, "061", [text], not_db),
+                (empty, "038", [part, detail, trade, str(br), empty],
+                 "테이블이 없습니다: Bid_Proof, BID_PROOFCON"),
+                (empty, "040", [empty],
+                 "테이블이 없습니다: Bid_ReasonPaper, Bid_Proof, BID_PROOFCON"),
+                (empty, "062", [empty], "테이블이 없습니다: Bid_QtyProof, BID_QTYPROOF_INFO"),
+                (other, "062", [other], "테이블이 없습니다: BID_QTYPROOF_INFO")):
+            with self.subTest(path=os.path.basename(path), job=job):
+                r = self.run_job(job, *params)
+                self.assertEqual(r.messages(),
+                                 ["증빙자료 데이터베이스를 사용할 수 없습니다: " + path + "\r" + cause])
+                self.assertEqual(r.of("preview"), [])
+        # One that another program holds locked says so.
+        locked = self.evidence({}, [], name="locked.db")
+        holder = sqlite3.connect(locked, isolation_level=None)
+        self.addCleanup(holder.close)
+        holder.execute("BEGIN EXCLUSIVE")
+        r = self.run_job("040", locked)
+        self.assertEqual(r.messages(), ["증빙자료 데이터베이스를 사용할 수 없습니다: " + locked +
+                                        "\r다른 프로그램이 데이터베이스를 사용하고 있습니다."])
+        self.assertEqual(r.of("preview"), [])
+
 
 class ProofPagesAndLists(EvidenceCase):
     def test_job_40_prints_a_page_per_linked_proof(self):

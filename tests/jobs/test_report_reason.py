@@ -298,6 +298,29 @@ class Parameters(ReasonCase):
         self.assertEqual(r.of("preview"), [])
         self.assertFalse(os.path.exists(missing))
 
+    def test_evidence_file_that_cannot_serve_is_refused_before_anything_prints(self):
+        text = os.path.join(self.work, "text.db")
+        with open(text, "w", encoding="utf-8") as f:
+            f.write("이것은 데이터베이스가 아닙니다\n")
+        empty = os.path.join(self.work, "empty.db")
+        open(empty, "wb").close()
+        other = os.path.join(self.work, "other.db")
+        shutil.copyfile(self.evidence, other)
+        with sqlite3.connect(other) as c:
+            c.execute("DROP TABLE BID_PROOFCON")
+        for path, cause in ((text, "데이터베이스 파일이 아닙니다."),
+                            (empty, "테이블이 없습니다: Bid_Proof, BID_PROOFCON"),
+                            (other, "테이블이 없습니다: BID_PROOFCON")):
+            for job in ("010", "016", "022"):
+                if job == "022" and path == empty:  # its saving plans have proofs too
+                    cause += ", BID_CONTRACTPROOFCON"
+                with self.subTest(path=os.path.basename(path), job=job):
+                    self.evidence = path
+                    r = self.run_job(job, *self.params(job))
+                    self.assertEqual(r.messages(), [
+                        "증빙자료 데이터베이스를 사용할 수 없습니다: " + path + "\r" + cause])
+                    self.assertEqual(r.of("preview"), [])
+
     def test_evidence_database_is_only_read(self):
         def state():
             with open(self.evidence, "rb") as f:
@@ -309,6 +332,21 @@ class Parameters(ReasonCase):
     def test_paper_number_is_a_value_not_sql(self):
         r = self.run_job("054", *self.item, "1 OR 1=1", self.evidence)
         self.assertEqual(r.of("preview"), [])
+
+    def test_paper_number_that_is_no_number_shows_the_parameter_message(self):
+        part, item, trade = self.item
+        for job in ("010", "054"):
+            for paper in ("1 OR 1=1", "abc", "1.5"):
+                with self.subTest(job=job, paper=paper):
+                    r = self.run_job(job, part, item, trade, paper, self.evidence)
+                    self.assertEqual(r.messages(), [
+                        "파라미터를 확인하세요.(sParam1=%s,sParam2=%s,sParam3=%s,sParam4=%s,"
+                        "sParam5=%s)" % (job, part, item, trade, paper)])
+                    self.assertEqual(r.of("preview"), [])
+        # A number with blanks around it is still the number.
+        r = self.run_job("010", part, item, trade, " 1 ", self.evidence)
+        self.assertEqual(r.messages(), [])
+        self.assertNotEqual(r.of("preview"), [])
 
 
 class DirectPrint(CupsServerCase, ReasonCase):
