@@ -35,7 +35,7 @@ std::unique_ptr<db::TSqlDatabase> OpenEvidenceDatabase(const TJobContext& job,
     const std::string file = path.empty() ? path : platform::FromStartFolder(path);
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
-        job.ShowMessage("증빙자료 데이터베이스 파일을 찾을 수 없습니다.\r" + path);
+        job.ShowMessage("증빙자료 데이터베이스 파일을 찾을 수 없습니다: " + path);
         return nullptr;
     }
     auto db = bid::OpenExistingDatabase(file);

@@ -200,7 +200,7 @@ class EvidenceReport(EvidenceCase):
             with self.subTest(job=job):
                 r = self.run_job(job, *params)
                 self.assertEqual(r.messages(),
-                                 ["증빙자료 데이터베이스 파일을 찾을 수 없습니다.\r" + missing])
+                                 ["증빙자료 데이터베이스 파일을 찾을 수 없습니다: " + missing])
                 self.assertFalse(os.path.exists(missing))
                 self.assertEqual(r.of("preview"), [])
 

@@ -163,6 +163,6 @@ class SaveProofs(JobTestCase):
         self.assertEqual(r.messages(), ["파라미터(sParam2= , sParam3=)를 확인하세요!!!"])
         missing = self.path("work", "없는.db")
         r = self.save(missing)
-        self.assertEqual(r.messages(), ["증빙자료 데이터베이스 파일을 찾을 수 없습니다.\r" + missing])
+        self.assertEqual(r.messages(), ["증빙자료 데이터베이스 파일을 찾을 수 없습니다: " + missing])
         self.assertFalse(os.path.exists(missing))
         self.assertFalse(os.path.exists(self.out))
