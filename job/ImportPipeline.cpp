@@ -73,11 +73,12 @@ bool IsTextInNumber(const xls::TSheet& sheet, int col, int row) {
 
 bool EndsInConsonant(std::string_view label) {
     const std::u16string wide = codepage::Utf8ToUtf16(label);
-    if (wide.empty()) return false;
-    const char16_t last = wide.back();
+    // The particle follows the last syllable read: "노무비비율(%)" ends in 율, not in "(%)".
+    const auto last = std::find_if(wide.rbegin(), wide.rend(),
+                                   [](char16_t c) { return c >= 0xAC00 && c <= 0xD7A3; });
+    if (last == wide.rend()) return false;
     // Hangul syllables are composed as 0xAC00 + (initial × 21 + medial) × 28 + final.
-    if (last < 0xAC00 || last > 0xD7A3) return false;
-    return (last - 0xAC00) % 28 != 0;
+    return (*last - 0xAC00) % 28 != 0;
 }
 
 namespace {

@@ -181,6 +181,12 @@ class Job96(ExportCase):
         self.assertEqual(headers[6:10], ["노무비비율(%)", "노무비단가", "경비단가", "합계단가"])
         row, code = self.first_editable(db, exported)
         sql(db, "UPDATE Bid_Detail SET BD_ACode = ''")
+        # The particle follows the last syllable of the label (율), not its "(%)".
+        before = self.dump(db)
+        bad = copy_sheet(exported, self.path("bad.xls"), {(row, MPRICE): "12a"})
+        self.assert_refused(self.run_import(db, "113", bad),
+                            "%d번째 줄의 노무비비율(%%)(12a)은 문자가 허용되지 않습니다." % (row + 1),
+                            before, db)
         path = copy_sheet(exported, self.path("ratio.xls"), {
             (row, MPRICE): 12.345, (row, TOTAL): 10000.7, (row, CHANGE): 0})
         r = self.run_import(db, "113", path)
