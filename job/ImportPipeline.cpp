@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace tw::imports {
@@ -186,11 +187,19 @@ bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& f
 
 namespace {
 
-// The crash test of the write-back: the process ends itself, as a power cut would, once the
-// grid row this variable names has been written. Every validated import writes through here.
+// A test hook for the crash test of the write-back: the process ends itself, as a power cut
+// would, once the grid row this variable names has been written. Every validated import writes
+// through here, so anything but a plain row number (digits only, at least 1) is ignored: a
+// stray value must never end a user's import half-way.
 int KillAfterRow() {
     const char* value = std::getenv("TABWELL_TEST_KILL_AFTER_ROW");
-    return value != nullptr ? std::atoi(value) : -1;
+    if (value == nullptr || *value == '\0' || std::strlen(value) > 9) return -1;
+    int row = 0;
+    for (const char* c = value; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return -1;
+        row = row * 10 + (*c - '0');
+    }
+    return row > 0 ? row : -1;
 }
 
 std::string ExceptionText(const TValidatedImport& job) {
