@@ -412,9 +412,11 @@ std::unique_ptr<TSqlTable> TSqlDatabase::OpenResult(std::string_view sql) {
     return table;
 }
 
-sqlite3_stmt* TSqlDatabase::KeptStatement(std::string_view sql) {
+sqlite3_stmt* TSqlDatabase::KeptStatement(std::string_view sql, bool& reused) {
+    reused = true;
     for (TKeptStatement& kept : fKept)
         if (kept.sql == sql) return kept.stmt.get();
+    reused = false;
     // A few texts are enough for the writers of one job.
     constexpr std::size_t kKeptStatements = 8;
     Statement stmt = Prepare(sql);
@@ -425,7 +427,8 @@ sqlite3_stmt* TSqlDatabase::KeptStatement(std::string_view sql) {
 
 void TSqlDatabase::RunStatement(std::string_view sql) {
     UsedUpParams usedUp{fParams};
-    sqlite3_stmt* stmt = KeptStatement(sql);
+    bool reused = false;
+    sqlite3_stmt* stmt = KeptStatement(sql, reused);
     // Reset whatever way this run ends: a kept statement holds no lock and no values of a run.
     struct Reset {
         sqlite3_stmt* stmt;
@@ -436,7 +439,13 @@ void TSqlDatabase::RunStatement(std::string_view sql) {
     } reset{stmt};
     BindParams(stmt);
     fParams.clear();
-    if (sqlite3_step(stmt) != SQLITE_DONE) Fail("Error executing SQL statement", sql, stmt);
+    if (sqlite3_step(stmt) == SQLITE_DONE) return;
+    const int code = sqlite3_errcode(fDb.get());
+    const std::string text = LongForm("Error executing SQL statement", sql);
+    // A kept statement is prepared again inside the step after a schema change: a text that
+    // no longer prepares fails as it would have if prepared afresh.
+    if (reused && code == SQLITE_ERROR) Prepare(sql);
+    throw ESqlException(text, code);
 }
 
 // Transaction control leaves the pending parameters to the statement they were added for.

@@ -150,7 +150,8 @@ private:
         std::string sql;
         Statement stmt;
     };
-    sqlite3_stmt* KeptStatement(std::string_view sql);
+    // `reused`: the statement was kept from an earlier run, not prepared now.
+    sqlite3_stmt* KeptStatement(std::string_view sql, bool& reused);
 
     std::string fPath;
     std::unique_ptr<sqlite3, Closer> fDb;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace tw::imports {
@@ -73,11 +74,12 @@ bool IsTextInNumber(const xls::TSheet& sheet, int col, int row) {
 
 bool EndsInConsonant(std::string_view label) {
     const std::u16string wide = codepage::Utf8ToUtf16(label);
-    if (wide.empty()) return false;
-    const char16_t last = wide.back();
+    // The particle follows the last syllable read: "노무비비율(%)" ends in 율, not in "(%)".
+    const auto last = std::find_if(wide.rbegin(), wide.rend(),
+                                   [](char16_t c) { return c >= 0xAC00 && c <= 0xD7A3; });
+    if (last == wide.rend()) return false;
     // Hangul syllables are composed as 0xAC00 + (initial × 21 + medial) × 28 + final.
-    if (last < 0xAC00 || last > 0xD7A3) return false;
-    return (last - 0xAC00) % 28 != 0;
+    return (*last - 0xAC00) % 28 != 0;
 }
 
 namespace {
@@ -185,11 +187,19 @@ bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& f
 
 namespace {
 
-// The crash test of the write-back: the process ends itself, as a power cut would, once the
-// grid row this variable names has been written. Every validated import writes through here.
+// A test hook for the crash test of the write-back: the process ends itself, as a power cut
+// would, once the grid row this variable names has been written. Every validated import writes
+// through here, so anything but a plain row number (digits only, at least 1) is ignored: a
+// stray value must never end a user's import half-way.
 int KillAfterRow() {
     const char* value = std::getenv("TABWELL_TEST_KILL_AFTER_ROW");
-    return value != nullptr ? std::atoi(value) : -1;
+    if (value == nullptr || *value == '\0' || std::strlen(value) > 9) return -1;
+    int row = 0;
+    for (const char* c = value; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') return -1;
+        row = row * 10 + (*c - '0');
+    }
+    return row > 0 ? row : -1;
 }
 
 std::string ExceptionText(const TValidatedImport& job) {

@@ -282,6 +282,20 @@ TEST_F(SqlDbTest, AStatementRunAgainStartsAfresh) {
     db.AddIntegerParam(":n", 4);
     db.RunStatement(insert);
     EXPECT_EQ(db.OpenResult("SELECT count(*) FROM t")->IntegerAt(0), 1);
+    // A text that no longer prepares after a schema change fails as a text never run before.
+    db.RunStatement("DROP TABLE t");
+    db.AddIntegerParam(":n", 5);
+    EXPECT_EQ(MessageOf([&] { db.RunStatement(insert); }),
+              "Error executing SQL.\rError [1]: SQL error or missing database.\r"
+              "\"INSERT INTO t VALUES (:n, :s)\": no such table: t");
+    // One that still prepares reports its own failure while stepping.
+    db.RunStatement("CREATE TABLE t (n INTEGER UNIQUE, s TEXT)");
+    db.AddIntegerParam(":n", 5);
+    db.RunStatement(insert);
+    db.AddIntegerParam(":n", 5);
+    EXPECT_EQ(MessageOf([&] { db.RunStatement(insert); }),
+              "Error executing SQL statement.\rError [19]: Abort due to contraint violation.\r"
+              "\"INSERT INTO t VALUES (:n, :s)\": UNIQUE constraint failed: t.n");
 }
 
 TEST_F(SqlDbTest, OnlyTheFirstStatementRuns) {

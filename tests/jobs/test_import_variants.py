@@ -125,6 +125,16 @@ class Job96(ExportCase):
         self.assertEqual(r.code, 0, r.stderr + str(r.events))
         self.assert_round_trip(db, kept, 2.3456)
 
+    def test_the_kill_hook_ignores_anything_but_a_plain_row_number(self):
+        db, exported = exported_sheet(self, "096")
+        path, kept, edits = self.fill(db, exported, 1, lambda s, r: s.cell_value(r, SEQ))
+        first = min(r for (r, c) in edits)
+        for value in ["%dx" % first, "%d.5" % first, " %d" % first, "", "0", "-1"]:
+            r = self.tabwell("105" + db, "096", "1", answers=["open " + path],
+                             env={"TABWELL_TEST_KILL_AFTER_ROW": value})
+            self.assertEqual(r.code, 0, repr(value) + r.stderr + str(r.events))
+        self.assert_round_trip(db, kept, 2.3456)
+
     def test_organisation_10_reads_only_its_own_stamped_sheets(self):
         db, exported = exported_sheet(self, "096", org="110")
         sheet = xlrd.open_workbook(exported).sheet_by_index(0)
@@ -181,6 +191,12 @@ class Job96(ExportCase):
         self.assertEqual(headers[6:10], ["노무비비율(%)", "노무비단가", "경비단가", "합계단가"])
         row, code = self.first_editable(db, exported)
         sql(db, "UPDATE Bid_Detail SET BD_ACode = ''")
+        # The particle follows the last syllable of the label (율), not its "(%)".
+        before = self.dump(db)
+        bad = copy_sheet(exported, self.path("bad.xls"), {(row, MPRICE): "12a"})
+        self.assert_refused(self.run_import(db, "113", bad),
+                            "%d번째 줄의 노무비비율(%%)(12a)은 문자가 허용되지 않습니다." % (row + 1),
+                            before, db)
         path = copy_sheet(exported, self.path("ratio.xls"), {
             (row, MPRICE): 12.345, (row, TOTAL): 10000.7, (row, CHANGE): 0})
         r = self.run_import(db, "113", path)
