@@ -307,7 +307,7 @@ class Job115And120(SubcontractCase):
 class Job126(SubcontractCase):
     QTY, PRICES = 6, (7, 9, 11)
 
-    def spec(self, db, industry=INDUSTRY):
+    def industry_rows(self, db, industry=INDUSTRY):
         return {(r[0], r[1]): r[2:] for r in query(
             db, "SELECT BP_Cd, BD_DetailCd, BD_QTY, BD_SUBMPRICE, BD_SUBLPRICE, BD_SUBEPRICE, "
                 "BD_SUBTPRICE, BD_SUBMCOST, BD_SUBLCOST, BD_SUBECOST, BD_SUBTCOST FROM "
@@ -365,7 +365,7 @@ class Job126(SubcontractCase):
         self.assertEqual((dialog["dialog"], dialog["filename"], dialog["filter"]),
                          ("Odlgsuncontmsg", "하도급계약내역서_",
                           "하도급계약내역서 Excel 파일|하도급계약내역서_*.xls"))
-        stored = self.spec(db)
+        stored = self.industry_rows(db)
         self.assertEqual(set(stored), set(kept))
         for key, qty in kept.items():
             # Organisation 5: prices to one decimal, the total to one decimal.
@@ -400,7 +400,7 @@ class Job126(SubcontractCase):
                 path = copy_sheet(book.path, self.path("w.xls"), edits)
                 r = self.run_import(db, org, "126", [INDUSTRY], path)
                 self.assert_passed(r)
-                self.assertEqual(self.spec(db), {key: tuple([1.5] + expected)})
+                self.assertEqual(self.industry_rows(db), {key: tuple([1.5] + expected)})
 
     def editable_rows(self, db, path):
         """(sheet row, (part, detail code)) of the editable items on a job 125 sheet."""
@@ -453,7 +453,7 @@ class Job126(SubcontractCase):
         path = copy_sheet(book.path, self.path("o1.xls"), edits)
         r = self.run_import(db, "101", "126", [INDUSTRY], path)
         self.assert_passed(r)
-        self.assertEqual(set(self.spec(db)), kept - {flagged})
+        self.assertEqual(set(self.industry_rows(db)), kept - {flagged})
 
     def test_organisation_10_reads_only_its_own_stamped_sheets(self):
         db, exported = exported_sheet(self, "126", org="110")
@@ -507,7 +507,7 @@ class Job126(SubcontractCase):
         # Read for part 1, whose rows come first: part 2's rows stay; prices in whole numbers.
         r = self.run_import(db, "105", "151", [INDUSTRY, "", "1"], path)
         self.assert_passed(r)
-        stored = self.spec(db)
+        stored = self.industry_rows(db)
         self.assertEqual({stored[key][:2] for key in keys if key[0] == "1"}, {(1, 10)})
         self.assertEqual({key[1]: row[:2] for key, row in stored.items() if key[0] == "2"},
                          {code: (1, 5) for code in part2})
