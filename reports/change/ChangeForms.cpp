@@ -237,9 +237,7 @@ void SizeCalcRow(report::DataForm& form) {
     for (const auto& bound : form.Elements().Fields(BandType::Detail)) {
         const report::Label& l = *bound.label;
         if (!l.wordWrap || l.caption.empty()) continue;
-        const auto lines = double(report::WrapLines({l.caption}, l.font, l.width).size());
-        const double lineHeight = report::LineHeight(l.font);
-        height = std::max(height, lines * lineHeight + (lines - 1) * l.lineGap + 2 * kPad);
+        height = std::max(height, l.TextHeight() + 2 * kPad);
     }
     height = std::ceil(height / (kRow / 2) - 1e-6) * (kRow / 2);
     band.height = height;

@@ -525,16 +525,7 @@ void TBidDetailReport::FitNumbers() {
 void TBidDetailReport::SizeRow() {
     auto needed = [](const Label* l) {
         if (l == nullptr || !l->enabled || !l->wordWrap || l->caption.empty()) return 0.0;
-        std::vector<std::string> paragraphs(1);
-        for (const char ch : l->caption) {
-            if (ch == '\n')
-                paragraphs.emplace_back();
-            else if (ch != '\r')
-                paragraphs.back() += ch;
-        }
-        const auto lines = double(report::WrapLines(paragraphs, l->font, l->width).size());
-        const double lineHeight = report::LineHeight(l->font);
-        return lineHeight + (lines - 1) * (lineHeight + l->lineGap) + 2 * kTextPad;
+        return l->TextHeight() + 2 * kTextPad;
     };
     // Heights in whole printed lines, so that rows keep to the grid of their numbers.
     auto lines = [](double height) { return std::ceil(height / kLine - 1e-6) * kLine; };

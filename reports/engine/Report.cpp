@@ -44,11 +44,21 @@ void EmitText(EmitContext& c, const std::string& text, const Font& font, const R
 
 } // namespace
 
+std::vector<std::string> Label::PrintedLines(const std::string& text) const {
+    auto lines = SplitLines(text);
+    if (wordWrap && !autoSize) lines = WrapLines(lines, font, width);
+    return lines;
+}
+
+double Label::TextHeight() const {
+    const double lineHeight = LineHeight(font);
+    return lineHeight + (lineHeight + lineGap) * double(PrintedLines(caption).size() - 1);
+}
+
 void Label::Emit(EmitContext& c) const {
     std::string text = caption;
     if (data == SystemData::PageNumber) text += std::to_string(c.pageNumber);
-    auto lines = SplitLines(text);
-    if (wordWrap && !autoSize) lines = WrapLines(lines, font, width);
+    const auto lines = PrintedLines(text);
     const double lineHeight = LineHeight(font);
     const double pitch = lineHeight + lineGap;
     const double textHeight = lineHeight + pitch * double(lines.size() - 1);

@@ -99,7 +99,13 @@ public:
     std::uint32_t textColor = 0x000000;
     SystemData data = SystemData::None; // appended to the caption
 
+    // Height of the caption's lines as they print (wrapped at the width when wordWrap applies),
+    // without the frame; rows that grow with their texts size themselves by it.
+    double TextHeight() const;
     void Emit(EmitContext& context) const override;
+
+private:
+    std::vector<std::string> PrintedLines(const std::string& text) const;
 };
 
 // Multi-line text wrapped at word boundaries to the element's width.

@@ -339,16 +339,7 @@ private:
     static double Needed(const report::Element& element) {
         const auto* l = dynamic_cast<const report::Label*>(&element);
         if (l == nullptr || !l->enabled || !l->wordWrap || l->caption.empty()) return 0;
-        std::vector<std::string> paragraphs(1);
-        for (const char ch : l->caption) {
-            if (ch == '\n')
-                paragraphs.emplace_back();
-            else if (ch != '\r')
-                paragraphs.back() += ch;
-        }
-        const auto lines = double(report::WrapLines(paragraphs, l->font, l->width).size());
-        const double lineHeight = report::LineHeight(l->font);
-        return lineHeight + (lines - 1) * (lineHeight + l->lineGap) + 2 * kTextPad;
+        return l->TextHeight() + 2 * kTextPad;
     }
 
     report::Band& band_;

@@ -95,16 +95,7 @@ void StretchRow(report::Band& detail, double least) {
     for (const auto& e : detail.Elements()) {
         const auto* label = dynamic_cast<const report::Label*>(e.get());
         if (!label || !label->enabled || !label->wordWrap || label->autoSize) continue;
-        std::vector<std::string> lines;
-        std::size_t from = 0;
-        for (std::size_t at; (at = label->caption.find('\n', from)) != std::string::npos;
-             from = at + 1)
-            lines.push_back(label->caption.substr(from, at - from));
-        lines.push_back(label->caption.substr(from));
-        const auto wrapped = report::WrapLines(lines, label->font, label->width);
-        const double need = label->top + report::LineHeight(label->font) *
-                                              static_cast<double>(wrapped.size()) +
-                            2 * kPad;
+        const double need = label->top + label->TextHeight() + 2 * kPad;
         height = std::max(height, need);
     }
     detail.height = height;
