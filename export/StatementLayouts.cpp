@@ -1,5 +1,6 @@
 #include "export/StatementDef.h"
 
+#include "base/OneOf.h"
 #include "base/Text.h"
 
 #include <cstdint>
@@ -157,12 +158,6 @@ TStatementColumn Column(F field, const char* header, int width, K kind, int form
 
 void Add(TColumns& layout, std::initializer_list<TStatementColumn> part) {
     Append(layout, std::vector<TStatementColumn>(part));
-}
-
-bool OneOf(int value, std::initializer_list<int> values) {
-    for (int v : values)
-        if (v == value) return true;
-    return false;
 }
 
 const char* ACodeHeader(const TGlobal& g) {

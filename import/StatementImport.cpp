@@ -1,5 +1,6 @@
 #include "import/StatementImport.h"
 
+#include "base/OneOf.h"
 #include "base/Text.h"
 #include "base/u_SysLib.h"
 #include "bid/u_dm_main.h"
@@ -24,12 +25,6 @@ constexpr const char* kGridMessage = "입찰내역을 나타내는 그리드에 
 using TKinds = std::vector<std::string_view>;
 using TOrgs = std::vector<int>;
 
-bool OneOf(std::string_view value, const TKinds& set) {
-    return std::find(set.begin(), set.end(), value) != set.end();
-}
-bool OneOf(int value, const TOrgs& set) {
-    return std::find(set.begin(), set.end(), value) != set.end();
-}
 
 bool IsJudgeWayWithDesignQuantity(int judgeWay) {
     return judgeWay == 3 || judgeWay == 4;

@@ -5,6 +5,7 @@
 // that lists the newly registered items beside the part's rows.
 #include "import/StatementImport.h"
 
+#include "base/OneOf.h"
 #include "base/Text.h"
 #include "base/u_SysLib.h"
 #include "bid/OriginStamp.h"
@@ -47,12 +48,6 @@ enum : int {
 using TKinds = std::vector<std::string_view>;
 using TOrgs = std::vector<int>;
 
-bool OneOf(std::string_view value, const TKinds& set) {
-    return std::find(set.begin(), set.end(), value) != set.end();
-}
-bool OneOf(int value, const TOrgs& set) {
-    return std::find(set.begin(), set.end(), value) != set.end();
-}
 
 // A price column as the checks and their messages see it.
 struct TPriceColumn {

@@ -4,6 +4,7 @@
 // Every value is bound; the rows an import replaces are deleted inside its one transaction.
 #include "import/SubcontractImports.h"
 
+#include "base/OneOf.h"
 #include "base/Text.h"
 #include "base/u_SysLib.h"
 #include "bid/OriginStamp.h"
@@ -37,12 +38,6 @@ constexpr std::array<const char*, 3> kSubPriceLabels = {"하도급재료비단�
 
 using TOrgs = std::vector<int>;
 
-bool OneOf(int value, const TOrgs& set) {
-    return std::find(set.begin(), set.end(), value) != set.end();
-}
-bool OneOf(std::string_view value, std::initializer_list<std::string_view> set) {
-    return std::find(set.begin(), set.end(), value) != set.end();
-}
 
 // What every job's rules and writers see.
 struct TSubJob {
