@@ -62,6 +62,10 @@ def changed(shot, table, where, values):
     cols, rows = shot[table]
     new = collections.Counter()
     hits = 0
+    # Column names as SQL reads them, whatever their case.
+    name = {c.lower(): c for c in cols}
+    where = {name[k.lower()]: v for k, v in where.items()}
+    values = {name[k.lower()]: v for k, v in values.items()}
     for row, n in rows.items():
         d = dict(zip(cols, row))
         if all(str(d[k]) == str(v) for k, v in where.items()):
@@ -100,8 +104,8 @@ class Edit:
     the (table, where, values) changes that must follow, none when the column is read but
     not kept."""
 
-    def __init__(self, col, value, expect):
-        self.col, self.value, self.expect = col, value, expect
+    def __init__(self, col, value, expect, key=None):
+        self.col, self.value, self.expect, self.key = col, value, expect, key
 
 
 def plus(n):
@@ -177,11 +181,12 @@ class Trip:
     with its, where the key of a sheet row is, the row to edit and the edits."""
 
     def __init__(self, name, export, imp, org="105", options=(), setup=(), key_col=1,
-                 key=ITEM, edits=(), refused=None, check=None, keep_sample=False):
+                 key=ITEM, edits=(), refused=None, check=None, keep_sample=False, save_name=""):
         self.name, self.export, self.imp, self.org = name, export, imp, org
         self.options, self.setup, self.key_col, self.key = options, setup, key_col, key
         self.edits, self.refused, self.check = edits, refused, check
         self.keep_sample = keep_sample
+        self.save_name = save_name  # for an export that proposes no name
 
 
 JW3 = ("--judge-way", "3")
@@ -210,18 +215,30 @@ def org13_total(col):
         {"BD_TPrice": new, "BD_LPrice": ratio_labour(t.item(key)["BD_MPrice"], new)})])
 
 
+def stored(shot, table, column):
+    """detail code -> a column of the part's rows of a table, as a snapshot holds them."""
+    cols, rows = shot[table]
+    return {d["BD_DetailCd"]: d[column] for d in (dict(zip(cols, r)) for r in rows)
+            if d["BP_Cd"] == PART}
+
+
+def item_quantities(run, added=False):
+    with sqlite3.connect(run.db) as c:
+        return dict(c.execute(
+            "SELECT d.BD_DetailCd, IFNULL(d.BD_Qty, 0) + %s FROM Bid_Detail d LEFT JOIN "
+            "Bid_DETAILAddqty q ON q.BP_Cd = d.BP_Cd AND q.BD_DetailCd = d.BD_DetailCd "
+            "WHERE d.BP_Cd = ?" % ("IFNULL(q.BD_ADDQTY, 0)" if added else "0"), (PART,)))
+
+
 def recomputed_amounts(run, before, after):
     """Job 98 writes every subcontract amount as the item quantity × the price, cut to whole
     won, whatever the sheet holds; the stored amount may have been summed from the three
     amounts, a won apart."""
     expected = before
-    with sqlite3.connect(run.db) as c:
-        rows = c.execute("SELECT s.BD_DetailCd, d.BD_Qty, s.BD_SUBTPRICE FROM BID_SUBCONTRACT s "
-                         "JOIN Bid_Detail d ON d.BP_Cd = s.BP_Cd AND d.BD_DetailCd = "
-                         "s.BD_DetailCd WHERE s.BP_Cd = ?", (PART,)).fetchall()
-    for key, qty, price in rows:
+    qty = item_quantities(run)
+    for key, price in stored(before, "BID_SUBCONTRACT", "BD_SUBTPRICE").items():
         expected = changed(expected, "BID_SUBCONTRACT", {"BP_Cd": PART, "BD_DetailCd": key},
-                           {"BD_SUBTCOST": cut(qty * price, 0)})
+                           {"BD_SUBTCOST": cut(qty[key] * price, 0)})
     return expected
 
 
@@ -306,19 +323,18 @@ def rebuilt_from_totals(run, before, after):
     cols, rows = before["BID_SUBCONTRACT"]
     kept = collections.Counter({r: n for r, n in rows.items()
                                 if dict(zip(cols, r))["BP_Cd"] != PART})
+    prices = stored(before, "BID_SUBCONTRACT", "BD_SUBTPRICE")
+    qty = item_quantities(run, added=True)
     with sqlite3.connect(run.db) as c:
-        items = c.execute(
-            "SELECT d.BD_DetailCd, d.BD_Class, d.BD_Kind, IFNULL(d.BD_Qty, 0) + "
-            "IFNULL(q.BD_ADDQTY, 0), s.BD_SUBTPRICE FROM Bid_Detail d LEFT JOIN "
-            "Bid_DETAILAddqty q ON q.BP_Cd = d.BP_Cd AND q.BD_DetailCd = d.BD_DetailCd "
-            "LEFT JOIN BID_SUBCONTRACT s ON s.BP_Cd = d.BP_Cd AND s.BD_DetailCd = "
-            "d.BD_DetailCd WHERE d.BP_Cd = ?", (PART,)).fetchall()
+        items = c.execute("SELECT BD_DetailCd, BD_Class, BD_Kind FROM Bid_Detail "
+                          "WHERE BP_Cd = ?", (PART,)).fetchall()
     flagged = set()
-    for key, cls, kind, qty, price in items:
-        if cls == "S" and kind in ("0", "5", "8") and price and price > 0 and qty != 0:
+    for key, cls, kind in items:
+        price = prices.get(key)
+        if cls == "S" and kind in ("0", "5", "8") and price and price > 0 and qty[key] != 0:
             row = dict.fromkeys(cols)
             row.update(BP_Cd=PART, BD_DetailCd=key, BD_SUBTPRICE=price,
-                       BD_SUBTCOST=cut(qty * price, 0))
+                       BD_SUBTCOST=cut(qty[key] * price, 0))
             kept[tuple(row[c] for c in cols)] += 1
             flagged.add(key)
     shot["BID_SUBCONTRACT"] = (cols, kept)
@@ -326,6 +342,65 @@ def rebuilt_from_totals(run, before, after):
         shot = changed(shot, "Bid_Detail", {"BP_Cd": PART, "BD_DetailCd": key},
                        {"BD_SUBCONT": 1 if key in flagged else 0})
     return shot
+
+
+def cost_line(column):
+    """Job 135: a line of the subcontract cost sheet, by the detail code of its line."""
+    def expect(t, key, new):
+        return [("BID_COSTACOUNT", {"BD_INDUSTRYCODE": INDUSTRY, "BD_DetailCd": "1000039"},
+                 {column: new})]
+    return expect
+
+
+def investment(column):
+    """Job 135: a direct cost line sets the industry's investment amount from the surveyed
+    amount, and their sum."""
+    def expect(t, key, new):
+        row = sub_row(t, key, "BID_INDUSTRYINVERST", {"BD_INDUSTRYCODE": INDUSTRY})
+        row[column] = new
+        return [("BID_INDUSTRYINVERST", {"BD_INDUSTRYCODE": INDUSTRY},
+                 {column: new, "BD_INVESTCOST": row["BD_INVMCOST"] + row["BD_INVLCOST"] +
+                  row["BD_INVECOST"]})]
+    return expect
+
+
+def renumbered_breakdown(paper):
+    """Job 4 deletes the reason paper's breakdown and inserts its lines again: codes after the
+    largest left, line numbers by 100 from 100 (the stored numbering is not kept, nor the column
+    the insert does not name)."""
+    def check(run, before, after):
+        shot = dict(before)
+        cols, rows = before["Bid_DanGa"]
+        ours = sorted((r for r in rows if dict(zip(cols, r))["BR_No"] == paper),
+                      key=lambda r: dict(zip(cols, r))["BDG_CD"])
+        left = collections.Counter({r: n for r, n in rows.items() if r not in ours})
+        code = max(dict(zip(cols, r))["BDG_CD"] for r in left)
+        for n, r in enumerate(ours, 1):
+            d = dict(zip(cols, r))
+            d.update(BDG_CD=code + n, BDG_No=100 * n, BDG_BPNo=None)
+            left[tuple(d[c] for c in cols)] += 1
+        shot["Bid_DanGa"] = (cols, left)
+        return shot
+    return check
+
+
+def proof_text(table, number, column):
+    return lambda t, key, new: [(table, {number: key}, {column: new})]
+
+
+def breakdown_line(column):
+    """Job 4: an amount of a breakdown line, and the line's total."""
+    def expect(t, key, new):
+        row = sub_row(t, key, "Bid_DanGa", {"BR_No": 1, "BDG_Detail": key})
+        row[column] = new
+        return [("Bid_DanGa", {"BR_No": 1, "BDG_Detail": key},
+                 {column: new, "BDG_TCost": row["BDG_MCost"] + row["BDG_LCost"] +
+                  row["BDG_ECost"]})]
+    return expect
+
+
+def text_edit(suffix=" 수정"):
+    return lambda old: str(old) + suffix
 
 
 def whole_shares(table, title=None):
@@ -462,9 +537,15 @@ CASES = [
     Trip("150-151 org5", ("150", [PART, INDUSTRY]), ("151", [INDUSTRY, "", PART]),
          options=JW6 + KIND2, edits=sub_edits(6, 7, "BID_INDUSTRYPARTSPEC", INDUSTRY)),
 
-    # The subcontract cost sheet (134) read by job 135.
+    # The subcontract cost sheet (134) read by job 135: the lines by their names; the direct
+    # material line goes to the industry's investment amounts, the others to their lines.
     Trip("134-135 org5", ("134", [PART, INDUSTRY, "철근콘크리트공사업"]), ("135", [PART, INDUSTRY]),
-         options=JW6, key_col=None),
+         options=JW6, key_col=0, key="산재보험료",
+         edits=[Edit(c, plus(1000), cost_line(column))
+                for c, column in ((1, "BC_SURCOST"), (2, "BC_TCOST"), (3, "BC_SUBTCOST"))] + [
+             Edit(1, plus(1000), investment("BD_INVMCOST"), key="직접재료비"),
+             Edit(1, plus(1000), investment("BD_INVLCOST"), key="직접노무비"),
+             Edit(1, plus(1000), investment("BD_INVECOST"), key="산출경비")]),
 
     # The statement variants: organisation 1 under judge way 7 (132 -> 114), the sub-contract
     # work types (136 -> 137 under judge way 6, 136 -> 140 under 14, 139 -> 140 under 7), the
@@ -484,6 +565,23 @@ CASES = [
          key_col=0, edits=[not_kept(5)] + prices(6)),
     Trip("158-159 org5 jw6", ("158", [PART, "1"]), ("159", [PART, "1"]), options=JW6,
          key_col=0, key=SUB_ITEM, edits=prices(5)),
+
+    # The unit-price breakdown of a reason paper (3 -> 4, the bid as its second database) and
+    # the proof list's texts (84 -> 85, the bid as the proof database).
+    Trip("3-4", ("003", ["1"]), ("004", ["1", "{db}"]), key_col=0, save_name="단가.xls",
+         key="노무비: 시중노임 적용", check=renumbered_breakdown(1),
+         edits=[Edit(c, plus(1000.5), breakdown_line(column))
+                for c, column in ((1, "BDG_MCost"), (2, "BDG_LCost"), (3, "BDG_ECost"))]),
+    Trip("84-85 bid proofs", ("084", ["1", "", "{db}"]), ("085", ["1", "", "{db}"]), key_col=0,
+         key="1",
+         edits=[Edit(c, text_edit(), proof_text("BID_PROOF_INFO", "BP_NO", column))
+                for c, column in ((2, "BP_CONTENT"), (3, "BP_DESIGNVALUE"), (4, "BP_BIDVALUE"),
+                                  (5, "BP_SOURCE"))] +
+               [Edit(6, text_edit(), proof_text("Bid_Proof", "BP_No", "BP_Memo"))]),
+    Trip("84-85 quantity proofs", ("084", ["2", "", "{db}"]), ("085", ["2", "", "{db}"]),
+         key_col=0, key="2",
+         edits=[Edit(2, text_edit(), proof_text("BID_QTYPROOF_INFO", "BQP_NO", "BQP_CONTENT")),
+                Edit(6, text_edit(), proof_text("Bid_QtyProof", "BQP_NO", "BQP_Memo"))]),
 
     # The performance records: construction records, staff, sales by work type and by
     # industry (100 -> 101, 102 -> 103, 104 -> 105, 106 -> 107).
@@ -568,7 +666,8 @@ class TripRun:
         out = c.path("out")
         os.makedirs(out)
         job, params = t.export
-        r = self.tabwell(job, params, ["save " + out + "/"])
+        params = [p.replace("{db}", self.db) for p in params]
+        r = self.tabwell(job, params, ["save " + out + "/" + t.save_name])
         c.assertEqual((r.code, r.errors()), (0, []), r.stderr + str(r.events))
         exported = written(out)
         c.assertIsNotNone(exported, "job %s wrote no sheet: %s" % (job, r.events))
@@ -578,6 +677,7 @@ class TripRun:
         # (a) The untouched sheet.
         before = snapshot(self.db)
         job, params = t.imp
+        params = [p.replace("{db}", self.db) for p in params]
         r = self.tabwell(job, params, ["open " + sheet_path])
         after = snapshot(self.db)
         if t.refused:
@@ -598,8 +698,9 @@ class TripRun:
             return
         book = xlrd.open_workbook(sheet_path)
         sheet = book.sheet_by_index(0)
-        row = self.pick(sheet)
         for e in t.edits:
+            key = e.key or t.key
+            row = self.pick(sheet, key)
             old = sheet.cell_value(row, e.col)
             if isinstance(old, str) and old.strip().replace(",", "").replace(".", "", 1) \
                     .lstrip("-").isdigit():
@@ -613,7 +714,7 @@ class TripRun:
                           "column %d: %s%s" % (e.col, r.stderr, r.events))
             got = snapshot(self.db)
             want = base
-            for table, where, values in e.expect(self, t.key, new):
+            for table, where, values in e.expect(self, key, new):
                 want = changed(want, table, where, values)
             c.assertEqual(got, want, "column %d (%r -> %r):\n%s" % (
                 e.col, old, new, differences(want, got)))
@@ -639,13 +740,12 @@ class TripRun:
         v = sheet.cell_value(r, self.trip.key_col)
         return str(int(v)) if isinstance(v, float) else v.strip() or None
 
-    def pick(self, sheet):
-        """The sheet row of the case's key item."""
+    def pick(self, sheet, key):
+        """The sheet row of an item (or line, or record) by its key."""
         for r in range(1, sheet.nrows):
-            if self.key_of(sheet, r) == self.trip.key:
+            if self.key_of(sheet, r) == key:
                 return r
-        raise AssertionError("no sheet row for %s in column %d" % (self.trip.key,
-                                                                  self.trip.key_col))
+        raise AssertionError("no sheet row for %s" % key)
 
 
 def run_case(trip):
