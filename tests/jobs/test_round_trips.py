@@ -534,6 +534,9 @@ CASES = [
     Trip("125-126 org14 type1", ("125", [PART, INDUSTRY]), ("126", [INDUSTRY]), org="114",
          options=JW6 + KIND2 + ("--judge-way-type", "1"), check=industry_without_material,
          edits=sub_edits(6, 7, "BID_INDUSTRYPARTSPEC", INDUSTRY, material_cost=False)),
+    # Under bid kind "1" the industry's rows are not written back, and so not deleted either.
+    Trip("125-126 org5 kind1", ("125", [PART, INDUSTRY]), ("126", [INDUSTRY]), options=JW6,
+         edits=[not_kept(6, -1.25), not_kept(7, 11)]),
     Trip("150-151 org5", ("150", [PART, INDUSTRY]), ("151", [INDUSTRY, "", PART]),
          options=JW6 + KIND2, edits=sub_edits(6, 7, "BID_INDUSTRYPARTSPEC", INDUSTRY)),
 
