@@ -2,10 +2,13 @@
 untouched, then (b) change one value in one column the import reads and import again.
 
 (a) The untouched sheet changes nothing stored, or is refused with the database as it was; the
-only changes allowed are those the import makes whatever the sheet holds, each named in its
-case (the quantity writer marks every item it writes as taken from a workbook; job 98
-recomputes each subcontract amount as quantity × price cut to whole won; the direct imports
-number their rows afresh and keep shares and amounts as whole numbers).
+only changes allowed are those the import makes whatever the sheet holds, each computed by its
+case from the state before: the quantity writer marks every item it writes as taken from a
+workbook, with the sheet's quantity change; job 98 recomputes each subcontract amount as
+quantity × price cut to whole won (a stored amount summed from three amounts may move by a
+won); job 120 rebuilds the subcontract rows from the total price alone; organisations 14, 16
+and 17 under judge way type 1 keep no material amount in the industry split; job 4 numbers a
+breakdown afresh; the construction records keep shares as whole numbers.
 (b) The changed value comes back into the row it came from, with what the import derives from
 it, and nothing else changes. Databases are compared whole, as multisets of rows per table.
 
@@ -303,11 +306,10 @@ def industry_without_material(run, before, after):
     """Organisations 14, 16 and 17 under judge way type 1 merge material into expense: the
     industry rows the import writes have no material amount."""
     expected = before
-    with sqlite3.connect(run.db) as c:
-        c.row_factory = sqlite3.Row
-        rows = [dict(r) for r in c.execute(
-            "SELECT * FROM BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE = ?", (INDUSTRY,))]
-    for row in rows:
+    cols, rows = before["BID_INDUSTRYPARTSPEC"]
+    for row in (dict(zip(cols, r)) for r in rows):
+        if row["BD_INDUSTRYCODE"] != INDUSTRY:
+            continue
         expected = changed(expected, "BID_INDUSTRYPARTSPEC",
                            {k: row[k] for k in ("BD_INDUSTRYCODE", "BP_Cd", "BD_DetailCd")},
                            {"BD_SUBMCOST": 0, "BD_SUBTCOST": row["BD_SUBLCOST"] +
