@@ -1,5 +1,7 @@
 #include "reports/engine/Fonts.h"
 
+#include "platform/ui.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -51,6 +53,9 @@ void RegisterSubstitutions() {
 } // namespace
 
 void EnsureGui() {
+    // Under the Qt backend its widget application is the one application of the process: a
+    // plain one made here would leave the preview no way to show a window.
+    if (!QCoreApplication::instance()) ui::Current().StartApplication();
     if (QCoreApplication::instance() &&
         !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::runtime_error("Reports need the Qt GUI, but a console application runs");
