@@ -244,13 +244,18 @@ std::vector<std::string> MissingReportFonts() {
     std::vector<std::string> missing;
     for (const auto& m : kFonts) {
         const QString family = QString::fromUtf8(m.installed);
-        // Liberation Sans Narrow prints numbers; Hangul falls back for it by design.
-        if (family.startsWith(QStringLiteral("Liberation"))) {
-            if (!QFontDatabase::hasFamily(family)) missing.emplace_back(m.report);
+        // hasFamily knows a font by any of its names; under a Korean desktop the font database
+        // files NanumGothicCoding as 나눔고딕코딩, and asking for the writing systems of the
+        // English name finds nothing. The font itself answers whether it draws Hangul.
+        if (!QFontDatabase::hasFamily(family)) {
+            missing.emplace_back(m.report);
             continue;
         }
-        if (!QFontDatabase::hasFamily(family) ||
-            !QFontDatabase::writingSystems(family).contains(QFontDatabase::Korean))
+        // Liberation Sans Narrow prints numbers; Hangul falls back for it by design.
+        if (family.startsWith(QStringLiteral("Liberation"))) continue;
+        QFont font(family);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        if (!QRawFont::fromFont(font).supportsCharacter(QChar(0xAC00))) // 가
             missing.emplace_back(m.report);
     }
     return missing;
