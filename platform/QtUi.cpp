@@ -463,9 +463,9 @@ std::optional<std::string> QtUi::RunFileDialog(const FileDialog& dialog, bool sa
     if (proposed.has_filename()) box.selectFile(ToQt(proposed.filename().string()));
 
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
-    const std::string chosen = WithDefaultExt(
-        QFileInfo(box.selectedFiles().constFirst()).absoluteFilePath().toStdString(),
-        suffix.toStdString());
+    const std::string chosen =
+        WithDefaultExt(QFileInfo(box.selectedFiles().constFirst()).absoluteFilePath().toStdString(),
+                       suffix.toStdString());
     RememberFolder(dialog, chosen);
     return chosen;
 }

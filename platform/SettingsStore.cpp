@@ -15,8 +15,10 @@ constexpr const char* kKey = "Settings/CompanyReg";
 QString FolderKey(const std::string& kind) {
     QString key = QStringLiteral("Folders/");
     for (char c : kind)
-        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += QLatin1Char(c);
-        else if (c >= 'A' && c <= 'Z') key += QLatin1Char(char(c - 'A' + 'a'));
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            key += QLatin1Char(c);
+        else if (c >= 'A' && c <= 'Z')
+            key += QLatin1Char(char(c - 'A' + 'a'));
     if (key.endsWith(QLatin1Char('/'))) key += QStringLiteral("any");
     return key;
 }

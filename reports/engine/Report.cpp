@@ -223,9 +223,8 @@ QImage DecodeImage(std::string_view bytes, QSize bound, const char* format) {
 
 void Image::SetBytes(std::string bytes) {
     const double w = width > 0 ? width : 210, h = height > 0 ? height : 297;
-    auto image = std::make_shared<QImage>(
-        DecodeImage(bytes, QSize(int(std::ceil(w * kImageDotsPerMm)),
-                                 int(std::ceil(h * kImageDotsPerMm)))));
+    auto image = std::make_shared<QImage>(DecodeImage(
+        bytes, QSize(int(std::ceil(w * kImageDotsPerMm)), int(std::ceil(h * kImageDotsPerMm)))));
     if (!image->isNull())
         image_ = std::move(image);
     else

@@ -103,8 +103,8 @@ void SaveAll(TJobContext& job, ui::ProgressWindow& progress, const fs::path& bas
         const proof::ProofPicture picture = ProofOfRow(*rows);
         const bool gif = picture.format == proof::ProofFormat::Gif;
         auto save = [&](const std::string& bytes) {
-            SaveFile(folder / PathComponent(rows->TextByName("BP_PROOFNAME") + picture.Extension(),
-                                            ""),
+            SaveFile(folder /
+                         PathComponent(rows->TextByName("BP_PROOFNAME") + picture.Extension(), ""),
                      bytes);
         };
         if (picture.state == proof::ProofState::Picture) {

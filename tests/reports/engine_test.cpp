@@ -335,7 +335,8 @@ TEST(FontsInAnyLanguage, StandInsWithHangulAreFoundUnderEitherName) {
     }
     EXPECT_EQ(MissingReportFonts(), std::vector<std::string>{});
     const QString drawn = QFontInfo(QFont(QStringLiteral("굴림체"))).family();
-    EXPECT_TRUE(drawn == QStringLiteral("NanumGothicCoding") || drawn == QStringLiteral("나눔고딕코딩"))
+    EXPECT_TRUE(drawn == QStringLiteral("NanumGothicCoding") ||
+                drawn == QStringLiteral("나눔고딕코딩"))
         << drawn.toStdString();
 }
 
