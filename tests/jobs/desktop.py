@@ -13,18 +13,119 @@ script backend: every message box with the button chosen there, every file dialo
 path chosen there, every preview (closed), and the Qt backend's own windows for what the
 script backend only writes down (an error, a print without printer kept as a PDF).
 """
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
+import threading
 import time
 
-TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "import")
+TOOLS = ("Xvfb", "openbox", "xdotool", "import")
 DEBUG = os.environ.get("TABWELL_DESKTOP_DEBUG")  # folder for screenshots of surprises
-POLL = 0.05  # seconds between looks for a new window
+POLL = 0.02  # seconds between looks for a new window
 
 
 def missing_tools():
-    return [t for t in TOOLS if shutil.which(t) is None]
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if not ctypes.util.find_library("X11"):
+        missing.append("libX11")
+    return missing
+
+
+class _Xlib:
+    """The few Xlib calls that looking at windows takes, loaded once."""
+    _lock = threading.Lock()
+    _lib = None
+
+    @classmethod
+    def get(cls):
+        with cls._lock:
+            if cls._lib is None:
+                lib = ctypes.CDLL(ctypes.util.find_library("X11"))
+                lib.XInitThreads()
+                lib.XOpenDisplay.restype = ctypes.c_void_p
+                lib.XOpenDisplay.argtypes = [ctypes.c_char_p]
+                lib.XCloseDisplay.argtypes = [ctypes.c_void_p]
+                lib.XDefaultRootWindow.restype = ctypes.c_ulong
+                lib.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+                lib.XInternAtom.restype = ctypes.c_ulong
+                lib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+                lib.XGetWindowProperty.argtypes = [
+                    ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong, ctypes.c_long,
+                    ctypes.c_long, ctypes.c_int, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                    ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_ulong),
+                    ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p)]
+                lib.XFree.argtypes = [ctypes.c_void_p]
+                # A window that goes while it is looked at is no reason to end the test:
+                # errors are ignored (the property then reads as missing).
+                handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)
+                cls._handler = handler(lambda display, event: 0)
+                lib.XSetErrorHandler(cls._handler)
+                cls._lib = lib
+            return cls._lib
+
+
+class XWindows:
+    """A connection of the test's own to a display, to look at the windows the window manager
+    shows (its client list) without starting a program for every look."""
+
+    def __init__(self, name):
+        self.lib = _Xlib.get()
+        self.display = self.lib.XOpenDisplay(name.encode())
+        if not self.display:
+            raise RuntimeError("cannot open display " + name)
+        self.root = self.lib.XDefaultRootWindow(self.display)
+        self.atoms = {}
+
+    def close(self):
+        if self.display:
+            self.lib.XCloseDisplay(self.display)
+            self.display = None
+
+    def atom(self, name):
+        if name not in self.atoms:
+            self.atoms[name] = self.lib.XInternAtom(self.display, name.encode(), 0)
+        return self.atoms[name]
+
+    def prop(self, window, name):
+        """The property's items (format 32: numbers, format 8: bytes); None when missing."""
+        actual, fmt = ctypes.c_ulong(), ctypes.c_int()
+        count, after, data = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p()
+        status = self.lib.XGetWindowProperty(
+            self.display, window, self.atom(name), 0, 1 << 16, 0, 0, ctypes.byref(actual),
+            ctypes.byref(fmt), ctypes.byref(count), ctypes.byref(after), ctypes.byref(data))
+        if status != 0 or not data.value:
+            return None
+        try:
+            if fmt.value == 32:
+                return list((ctypes.c_ulong * count.value).from_address(data.value))
+            if fmt.value == 8:
+                return ctypes.string_at(data.value, count.value)
+            return None
+        finally:
+            self.lib.XFree(data)
+
+    def managed(self):
+        return self.prop(self.root, "_NET_CLIENT_LIST") or []
+
+    def pid(self, window):
+        value = self.prop(window, "_NET_WM_PID")
+        return value[0] if value else None
+
+    def title(self, window):
+        value = self.prop(window, "_NET_WM_NAME")
+        return None if value is None else value.decode("utf-8", "replace")
+
+    def types(self, window):
+        """The window's type names without their prefix ('DIALOG', 'UTILITY' ...)."""
+        value = self.prop(window, "_NET_WM_WINDOW_TYPE")
+        if value is None:
+            return None
+        names = {self.atom("_NET_WM_WINDOW_TYPE_" + t): t for t in
+                 ("NORMAL", "DIALOG", "UTILITY", "TOOLTIP", "POPUP_MENU", "DROPDOWN_MENU",
+                  "COMBO", "SPLASH", "NOTIFICATION", "MENU", "TOOLBAR", "DND")}
+        return [names.get(v, "OTHER") for v in value]
 
 
 class VirtualDisplay:
@@ -56,16 +157,18 @@ class VirtualDisplay:
         self.name = ":" + number.decode().strip()
         self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(os.environ),
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.windows = XWindows(self.name)
         # openbox is ready when it has announced itself on the root window.
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
-            out = self.x("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
-            if out and "window id" in out:
+            if self.windows.prop(self.windows.root, "_NET_SUPPORTING_WM_CHECK"):
                 break
             time.sleep(0.05)
         return self
 
     def __exit__(self, *exc):
+        if getattr(self, "windows", None):
+            self.windows.close()
         for proc in (self._wm, self._server):
             if proc and proc.poll() is None:
                 proc.terminate()
@@ -161,22 +264,22 @@ class QtRun:
 
     # -- windows ---------------------------------------------------------------------------
     def windows(self):
-        out = self.display.x("xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid))
-        return [int(w) for w in (out or "").split()]
+        """The windows of the program that show now."""
+        w = self.display.windows
+        return [win for win in w.managed() if w.pid(win) == self.proc.pid]
 
     def title(self, window):
-        out = self.display.x("xdotool", "getwindowname", str(window))
-        return None if out is None else out.rstrip("\n")
+        return self.display.windows.title(window)
 
     def window_type(self, window):
-        out = self.display.x("xprop", "-id", str(window), "_NET_WM_WINDOW_TYPE")
-        if out is None:
+        types = self.display.windows.types(window)
+        if types is None:
             return None
         for kind in ("UTILITY", "DIALOG", "NORMAL"):
-            if "_NET_WM_WINDOW_TYPE_" + kind in out:
+            if kind in types:
                 return kind.lower()
         # Menus, tool tips and completion lists are parts of a window, not windows to answer.
-        return "other" if "_NET_WM_WINDOW_TYPE_" in out else "normal"
+        return "other"
 
     def activate(self, window):
         self.display.x("xdotool", "windowactivate", "--sync", str(window))
@@ -207,7 +310,8 @@ class QtRun:
             return "progress"
         if wtype == "other":
             return "other"
-        if title.startswith("미리보기") or title == "Print Preview":
+        # The preview's title tells its page count once the first page is there.
+        if title.startswith("미리보기") or title in ("frm_Preview", "Print Preview"):
             return "preview"
         if wtype == "dialog" and title in FILE_DIALOG_TITLES:
             return "file"
