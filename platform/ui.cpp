@@ -59,7 +59,8 @@ std::string ConsoleLine(std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     const auto escape = [](std::string& out, const char* prefix, unsigned value, int digits) {
         out += prefix;
-        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += kHex[(value >> shift) & 15];
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+            out += kHex[(value >> shift) & 15];
     };
     std::string out;
     out.reserve(text.size());
@@ -76,9 +77,10 @@ std::string ConsoleLine(std::string_view text) {
             ++i;
         } else {
             // One UTF-8 sequence, checked as a decoder would (no overlong forms, no surrogates).
-            const int length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3
-                             : c >= 0xf0 && c <= 0xf4                   ? 4
-                                                                        : 0;
+            const int length = c >= 0xc2 && c <= 0xdf   ? 2
+                               : c >= 0xe0 && c <= 0xef ? 3
+                               : c >= 0xf0 && c <= 0xf4 ? 4
+                                                        : 0;
             unsigned code = length == 2 ? c & 0x1f : length == 3 ? c & 0x0f : c & 0x07;
             bool valid = length > 0 && i + length <= text.size();
             for (int k = 1; valid && k < length; ++k) {

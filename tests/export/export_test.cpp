@@ -248,7 +248,8 @@ std::vector<std::string> FormatsReadByXlrd(const std::string& path) {
         "        x.alignment.hor_align, x.alignment.vert_align, d.top_line_style,\n"
         "        d.left_line_style, d.right_line_style, d.bottom_line_style, f.height, f.bold,\n"
         "        x.font_index)))\n"
-        "\" '" + path + "' 2>&1";
+        "\" '" +
+        path + "' 2>&1";
     std::vector<std::string> lines;
     std::string out;
     if (FILE* p = ::popen(cmd.c_str(), "r")) {
@@ -268,8 +269,8 @@ std::vector<std::string> FormatsReadByXlrd(const std::string& path) {
 // The statement format set as another program finds it in the file: twelve formats behind the
 // default one (thirteen extended), each with thin borders and a 9-point font of its own.
 TEST(StatementFormats, TwelveFormatsWithTheirOwnFontsBehindTheDefault) {
-    const fs::path file = fs::temp_directory_path() /
-                          ("tw-formats-" + std::to_string(::getpid()) + ".xls");
+    const fs::path file =
+        fs::temp_directory_path() / ("tw-formats-" + std::to_string(::getpid()) + ".xls");
     xls::TXlsWorkbook book;
     EXPECT_EQ(AddStatementFormats(book, true), 1);
     ASSERT_EQ(book.Formats.Count(), 14);

@@ -221,8 +221,8 @@ class EveryJobOnEveryOrganisation(JobTestCase):
 
     def run_job(self, org, code, params):
         home = tempfile.mkdtemp(dir=self.home)
-        for sub in ("run", "tmp", "reports", "config"):
-            os.makedirs(os.path.join(home, sub))
+        for sub in ("run", "tmp", "reports", "config", "out"):
+            os.makedirs(os.path.join(home, sub), 0o700)
         answers = os.path.join(home, "run", "answers.txt")
         with open(answers, "w", encoding="utf-8") as f:
             save = ANSWERS.get(code, "save {out}/").format(out=os.path.join(home, "out"))

@@ -179,7 +179,7 @@ TEST_F(ScriptUiTest, ControlCharactersAreEscapedOnTheConsoleOnly) {
     } cases[] = {
         {"공사\x1b[2J\x1b]0;title\x07명", R"(공사\x1b[2J\x1b]0;title\x07명)"},
         {"a\0b\x7f\x01\x1f"s, R"(a\x00b\x7f\x01\x1f)"},
-        {"\xc2\x9b" "31m \xc2\x85 \xc2\xa0", R"(\u009b31m \u0085 )" "\xc2\xa0"},
+        {"\xc2\x9b[31m \xc2\x85 \xc2\xa0", "\\u009b[31m \\u0085 \xc2\xa0"},
         {"\xff \xed\x95 \xc0\x80 \xed\xa0\x80 \xf4\x90\x80\x80",
          R"(\xff \xed\x95 \xc0\x80 \xed\xa0\x80 \xf4\x90\x80\x80)"},
         {"한글 \\ 𝄞 ~\r\n\t끝", "한글 \\ 𝄞 ~   끝"},

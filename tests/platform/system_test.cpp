@@ -12,12 +12,12 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <cstdarg>
-#include <dlfcn.h>
 #include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -158,8 +158,8 @@ TEST_F(SystemTest, LockFolderThatIsNotPrivateIsRefused) {
         std::string message;
         bool needsRoot = false; // giving a folder to another user
     };
-    const std::string notPrivate = "실행 잠금 폴더가 이 사용자만 쓰는 폴더가 아닙니다: " +
-                                   folder.string() + "\r소유자 ";
+    const std::string notPrivate =
+        "실행 잠금 폴더가 이 사용자만 쓰는 폴더가 아닙니다: " + folder.string() + "\r소유자 ";
     const std::string cannotOpen = "실행 잠금 폴더를 열 수 없습니다: " + folder.string() +
                                    "\r링크나 파일이 아니라 이 사용자의 폴더여야 합니다. (";
     const Case cases[] = {
