@@ -243,10 +243,15 @@ bool WriteNoticeFile(const std::string& path, std::string_view text) {
         temp = xls::TempNameBeside(path);
         handle = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (handle < 0 && (errno != EEXIST || attempt > 100)) return false;
+        // Locked while written, so that another run's housekeeping leaves it alone; one that
+        // took it before the lock removes it, and the next name is tried.
+        if (handle >= 0 && !xls::LockNewTempFile(handle)) {
+            ::close(handle);
+            handle = -1;
+            if (attempt > 100) return false;
+        }
     }
     TPendingFile pending(temp, platform::UniqueFd(handle));
-    // Locked while written, so that another run's housekeeping leaves it alone.
-    ::flock(pending.Fd(), LOCK_EX | LOCK_NB);
     if (!WriteAll(pending.Fd(), text) || ::fsync(pending.Fd()) != 0) return false;
     if (::rename(pending.Path().c_str(), path.c_str()) != 0) return false;
     pending.Keep();

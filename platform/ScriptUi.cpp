@@ -300,7 +300,7 @@ Answer ScriptUi::Message(const std::string& caption, const std::string& text, Ic
             answer = given;
         }
     }
-    errors_ << OneLine(caption) << ": " << OneLine(text) << '\n' << std::flush;
+    errors_ << ConsoleLine(caption) << ": " << ConsoleLine(text) << '\n' << std::flush;
     WriteEvent(json::Object()
                    .Add("event", "message")
                    .Add("caption", caption)
@@ -355,7 +355,7 @@ std::unique_ptr<ProgressWindow> ScriptUi::OpenProgress() {
 }
 
 void ScriptUi::ReportError(const std::string& message) {
-    errors_ << "Tabwell: " << OneLine(message) << '\n' << std::flush;
+    errors_ << "Tabwell: " << ConsoleLine(message) << '\n' << std::flush;
     WriteEvent(json::Object().Add("event", "error").Add("message", message));
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tw::xls {
@@ -70,6 +72,17 @@ int RegisterTempFile(const std::string& path) {
 
 void UnregisterTempFile(int slot) {
     if (slot >= 0 && slot < kSlots) g_slots[slot].Used.store(false);
+}
+
+bool LockNewTempFile(int fd) {
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    // A file system without locks leaves the file unprotected, as it always was there.
+    if (rc != 0) return errno != EWOULDBLOCK;
+    struct stat st {};
+    return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
 }
 
 void RemoveTempFiles() noexcept {

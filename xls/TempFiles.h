@@ -18,6 +18,12 @@ bool IsTempName(const std::string& name);
 int RegisterTempFile(const std::string& path);
 void UnregisterTempFile(int slot);
 
+// Locks a temporary file just created, for as long as it is open. False when the clean-up of
+// another process (RemoveStaleTempFiles) took it for a left-over in the moment between its
+// creation and this lock (the clean-up holds the lock or has removed the file already): the
+// caller closes it and creates another under a new name.
+bool LockNewTempFile(int fd);
+
 // Removes every registered file. Safe to call from a signal handler.
 void RemoveTempFiles() noexcept;
 

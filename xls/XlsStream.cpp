@@ -364,11 +364,17 @@ void TXlsStream::OpenWrite(const std::string& fileName, TExcelVersion version) {
         pending->TempName = TempNameBeside(fileName);
         pending->Handle.Reset(
             ::open(pending->TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (pending->Handle.Get() >= 0) break;
+        if (pending->Handle.Get() >= 0) {
+            // Another export's clean-up in this folder may take the new file before it is
+            // locked; it then goes, and the next name is tried.
+            if (LockNewTempFile(pending->Handle.Get())) break;
+            pending->Handle.Reset();
+            if (attempt > 100) ThrowErrno(fileName);
+            continue;
+        }
         if (errno != EEXIST || attempt > 100) ThrowErrno(fileName);
     }
     pending->Slot = RegisterTempFile(pending->TempName);
-    ::flock(pending->Handle.Get(), LOCK_EX | LOCK_NB);
     pending_ = std::move(pending);
     fileName_ = fileName;
     version_ = version;

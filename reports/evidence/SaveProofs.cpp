@@ -157,7 +157,7 @@ void RunSaveProofs(TJobContext& job, int) {
         SaveAll(job, *progress, base);
     } catch (const std::exception& e) {
         progress->Close();
-        std::fprintf(stderr, "Tabwell: %s\n", e.what());
+        std::fprintf(stderr, "Tabwell: %s\n", ui::ConsoleLine(e.what()).c_str());
         job.ui.Message("알림", kFailed, ui::Icon::Warning, ui::Buttons::Ok);
         return;
     }

@@ -12,10 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <unistd.h>
 
 namespace tw::exports {
 namespace {
@@ -228,59 +231,84 @@ TEST(FileChoice, BadNameAsksAgainAndOverwriteRules) {
     }
 }
 
-TEST(StatementFormats, TwelveFormatsWithTheirOwnFontsBehindTheDefault) {
-    xls::TXlsWorkbook book;
-    const int fonts = book.Fonts.Count();
-    EXPECT_EQ(AddStatementFormats(book), 1);
-    ASSERT_EQ(book.Formats.Count(), 13);
-    const char* text = "General;-General,\"\";@";
-    const struct {
-        int index;
-        const char* numberFormat;
-        xls::TExcelColor fill;
-        xls::TCellHorizAlignment horiz;
-        xls::TCellVertAlignment vert;
-    } expected[] = {
-        {1, text, xls::xcGrey25, xls::chaCenter, xls::cvaCenter},
-        {2, text, xls::xcAutomatic, xls::chaCenter, xls::cvaCenter},
-        {3, text, xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
-        {4, "#,##0.###;-#,##0.###;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
-        {5, "#,##0.#;-#,##0.#;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
-        {6, "#,###;-#,###;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
-        {7, "#,##0.####;-#,##0.####;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
-        {8, "", xls::xcAutomatic, xls::chaRight, xls::cvaBottom},
-        {9, "#,###;-#,###;\"\";@", xls::xcLightYellow, xls::chaGeneral, xls::cvaCenter},
-        {10, "#,##0.#;-#,##0.#;\"\";@", xls::xcLightYellow, xls::chaGeneral, xls::cvaCenter},
-        {11, "#,##0.#######;-#,##0.#######;\"\";@", xls::xcLightYellow, xls::chaGeneral,
-         xls::cvaCenter},
-        {12, "#,##0.#######;-#,##0.#######;\"\";@", xls::xcAutomatic, xls::chaGeneral,
-         xls::cvaCenter},
-    };
-    for (const auto& e : expected) {
-        const xls::TCellFormat& f = book.Formats[e.index];
-        EXPECT_EQ(f.NumberFormat(), e.numberFormat) << e.index;
-        EXPECT_EQ(f.HorizAlignment(), e.horiz) << e.index;
-        EXPECT_EQ(f.VertAlignment(), e.vert) << e.index;
-        if (e.fill == xls::xcAutomatic) {
-            EXPECT_EQ(f.FillPatternPattern(), 0) << e.index;
-        } else {
-            EXPECT_EQ(f.FillPatternForeColor(), e.fill) << e.index;
-        }
-        for (auto style :
-             {f.BorderTopStyle(), f.BorderLeftStyle(), f.BorderRightStyle(), f.BorderBottomStyle()})
-            EXPECT_EQ(style, xls::cbsThin) << e.index;
-        EXPECT_EQ(f.FontIndex(), fonts + e.index - 1) << "a font of its own";
-        const xls::TXFont& font = book.Fonts[f.FontIndex()];
-        EXPECT_EQ(font.Size, 9);
-        EXPECT_EQ(font.Style.Has(xls::xfsBold), e.index == 1);
+// Each format of a workbook as xlrd reads it from the written file, by row: cell (row, 0) carries
+// format `row`. One line per row: number format, fill pattern and colour index, horizontal and
+// vertical alignment, the four border styles, font height and bold, font index.
+std::vector<std::string> FormatsReadByXlrd(const std::string& path) {
+    const std::string cmd =
+        "/usr/bin/python3 -c \""
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "s = b.sheet_by_index(0)\n"
+        "for r in range(s.nrows):\n"
+        "    x = b.xf_list[s.cell_xf_index(r, 0)]\n"
+        "    f, d = b.font_list[x.font_index], x.border\n"
+        "    print('|'.join(str(v) for v in (b.format_map[x.format_key].format_str,\n"
+        "        x.background.fill_pattern, x.background.pattern_colour_index,\n"
+        "        x.alignment.hor_align, x.alignment.vert_align, d.top_line_style,\n"
+        "        d.left_line_style, d.right_line_style, d.bottom_line_style, f.height, f.bold,\n"
+        "        x.font_index)))\n"
+        "\" '" +
+        path + "' 2>&1";
+    std::vector<std::string> lines;
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
     }
+    for (std::size_t at = 0, end; at < out.size(); at = end + 1) {
+        end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        lines.push_back(out.substr(at, end - at));
+    }
+    return lines;
+}
 
-    xls::TXlsWorkbook extended;
-    AddStatementFormats(extended, true);
-    ASSERT_EQ(extended.Formats.Count(), 14);
-    EXPECT_EQ(extended.Formats[13].NumberFormat(), text);
-    EXPECT_EQ(extended.Formats[13].VertAlignment(), xls::cvaCenter);
-    EXPECT_EQ(extended.Formats[13].BorderBottomStyle(), xls::cbsThin);
+// The statement format set as another program finds it in the file: twelve formats behind the
+// default one (thirteen extended), each with thin borders and a 9-point font of its own.
+TEST(StatementFormats, TwelveFormatsWithTheirOwnFontsBehindTheDefault) {
+    const fs::path file =
+        fs::temp_directory_path() / ("tw-formats-" + std::to_string(::getpid()) + ".xls");
+    xls::TXlsWorkbook book;
+    EXPECT_EQ(AddStatementFormats(book, true), 1);
+    ASSERT_EQ(book.Formats.Count(), 14);
+    for (int i = 0; i <= 13; ++i) book.Sheets[0].SetCellNumber(0, i, 1234.5, i);
+    book.Filename = file.string();
+    book.Write();
+    const std::vector<std::string> got = FormatsReadByXlrd(file.string());
+    fs::remove(file);
+
+    // In the file's terms: fill 1 solid with a palette index (22 grey 25 %, 43 light yellow),
+    // alignment 0 general, 1 centre (vertical) / 2 centre (horizontal), 2 bottom, 3 right,
+    // border 1 thin, font height in twentieths of a point.
+    const std::string text = "General;-General,\"\";@";
+    const std::string plain = "|0|64|0|1|1|1|1|1|180|0"; // no fill, centred vertically
+    const std::string expected[] = {
+        "",
+        text + "|1|22|2|1|1|1|1|1|180|1",
+        text + "|0|64|2|1|1|1|1|1|180|0",
+        text + plain,
+        "#,##0.###;-#,##0.###;\"\";@" + plain,
+        "#,##0.#;-#,##0.#;\"\";@" + plain,
+        "#,###;-#,###;\"\";@" + plain,
+        "#,##0.####;-#,##0.####;\"\";@" + plain,
+        "General|0|64|3|2|1|1|1|1|180|0",
+        "#,###;-#,###;\"\";@|1|43|0|1|1|1|1|1|180|0",
+        "#,##0.#;-#,##0.#;\"\";@|1|43|0|1|1|1|1|1|180|0",
+        "#,##0.#######;-#,##0.#######;\"\";@|1|43|0|1|1|1|1|1|180|0",
+        "#,##0.#######;-#,##0.#######;\"\";@" + plain,
+        text + plain,
+    };
+    ASSERT_EQ(got.size(), std::size(expected)) << (got.empty() ? "" : got[0]);
+    std::set<std::string> fonts;
+    for (std::size_t i = 1; i < got.size(); ++i) {
+        const std::size_t font = got[i].rfind('|');
+        EXPECT_EQ(got[i].substr(0, font), expected[i]) << "format " << i;
+        fonts.insert(got[i].substr(font + 1));
+    }
+    EXPECT_EQ(fonts.size(), 13u) << "a font of its own for each format";
 }
 
 TEST(StatementLayouts, ChoiceAndShapeByBidKindJudgeWayAndOrganisation) {

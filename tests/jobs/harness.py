@@ -3,6 +3,7 @@
 Each run gets its own XDG_RUNTIME_DIR (instance lock), XDG_CONFIG_HOME (user settings),
 TMPDIR and report folder, an answers file and a transcript that is parsed back.
 """
+import functools
 import json
 import os
 import shutil
@@ -12,6 +13,31 @@ import unittest
 
 TABWELL = os.environ.get("TABWELL_BIN", "")
 MAKE_SAMPLE = os.environ.get("TABWELL_MAKE_SAMPLE", "")
+
+
+def needs_tool(name):
+    """For a test or test class that runs a program scripts/setup installs (pdftotext …):
+    skipped where it is missing, except in CI (CI=true), where setup has run and a missing
+    program is a fault that fails the test."""
+    if shutil.which(name):
+        return lambda obj: obj
+    reason = name + " missing"
+    if os.environ.get("CI", "").lower() not in ("true", "1", "yes"):
+        return unittest.skip(reason)
+    message = reason + " (scripts/setup installs it)"
+
+    def failing(obj):
+        if isinstance(obj, type):
+            def setUp(self):
+                self.fail(message)
+            obj.setUp = setUp
+            return obj
+
+        @functools.wraps(obj)
+        def test(self, *args, **kwargs):
+            self.fail(message)
+        return test
+    return failing
 
 
 class Result:
