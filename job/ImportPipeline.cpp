@@ -2,6 +2,7 @@
 
 #include "base/u_SysLib.h"
 #include "db/u_SqlDb.h"
+#include "job/FailureCause.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
 
@@ -329,6 +330,7 @@ void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& j
     std::unique_ptr<ui::ProgressWindow> progress;
     std::string refused;
     bool failed = false;
+    std::string cause, detail;
     try {
         if (!job.resultOnFailure) book.Read();
         const xls::TSheet& sheet = book.Sheets[0];
@@ -359,13 +361,20 @@ void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& j
             else
                 transaction->Rollback();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The workbook's form is one cause among others: a read-only database or a full disk
+        // is named after the documented text.
         failed = true;
+        cause = CauseOf(e);
+        detail = e.what();
     }
     // Closed first, so that the always-on-top window does not cover the message.
     if (progress) progress->Close();
     if (!failed && refused.empty()) return;
-    const std::string text = failed ? std::string(kDirectFailed) : refused;
+    if (failed) ui.Note(detail);
+    const std::string text = !failed         ? refused
+                             : cause.empty() ? std::string(kDirectFailed)
+                                             : std::string(kDirectFailed) + "\r" + cause;
     if (job.plainFailure)
         ui.Message("Tabwell", text, ui::Icon::None, ui::Buttons::Ok);
     else

@@ -4,6 +4,7 @@
 #include "platform/ScriptUi.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <string_view>
 
 // Defined where the Qt backend is linked in (the GUI module, or a test); the program itself
@@ -53,6 +54,13 @@ Ui& Current() {
 
 void Shutdown() {
     Backend().reset();
+}
+
+void Ui::Note(const std::string& text) {
+    std::string line = text;
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    std::cerr << "Tabwell: " << line << std::endl;
 }
 
 void ShowMessage(const std::string& text) {

@@ -54,6 +54,10 @@ public:
     // An exception that escaped start-up or a job: shown with caption "Tabwell" and the
     // error icon, written to stderr, and logged as an `error` event by the script backend.
     virtual void ReportError(const std::string& message) = 0;
+    // What a job that carries on (or tells the user in its own fixed words) leaves for whoever
+    // looks into a failure afterwards: the technical cause. Written to stderr; the script
+    // backend also logs it as a `note` event.
+    virtual void Note(const std::string& text);
 };
 
 // The module that holds the Qt Widgets backend and the report layer.

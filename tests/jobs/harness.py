@@ -8,10 +8,29 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 TABWELL = os.environ.get("TABWELL_BIN", "")
 MAKE_SAMPLE = os.environ.get("TABWELL_MAKE_SAMPLE", "")
+
+
+def wait_for_file_open_in(test, proc, folder):
+    """Waits until the started program is writing a file in `folder` (named or not yet
+    named): one it holds open that has bytes in it."""
+    inside = os.path.realpath(folder) + "/"
+    fds = "/proc/%d/fd" % proc.pid
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and proc.poll() is None:
+        try:
+            for fd in os.listdir(fds):
+                path = os.path.join(fds, fd)
+                if os.readlink(path).startswith(inside) and os.stat(path).st_size > 0:
+                    return
+        except OSError:
+            pass  # a descriptor closed while looking
+        time.sleep(0.001)
+    test.fail("the program wrote no file in " + folder)
 
 
 class Result:
