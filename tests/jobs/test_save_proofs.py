@@ -172,10 +172,7 @@ class SaveProofs(JobTestCase):
         evidence = self.evidence({1: ("첫째", "JPG", jpeg, None, "")}, [(1, 1)])
         trade, title = self.folder(1).split(os.sep)
         elsewhere = self.path("elsewhere")
-        os.makedirs(elsewhere)
         victim = os.path.join(elsewhere, "첫째.JPG")
-        with open(victim, "wb") as f:
-            f.write(b"kept")
         # A link at either folder of the proof's path, or at the file's own name.
         plants = {
             "trade folder": (trade, elsewhere),
@@ -184,6 +181,11 @@ class SaveProofs(JobTestCase):
         }
         for where, (link, to) in plants.items():
             with self.subTest(where):
+                for folder in (self.out, elsewhere):
+                    shutil.rmtree(folder, ignore_errors=True)
+                os.makedirs(elsewhere)
+                with open(victim, "wb") as f:
+                    f.write(b"kept")
                 os.makedirs(os.path.dirname(os.path.join(self.out, link)), exist_ok=True)
                 os.symlink(to, os.path.join(self.out, link))
                 r = self.save(evidence)
@@ -196,7 +198,6 @@ class SaveProofs(JobTestCase):
                     self.assertEqual(tree(self.out), {self.folder(1) + "/첫째.JPG": jpeg})
                 else:
                     self.assertEqual(r.messages(), [FAILED])
-                shutil.rmtree(self.out)
 
     def test_a_stop_leaves_no_temporary_file(self):
         # Big enough to be caught while they are written.
