@@ -3,6 +3,7 @@
 Each run gets its own XDG_RUNTIME_DIR (instance lock), XDG_CONFIG_HOME (user settings),
 TMPDIR and report folder, an answers file and a transcript that is parsed back.
 """
+import ctypes
 import json
 import os
 import shutil
@@ -13,6 +14,17 @@ import unittest
 
 TABWELL = os.environ.get("TABWELL_BIN", "")
 MAKE_SAMPLE = os.environ.get("TABWELL_MAKE_SAMPLE", "")
+
+
+def without_root_overrides():
+    """Run as root, the program would write into read-only folders: it runs without the
+    capabilities that override file permissions (dropped from the bounding set before exec)."""
+    if os.geteuid() != 0:
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    for capability in (1, 2, 3):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER
+        if libc.prctl(24, capability, 0, 0, 0) != 0:  # PR_CAPBSET_DROP
+            raise OSError(ctypes.get_errno(), "prctl")
 
 
 def wait_for_file_open_in(test, proc, folder):

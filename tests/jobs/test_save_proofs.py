@@ -1,7 +1,6 @@
 """Job 25 saves the proof images of an evidence database as files: one folder per review trade
 item and reason title under the folder its third parameter names, the pictures from their first
 byte on, and nothing outside that folder whatever the stored names hold."""
-import ctypes
 import os
 import shutil
 import signal
@@ -9,22 +8,11 @@ import sqlite3
 import subprocess
 
 from evidence_db import Pictures, make_evidence, reason_papers
-from harness import JobTestCase, wait_for_file_open_in
+from harness import JobTestCase, wait_for_file_open_in, without_root_overrides
 
 CAPTION = "증빙자료 저장"
 FAILED = " 파일저장중 오류가 발생하였습니다."
 REMOVED = "\\/:*?\"'<>|"
-
-
-def without_root_overrides():
-    """Run as root, the program would write into read-only folders: it runs without the
-    capabilities that override file permissions (dropped from the bounding set before exec)."""
-    if os.geteuid() != 0:
-        return
-    libc = ctypes.CDLL(None, use_errno=True)
-    for capability in (1, 2, 3):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER
-        if libc.prctl(24, capability, 0, 0, 0) != 0:  # PR_CAPBSET_DROP
-            raise OSError(ctypes.get_errno(), "prctl")
 
 
 def tree(folder):
