@@ -8,7 +8,7 @@ import signal
 import subprocess
 import time
 
-from harness import JobTestCase, TABWELL, wait_for_file_open_in
+from harness import JobTestCase, TABWELL, wait_for_file_open_in, without_root_overrides
 
 LONG_NAME = "한국도로공사 고속국도 제100호선 남해선 진주 마산간 확장공사 중 제3공구 교량 및 터널 공사와 부대시설 설치" * 2
 
@@ -61,6 +61,43 @@ class ExportFiles(JobTestCase):
                     " Excel 저장중 문제가 발생하였습니다.(E-SL02)\r" + cause])
                 self.assertEqual(r.of("progress"), [])  # nothing was run
                 self.assertEqual(os.listdir(out), [])
+
+    def test_a_place_the_user_cannot_write_keeps_the_documented_texts(self):
+        try:
+            subprocess.run(["true"], preexec_fn=without_root_overrides, check=True)
+        except (OSError, subprocess.SubprocessError):
+            self.skipTest("root that may not give up its overrides writes anywhere")
+        db = self.bid("공사")
+        out = self.out()
+        locked = os.path.join(out, "locked")
+        os.makedirs(locked)
+        existing = os.path.join(out, "입찰내역_있는.xls")
+        with open(existing, "wb") as f:
+            f.write(b"old")
+        os.chmod(existing, 0o444)
+        os.chmod(locked, 0o555)
+        self.addCleanup(os.chmod, locked, 0o755)
+        failure = ("입찰내역 Data를 Excel로 내보내기 작업이 실패하였습니다.\r"
+                   " Excel 저장중 문제가 발생하였습니다.(E-SL02)\r")
+        warning = ("같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
+                   "해당파일을 닫고 다시 시도하십시오.\r\r")
+        cases = (
+            ("a folder it cannot write", os.path.join(locked, "입찰내역_x.xls"), [],
+             failure + "파일이나 폴더에 쓸 권한이 없습니다."),
+            ("a file it cannot write", existing, ["button yes"],
+             warning + "파일이나 폴더에 쓸 권한이 없습니다."),
+        )
+        for what, target, answers, text in cases:
+            with self.subTest(what):
+                r = self.tabwell("105" + db, "051", "1", answers=["save " + target] + answers,
+                                 preexec=without_root_overrides)
+                self.assertEqual(r.code, 0, r.stderr)
+                self.assertEqual(r.messages()[-1], text)
+                self.assertEqual(r.of("progress"), [])
+                self.assertEqual(sorted(os.listdir(out)), ["locked", "입찰내역_있는.xls"])
+                self.assertEqual(os.listdir(locked), [])
+                with open(existing, "rb") as f:
+                    self.assertEqual(f.read(), b"old")
 
     def test_a_file_size_limit_fails_the_write_with_its_cause(self):
         db = self.make_bid("bid.db", "--items", "400", "--parts", "1")
