@@ -177,8 +177,9 @@ bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& f
     book.Filename = *path;
     try {
         book.Read();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ui.Message(kLoadFailedCaption, kLoadFailed, ui::Icon::Warning, ui::Buttons::Ok);
+        ui.Note(e.what());
         return false;
     }
     return true;
