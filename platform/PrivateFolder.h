@@ -10,7 +10,8 @@ namespace tw::platform {
 // when unset). Empty when neither can be found.
 std::string UserCacheFolder();
 
-// `name` under $XDG_RUNTIME_DIR, else under the user's cache folder: created 0700 when missing,
+// `name` under $XDG_RUNTIME_DIR (when that is a folder of this user's), else under the user's
+// cache folder: created 0700 when missing,
 // and used only when it is a real folder (not a link) owned by this user; access by others is
 // taken away. Throws std::runtime_error with a Korean text when it cannot be had.
 std::string PrivateFolder(const std::string& name);

@@ -62,12 +62,16 @@ std::optional<std::string> JpegBytesOf(const std::string& stored) {
 void SaveAll(TJobContext& job, ui::ProgressWindow& progress, const fs::path& base) {
     const auto rows = job.dm.dbJob1->OpenResult(kProofQuery);
     progress.SetMax(rows->RowTotal());
-    // The target itself is the user's choice; below it every folder is opened from its parent.
-    std::error_code ec;
-    fs::create_directories(base, ec);
-    const platform::UniqueFd target(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!target.Valid()) throw std::runtime_error("Cannot create " + base.string());
+    // The target itself is the user's choice (made with its parents when the first proof needs
+    // it); below it every folder is opened from its parent.
+    platform::UniqueFd target;
     for (; !rows->AtEnd(); rows->StepForward()) {
+        if (!target.Valid()) {
+            std::error_code ec;
+            fs::create_directories(base, ec);
+            target = platform::UniqueFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!target.Valid()) throw std::runtime_error("Cannot create " + base.string());
+        }
         const std::string trade = PathComponent(
             job.dm.ReviewTradeTitle(rows->TextByName("BD_DETAILCD"), rows->TextByName("BP_CD")),
             kFolderNameRemoved);

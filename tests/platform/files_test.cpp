@@ -150,10 +150,12 @@ TEST_F(FilesTest, ThePrivateFolderIsTheUsersOwnAndNoLink) {
     EXPECT_EQ(PrivateFolder("tabwell-reports"), (dir_ / "run" / "tabwell-reports").string());
     EXPECT_EQ(fs::status(dir_ / "run" / "tabwell-reports").permissions(), fs::perms(0700));
 
-    // Without a runtime folder: the cache folder, from XDG_CACHE_HOME or the home folder.
-    ::unsetenv("XDG_RUNTIME_DIR");
+    // Without a runtime folder (or with one that is gone): the cache folder, from
+    // XDG_CACHE_HOME or the home folder.
+    ::setenv("XDG_RUNTIME_DIR", (dir_ / "gone").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
     EXPECT_EQ(PrivateFolder("tabwell-reports"), (dir_ / "cache" / "tabwell-reports").string());
+    ::unsetenv("XDG_RUNTIME_DIR");
     ::unsetenv("XDG_CACHE_HOME");
     ::setenv("HOME", (dir_ / "home").c_str(), 1);
     const fs::path own = dir_ / "home" / ".cache" / "tabwell-reports";
