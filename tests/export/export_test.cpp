@@ -473,6 +473,25 @@ TEST(StatementWriter, GridProblemsAndSaveFailuresLeaveOldFilesAlone) {
     EXPECT_EQ(book.Sheets[0].FindCell(0, 1), nullptr) << "cleared after saving";
 }
 
+// A statement with more rows than a sheet holds fails as a save does, naming the sheet's limit.
+TEST(StatementWriter, RowsBeyondTheSheetNameTheLimit) {
+    TempDir dir;
+    const TSheetLayout layout = {{0, "a", 2048, TCellKind::Text, 3}};
+    TColumnGrid grid(1, 65537);
+    for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(0, r, "x");
+    FakeUi::Progress progress;
+    xls::TXlsWorkbook book;
+    const std::string target = (dir / "입찰내역_x.xls").string();
+    WriteFile(target, "old");
+    const std::string error = WriteStatementSheet(book, target, grid, progress, &layout, "grid!");
+    EXPECT_EQ(error.rfind(" Excel 저장중 문제가 발생하였습니다.(E-SL02)\r"
+                          "엑셀 시트 하나에는 65,536행까지만 쓸 수 있습니다.\r",
+                          0),
+              0u)
+        << error;
+    EXPECT_EQ(ReadFile(target), "old");
+}
+
 TEST(DirectExport, RowsBecomeCellsAndAnEmptyResultSaysSo) {
     TempDir dir;
     db::TSqlDatabase db("");
