@@ -97,7 +97,8 @@ struct TFileChoice {
 
 // Sets up the dialog (filter, extension, name), shows it and applies the name and overwrite
 // rules with their messages: an existing file that cannot be replaced gets the "쓰기방지오류"
-// warning, a new one that cannot be made the job's failure text, each with its cause. The chosen path, or nullopt when the job is to end.
+// warning, a new one that cannot be made the job's failure text, each with its cause. The chosen
+// path, or nullopt when the job is to end.
 std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
                                             const TFileChoice& choice);
 

@@ -48,9 +48,8 @@ std::string PrivateFolder(const std::string& name) {
     std::string parent = Env("XDG_RUNTIME_DIR");
     struct stat runtime {};
     // A runtime folder that is gone (a variable left from an ended session) is passed over.
-    if (!parent.empty() &&
-        (::stat(parent.c_str(), &runtime) != 0 || !S_ISDIR(runtime.st_mode) ||
-         runtime.st_uid != ::geteuid()))
+    if (!parent.empty() && (::stat(parent.c_str(), &runtime) != 0 || !S_ISDIR(runtime.st_mode) ||
+                            runtime.st_uid != ::geteuid()))
         parent.clear();
     if (parent.empty()) {
         parent = UserCacheFolder();

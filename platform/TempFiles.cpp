@@ -141,7 +141,8 @@ void RemoveStaleTempFilesAt(int dirFd) noexcept {
         if (!IsTempName(name) && !IsEarlierTempName(name)) continue;
         const int fd = ::openat(own, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) continue;
-        struct stat held {}, named {};
+        struct stat held {};
+        struct stat named {};
         // Only this user's plain files; one a running export writes is locked by it, one nobody
         // holds was left behind. The name must still be the file that was examined.
         if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == me &&

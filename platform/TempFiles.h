@@ -72,9 +72,9 @@ private:
 
     UniqueFd dir_;
     UniqueFd fd_;
-    std::string name_;    // final name in dir_
-    std::string shown_;   // the target as the caller named it, for messages
-    std::string temp_;    // the registered temporary name, when there is one
+    std::string name_;  // final name in dir_
+    std::string shown_; // the target as the caller named it, for messages
+    std::string temp_;  // the registered temporary name, when there is one
     bool unnamed_ = false;
     int slot_ = -1;
     bool committed_ = false;

@@ -517,7 +517,7 @@ namespace {
 
 [[noreturn]] [[gnu::noinline, gnu::cold]] void ThrowOutsideSheet(int col, int row) {
     throw EXlsOutsideSheet("Cell column " + std::to_string(col) + ", row " + std::to_string(row) +
-                    " is outside the sheet (columns 0..255, rows 0..65535)");
+                           " is outside the sheet (columns 0..255, rows 0..65535)");
 }
 
 // Runs for every cell stored: the message is built out of line.

@@ -1,7 +1,7 @@
 #include "xls/XlsStream.h"
 
-#include "xls/BiffRecordIds.h"
 #include "platform/TempFiles.h"
+#include "xls/BiffRecordIds.h"
 
 #include <algorithm>
 #include <atomic>
@@ -483,8 +483,7 @@ void TXlsStream::WriteAt(std::size_t pos, const std::uint8_t* bytes, std::size_t
 
 void TXlsStream::Spill() {
     if (data_.empty()) return;
-    WriteAllAt(pending_->File.Fd(), data_.data(), data_.size(), StreamBase() + flushed_,
-               fileName_);
+    WriteAllAt(pending_->File.Fd(), data_.data(), data_.size(), StreamBase() + flushed_, fileName_);
     flushed_ += data_.size();
     data_.clear();
 }

@@ -246,7 +246,8 @@ TEST(FileChoice, ObstaclesKeepTheDocumentedTextAndNameTheirCause) {
         const char* caption;
         std::string text;
     } cases[] = {
-        {inUse.string(), true, "쓰기방지오류", warning + "다른 프로그램이 파일을 사용하고 있습니다."},
+        {inUse.string(), true, "쓰기방지오류",
+         warning + "다른 프로그램이 파일을 사용하고 있습니다."},
         {folder.string(), true, "쓰기방지오류", warning + "같은 이름의 폴더가 있습니다."},
         {(dir / "없는" / "입찰내역_a.xls").string(), false, kAppTitle,
          failure + "\r폴더가 없습니다."},

@@ -107,13 +107,13 @@ TEST_F(FilesTest, StaleTemporariesOfOursAloneAreRemoved) {
     const fs::path folder = dir_ / "out";
     fs::create_directory(folder);
     Write(folder / ".tabwell-0123456789abcdef.tmp", "left"); // removed
-    Write(folder / ".tabwell-Ab12Cd", "left by job 25");      // removed
+    Write(folder / ".tabwell-Ab12Cd", "left by job 25");     // removed
     Write(folder / ".tabwell-fedcba9876543210.tmp", "held");
     Write(folder / ".tabwell-0123.tmp", "not our pattern");
     Write(folder / "user.tmp", "the user's");
     fs::create_symlink(outside / "linked", folder / ".tabwell-1111111111111111.tmp");
-    std::set<std::string> kept = {".tabwell-fedcba9876543210.tmp", ".tabwell-0123.tmp",
-                                  "user.tmp", ".tabwell-1111111111111111.tmp", "new"};
+    std::set<std::string> kept = {".tabwell-fedcba9876543210.tmp", ".tabwell-0123.tmp", "user.tmp",
+                                  ".tabwell-1111111111111111.tmp", "new"};
     if (::geteuid() == 0) {
         Write(folder / ".tabwell-2222222222222222.tmp", "another user's");
         ASSERT_EQ(::chown((folder / ".tabwell-2222222222222222.tmp").c_str(), 65534, 65534), 0);
