@@ -354,6 +354,11 @@ std::unique_ptr<ProgressWindow> ScriptUi::OpenProgress() {
     return std::make_unique<ScriptProgress>(*this);
 }
 
+void ScriptUi::Note(const std::string& text) {
+    errors_ << "Tabwell: " << OneLine(text) << '\n' << std::flush;
+    WriteEvent(json::Object().Add("event", "note").Add("text", text));
+}
+
 void ScriptUi::ReportError(const std::string& message) {
     errors_ << "Tabwell: " << ConsoleLine(message) << '\n' << std::flush;
     WriteEvent(json::Object().Add("event", "error").Add("message", message));

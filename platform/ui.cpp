@@ -4,6 +4,7 @@
 #include "platform/ScriptUi.h"
 
 #include <cstdlib>
+#include <iostream>
 #include <string_view>
 
 // Defined where the Qt backend is linked in (the GUI module, or a test); the program itself
@@ -104,6 +105,10 @@ std::string ConsoleLine(std::string_view text) {
         }
     }
     return out;
+}
+
+void Ui::Note(const std::string& text) {
+    std::cerr << "Tabwell: " << ConsoleLine(text) << std::endl;
 }
 
 void ShowMessage(const std::string& text) {

@@ -59,6 +59,10 @@ public:
     // process (the report engine above all) makes one of its own; nothing for a backend without
     // windows.
     virtual void StartApplication() {}
+    // What a job that carries on (or tells the user in its own fixed words) leaves for whoever
+    // looks into a failure afterwards: the technical cause. Written to stderr; the script
+    // backend also logs it as a `note` event.
+    virtual void Note(const std::string& text);
 };
 
 // The module that holds the Qt Widgets backend and the report layer.

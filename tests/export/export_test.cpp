@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -207,7 +208,8 @@ TEST(FileChoice, BadNameAsksAgainAndOverwriteRules) {
         ASSERT_EQ(ui.boxes.size(), 2u);
         EXPECT_EQ(ui.boxes[1].caption, "쓰기방지오류");
         EXPECT_EQ(ui.boxes[1].text, "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
-                                    "해당파일을 닫고 다시 시도하십시오.");
+                                    "해당파일을 닫고 다시 시도하십시오.\r\r"
+                                    "다른 프로그램이 파일을 사용하고 있습니다.");
         EXPECT_EQ(ui.boxes[1].icon, ui::Icon::Warning);
         EXPECT_EQ(ReadFile(good), "old");
     }
@@ -229,6 +231,76 @@ TEST(FileChoice, BadNameAsksAgainAndOverwriteRules) {
         EXPECT_EQ(ChooseExportFile(ui, dialog, quiet), good);
         EXPECT_TRUE(ui.boxes.empty());
     }
+}
+
+// Whatever keeps the file from being written, the job's own words come first and the cause after
+// them: the "쓰기방지오류" warning for a file that is there, the job's failure text for a new one.
+TEST(FileChoice, ObstaclesKeepTheDocumentedTextAndNameTheirCause) {
+    TempDir dir;
+    const std::string failure = StatementFailureText("입찰내역", kSaveFailed);
+    const std::string warning = std::string(kWriteProtected) + "\r\r";
+    const fs::path inUse = dir / "입찰내역_열림.xls", folder = dir / "입찰내역_폴더.xls";
+    WriteFile(inUse, "old");
+    WriteFile(LockFileOf(inUse), "user,host");
+    fs::create_directory(folder);
+    const struct Case {
+        std::string path;
+        bool asked; // the overwrite question comes first
+        const char* caption;
+        std::string text;
+    } cases[] = {
+        {inUse.string(), true, "쓰기방지오류",
+         warning + "다른 프로그램이 파일을 사용하고 있습니다."},
+        {folder.string(), true, "쓰기방지오류", warning + "같은 이름의 폴더가 있습니다."},
+        {(dir / "없는" / "입찰내역_a.xls").string(), false, kAppTitle,
+         failure + "\r폴더가 없습니다."},
+        {(dir / ("입찰내역_" + std::string(300, 'a') + ".xls")).string(), false, kAppTitle,
+         failure + "\r파일 이름이 너무 깁니다."},
+    };
+    for (const Case& c : cases) {
+        FakeUi ui;
+        ui.saves = {c.path};
+        ui.answers = {ui::Answer::Yes};
+        ui::FileDialog dialog;
+        TFileChoice choice{"입찰내역_a.xls", "입찰내역_", true, true, failure};
+        EXPECT_FALSE(ChooseExportFile(ui, dialog, choice)) << c.path;
+        ASSERT_EQ(ui.boxes.size(), c.asked ? 2u : 1u) << c.path;
+        EXPECT_EQ(ui.boxes.back().caption, c.caption);
+        EXPECT_EQ(ui.boxes.back().text, c.text);
+    }
+    EXPECT_EQ(ReadFile(inUse), "old");
+}
+
+// A link under the chosen name is a name that is there: the user is asked, and the export
+// replaces the link (a link that leads nowhere does not stop it).
+TEST(FileChoice, ALinkThatLeadsNowhereIsAskedAboutAndTaken) {
+    TempDir dir;
+    const fs::path link = dir / "입찰내역_링크.xls";
+    fs::create_symlink(dir / "nowhere" / "x.xls", link);
+    FakeUi ui;
+    ui.saves = {link.string()};
+    ui.answers = {ui::Answer::Yes};
+    ui::FileDialog dialog;
+    TFileChoice choice{"입찰내역_a.xls", "입찰내역_", true, true};
+    EXPECT_EQ(ChooseExportFile(ui, dialog, choice), link.string());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Excel 파일 덮어쓰기");
+}
+
+// Testing that a new file can be made makes nothing under any name: the folder is not changed
+// at all (a stop in between would leave an empty file under the user's name).
+TEST(FileChoice, TheWriteTestMakesNoName) {
+    TempDir dir;
+    const fs::path folder = dir / "out";
+    fs::create_directory(folder);
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(folder, before);
+    EXPECT_EQ(WriteObstacle(folder / "입찰내역_새.xls"), 0);
+    WriteFile(folder / "입찰내역_있는.xls", "old");
+    fs::last_write_time(folder, before);
+    EXPECT_EQ(WriteObstacle(folder / "입찰내역_있는.xls"), 0);
+    EXPECT_EQ(fs::last_write_time(folder), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
 }
 
 // Each format of a workbook as xlrd reads it from the written file, by row: cell (row, 0) carries
@@ -430,6 +502,25 @@ TEST(StatementWriter, GridProblemsAndSaveFailuresLeaveOldFilesAlone) {
     EXPECT_EQ(book.Sheets[0].FindCell(0, 1), nullptr) << "cleared after saving";
 }
 
+// A statement with more rows than a sheet holds fails as a save does, naming the sheet's limit.
+TEST(StatementWriter, RowsBeyondTheSheetNameTheLimit) {
+    TempDir dir;
+    const TSheetLayout layout = {{0, "a", 2048, TCellKind::Text, 3}};
+    TColumnGrid grid(1, 65537);
+    for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(0, r, "x");
+    FakeUi::Progress progress;
+    xls::TXlsWorkbook book;
+    const std::string target = (dir / "입찰내역_x.xls").string();
+    WriteFile(target, "old");
+    const std::string error = WriteStatementSheet(book, target, grid, progress, &layout, "grid!");
+    EXPECT_EQ(error.rfind(" Excel 저장중 문제가 발생하였습니다.(E-SL02)\r"
+                          "엑셀 시트 하나에는 65,536행까지만 쓸 수 있습니다.\r",
+                          0),
+              0u)
+        << error;
+    EXPECT_EQ(ReadFile(target), "old");
+}
+
 TEST(DirectExport, RowsBecomeCellsAndAnEmptyResultSaysSo) {
     TempDir dir;
     db::TSqlDatabase db("");
@@ -485,7 +576,7 @@ TEST(DirectExport, RowsBecomeCellsAndAnEmptyResultSaysSo) {
         xls::TXlsWorkbook book;
         RunDirectExport(ui, dialog, book, job);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, "파일을 만들 수 없습니다.\r" + gone + "\r폴더가 없습니다.");
+        EXPECT_EQ(ui.boxes[0].text, "저장도중 오류가 발생하였습니다.\r폴더가 없습니다.");
         EXPECT_FALSE(queried);
     }
     { // a save failure is reported with its cause and the error's own text
@@ -499,8 +590,43 @@ TEST(DirectExport, RowsBecomeCellsAndAnEmptyResultSaysSo) {
         xls::TXlsWorkbook book;
         RunDirectExport(ui, dialog, book, job);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, "저장도중 오류가 발생하였습니다.폴더가 없습니다.\r" + gone +
+        EXPECT_EQ(ui.boxes[0].text, "저장도중 오류가 발생하였습니다.\r폴더가 없습니다.\r" + gone +
                                         ": No such file or directory");
+    }
+}
+
+// A sheet holds rows 0 to 65535: a header and 65,535 rows fit, one more is refused in Korean
+// before anything is written, and the old file stays.
+TEST(DirectExport, RowsBeyondTheSheetAreRefusedAndTheOldFileKept) {
+    TempDir dir;
+    db::TSqlDatabase db("");
+    const std::string target = (dir / "실적단가_a.xls").string();
+    TDirectExport job;
+    job.word = "실적단가";
+    job.choice = {"실적단가_a.xls", "", true, false};
+    job.addFormats = [](xls::TXlsWorkbook& b) { AddStatementFormats(b); };
+    job.columns = {{{0, "번호", 2048, TCellKind::Number, 6}, "n"}};
+    for (const int rows : {65535, 65536}) {
+        WriteFile(target, "old");
+        job.query = [&] {
+            return db.OpenResult("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                                 "WHERE n < " +
+                                 std::to_string(rows) + ") SELECT n FROM c");
+        };
+        FakeUi ui;
+        ui.saves = {target};
+        ui::FileDialog dialog;
+        xls::TXlsWorkbook book;
+        RunDirectExport(ui, dialog, book, job);
+        if (rows == 65535) {
+            EXPECT_TRUE(ui.boxes.empty());
+            EXPECT_NE(ReadFile(target), "old");
+        } else {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].text, "저장도중 오류가 발생하였습니다.\r"
+                                        "엑셀 시트 하나에는 65,536행까지만 쓸 수 있습니다.");
+            EXPECT_EQ(ReadFile(target), "old");
+        }
     }
 }
 

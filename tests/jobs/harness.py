@@ -3,12 +3,14 @@
 Each run gets its own XDG_RUNTIME_DIR (instance lock), XDG_CONFIG_HOME (user settings),
 TMPDIR and report folder, an answers file and a transcript that is parsed back.
 """
+import ctypes
 import functools
 import json
 import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 TABWELL = os.environ.get("TABWELL_BIN", "")
@@ -38,6 +40,33 @@ def needs_tool(name):
             self.fail(message)
         return test
     return failing
+def without_root_overrides():
+    """Run as root, the program would write into read-only folders: it runs without the
+    capabilities that override file permissions (dropped from the bounding set before exec)."""
+    if os.geteuid() != 0:
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    for capability in (1, 2, 3):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER
+        if libc.prctl(24, capability, 0, 0, 0) != 0:  # PR_CAPBSET_DROP
+            raise OSError(ctypes.get_errno(), "prctl")
+
+
+def wait_for_file_open_in(test, proc, folder):
+    """Waits until the started program is writing a file in `folder` (named or not yet
+    named): one it holds open that has bytes in it."""
+    inside = os.path.realpath(folder) + "/"
+    fds = "/proc/%d/fd" % proc.pid
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and proc.poll() is None:
+        try:
+            for fd in os.listdir(fds):
+                path = os.path.join(fds, fd)
+                if os.readlink(path).startswith(inside) and os.stat(path).st_size > 0:
+                    return
+        except OSError:
+            pass  # a descriptor closed while looking
+        time.sleep(0.001)
+    test.fail("the program wrote no file in " + folder)
 
 
 class Result:
