@@ -45,7 +45,8 @@ std::string NoticeFileFor(const std::string& programFolder);
 // Writes the text as the notice file: the Temp folder is made when missing, the file is
 // replaced as a whole (written beside it and renamed). False when it could not be written; no
 // partial file is left.
-bool WriteNoticeFile(const std::string& path, std::string_view text);
+bool WriteNoticeFile(const std::string& path, std::string_view text,
+                     std::string* cause = nullptr);
 
 // Job 33: fetches the page named by sParam2 and leaves its notices, or the failure message, in
 // the notice file. The result is that of the fetch; a file that cannot be written is ignored.
