@@ -95,67 +95,65 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
     const FontMetrics& metrics = MetricsOf(font);
     const double limit = width * kUnitsPerMm;
     std::vector<std::string> out;
+    std::vector<double> advance, kerning, x;
     for (const auto& paragraph : lines) {
-        QString text = QString::fromStdString(paragraph);
+        const QString text = QString::fromStdString(paragraph);
         if (metrics.Width(text) <= limit) { // most texts: one line
             out.push_back(paragraph);
             continue;
         }
+        // Each character is measured once; the width of any piece is then a difference of
+        // sums, so a text of any length wraps in one pass.
+        metrics.Steps(text, advance, kerning);
+        const qsizetype n = text.size();
+        x.assign(std::size_t(n) + 1, 0.0);
+        for (qsizetype i = 0; i < n; ++i)
+            x[std::size_t(i) + 1] =
+                x[std::size_t(i)] + advance[std::size_t(i)] + kerning[std::size_t(i)];
+        auto span = [&](qsizetype a, qsizetype b) {
+            return b <= a ? 0.0 : x[std::size_t(b)] - x[std::size_t(a)] - kerning[std::size_t(a)];
+        };
         // The indent goes before every line of the paragraph, the rest wraps in what is left.
-        qsizetype blanks = 0;
-        while (blanks < text.size() && text.at(blanks) == QLatin1Char(' ')) ++blanks;
-        QString indent = text.left(blanks);
-        if (blanks == text.size() || metrics.Width(indent) * 5 > limit * 4) indent.clear();
-        text = text.mid(indent.size());
-        const std::size_t first = out.size();
-        const double rest = limit - metrics.Width(indent);
-        auto fits = [&](const QString& s) { return metrics.Width(s) <= rest; };
-        const QStringList words = text.split(QLatin1Char(' '));
-        QString current;
+        qsizetype from = 0;
+        while (from < n && text.at(from) == QLatin1Char(' ')) ++from;
+        if (from == n || span(0, from) * 5 > limit * 4) from = 0;
+        const double rest = limit - span(0, from);
+        const auto fits = [&](qsizetype a, qsizetype b) { return span(a, b) <= rest; };
+
+        std::vector<std::pair<qsizetype, qsizetype>> pieces; // [start, end) of each line
+        qsizetype start = from, end = from;
         bool started = false;
-        for (const QString& word : words) {
-            const QString candidate = started ? current + QLatin1Char(' ') + word : word;
-            if (!started || fits(candidate)) {
-                current = candidate;
+        for (qsizetype i = from;;) {
+            qsizetype next = i; // the word [i, next)
+            while (next < n && text.at(next) != QLatin1Char(' ')) ++next;
+            if (!started) {
+                start = i;
+                end = next;
                 started = true;
-            } else {
-                out.push_back(current.toStdString());
-                current = word;
+            } else if (fits(start, next)) {
+                end = next;
+            } else if (next > i) {
+                pieces.emplace_back(start, end);
+                start = i;
+                end = next;
+            } // a blank that does not fit hangs at the end of its line: no line of its own
+            // A word wider than the line is broken between characters.
+            while (end - start > 1 && !fits(start, end)) {
+                qsizetype cut = start + 1;
+                while (cut < end && fits(start, cut + 1)) ++cut;
+                // Never between the halves of a surrogate pair.
+                if (cut < end && text.at(cut).isLowSurrogate())
+                    cut = cut - 1 > start ? cut - 1 : cut + 1;
+                pieces.emplace_back(start, cut);
+                start = cut;
             }
-            // A word wider than the memo is broken between characters.
-            if (current.size() > 1 && !fits(current)) {
-                while (current.size() > 1) {
-                    // The longest prefix that fits: bracket it by doubling, then halve the gap.
-                    qsizetype good = 1;
-                    qsizetype bad = 2;
-                    for (;;) {
-                        const qsizetype probe = std::min(bad, current.size());
-                        if (!fits(current.left(probe))) {
-                            bad = probe;
-                            break;
-                        }
-                        good = probe;
-                        if (probe == current.size()) break;
-                        bad *= 2;
-                    }
-                    if (good == current.size()) break;
-                    while (bad - good > 1) {
-                        const qsizetype mid = good + (bad - good) / 2;
-                        (fits(current.left(mid)) ? good : bad) = mid;
-                    }
-                    qsizetype n = good;
-                    // Never between the halves of a surrogate pair.
-                    if (current.at(n).isLowSurrogate()) n = n > 1 ? n - 1 : 2;
-                    out.push_back(current.left(n).toStdString());
-                    current = current.mid(n);
-                }
-            }
+            if (next >= n) break;
+            i = next + 1;
         }
-        out.push_back(current.toStdString());
-        if (!indent.isEmpty()) {
-            const std::string prefix = indent.toStdString();
-            for (std::size_t i = first; i < out.size(); ++i) out[i].insert(0, prefix);
-        }
+        pieces.emplace_back(start, end);
+        const QString indent = text.left(from);
+        for (const auto& [a, b] : pieces)
+            out.push_back((indent + text.mid(a, b - a)).toStdString());
     }
     return out;
 }
