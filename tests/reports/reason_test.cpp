@@ -52,14 +52,22 @@ std::vector<std::string> Overlaps(report::Report& r) {
 const std::string kLong = "아주긴공종명칭이반복되는경우를시험하기위한매우긴이름입니다";
 
 TReasonItem Item(const std::string& name) {
-    return {.label = "3", .partKind = "건축", .name = name, .size = name, .unit = "M3",
-            .qty = "999,999,999,999.99", .memo = name, .mPrice = "999999999999999",
-            .lPrice = "999999999999999", .ePrice = "999999999999999",
+    return {.label = "3",
+            .partKind = "건축",
+            .name = name,
+            .size = name,
+            .unit = "M3",
+            .qty = "999,999,999,999.99",
+            .memo = name,
+            .mPrice = "999999999999999",
+            .lPrice = "999999999999999",
+            .ePrice = "999999999999999",
             .tPrice = "999999999999999"};
 }
 
 TEST(ReasonPaper, SectionsUpToTheLastHeadingAndNullOnlyBlankFromFour) {
-    TResonPaper paper{.brNo = 1, .reasons = {"가", "null", "다", "null", "마", "바"}, .evidencePath = ""};
+    TResonPaper paper{
+        .brNo = 1, .reasons = {"가", "null", "다", "null", "마", "바"}, .evidencePath = ""};
     TReasonPaperForm form(false, "자재 구매방법 개선에 의한 절감", Item("레미콘"), paper,
                           {{1, "절감사유"}, {3, "근거"}, {4, "증빙"}}, {"견적서"});
     const auto lines = Lines(form.Report());
@@ -90,6 +98,27 @@ TEST(ReasonPaper, SpecialTitlePrintsSmaller) {
     }
 }
 
+// A 규격 that wraps and ends with a blank takes no more room than without the blank: the unit
+// follows its last line.
+TEST(ReasonPaper, SizeEndingWithABlankReservesNoEmptyLine) {
+    auto unitTop = [](const std::string& size) {
+        TReasonItem item = Item("레미콘");
+        item.size = size;
+        TResonPaper paper{.brNo = 1, .reasons = {"사유", "", "", "", "", ""}, .evidencePath = ""};
+        TReasonPaperForm form(false, "자재 구매방법 개선에 의한 절감", item, paper,
+                              {{1, "절감사유"}}, {});
+        for (const report::TextItem& t : Texts(form.Report()))
+            if (t.text == "단    위 :") return t.rect.top;
+        return -1.0;
+    };
+    std::string size;
+    for (int n = 1; n <= 75; ++n) {
+        size += "가";
+        if (n < 30) continue;
+        EXPECT_DOUBLE_EQ(unitTop(size + " "), unitTop(size)) << n;
+    }
+}
+
 class Rows : public report::RowSource {
 public:
     void Rewind() override { row_ = 0; }
@@ -106,8 +135,8 @@ private:
 
 TEST(ReasonForms, LongNamesAndFifteenDigitAmountsStayApart) {
     const TReasonItem item = Item(kLong + " " + kLong + " " + kLong);
-    TResonPaper paper{.brNo = 1, .reasons = {kLong + kLong + kLong, "", "", "", "", ""},
-                      .evidencePath = ""};
+    TResonPaper paper{
+        .brNo = 1, .reasons = {kLong + kLong + kLong, "", "", "", "", ""}, .evidencePath = ""};
     for (bool org4 : {false, true}) {
         TReasonCover cover(org4, kLong + kLong + kLong, "간접노무비");
         EXPECT_EQ(Overlaps(cover.report), std::vector<std::string>{});
