@@ -415,6 +415,23 @@ private:
         std::vector<bool> countsPages(scratch.items.size(), false);
         for (const auto& [page, item] : counted) countsPages[item] = true;
 
+        // The items by their tops, dealt out page by page: each page looks only at the items
+        // that start on it and those from earlier pages that reach down to it (frames and
+        // vertical rules), never at all of them.
+        const std::size_t n = scratch.items.size();
+        std::vector<std::size_t> order(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return Top(scratch.items[a]) < Top(scratch.items[b]);
+        });
+        std::size_t next = 0;           // the first item in `order` not dealt yet
+        std::vector<std::size_t> going; // dealt items that reach the current cut
+        std::vector<std::size_t> here;
+        auto startingBefore = [&](double cut, bool all) {
+            std::size_t k = next;
+            while (k < n && (all || Top(scratch.items[order[k]]) < cut)) ++k;
+            return k;
+        };
         double offset = 0;
         for (;;) {
             const double room = std::max(Limit() - y_, 0.0);
@@ -424,24 +441,34 @@ private:
                 cut = h;
             } else {
                 double lowered = cut;
-                for (const Item& item : scratch.items)
+                for (std::size_t k = next, end = startingBefore(cut, false); k < end; ++k) {
+                    const Item& item = scratch.items[order[k]];
                     if (!std::holds_alternative<LineItem>(item) &&
                         !std::holds_alternative<RectItem>(item) && Top(item) > offset + kEpsilon &&
-                        Top(item) < cut && Bottom(item) > cut + kEpsilon)
+                        Bottom(item) > cut + kEpsilon)
                         lowered = std::min(lowered, Top(item));
+                }
                 cut = lowered;
             }
             if (cut <= offset + kEpsilon) { // nothing fits whole: cut through
                 cut = std::min(offset + std::max(room, 1.0), h);
                 last = cut >= h - kEpsilon;
             }
+            const std::size_t end = startingBefore(cut, last);
+            here.assign(going.begin(), going.end());
+            for (std::size_t k = next; k < end; ++k) here.push_back(order[k]);
+            next = end;
+            std::sort(here.begin(), here.end()); // drawn in the band's order
+            going.clear();
             Page& page = doc_.pages.back();
-            for (std::size_t i = 0; i < scratch.items.size(); ++i)
+            for (const std::size_t i : here) {
                 if (auto part = Slice(scratch.items[i], offset, cut, last, y_ - offset)) {
                     page.items.push_back(std::move(*part));
                     if (countsPages[i])
                         pageCountTexts_.emplace_back(doc_.pages.size() - 1, page.items.size() - 1);
                 }
+                if (Bottom(scratch.items[i]) >= cut) going.push_back(i);
+            }
             y_ += cut - offset;
             offset = cut;
             if (last || offset >= h - kEpsilon) break;
