@@ -52,22 +52,14 @@ std::vector<std::string> Overlaps(report::Report& r) {
 const std::string kLong = "아주긴공종명칭이반복되는경우를시험하기위한매우긴이름입니다";
 
 TReasonItem Item(const std::string& name) {
-    return {.label = "3",
-            .partKind = "건축",
-            .name = name,
-            .size = name,
-            .unit = "M3",
-            .qty = "999,999,999,999.99",
-            .memo = name,
-            .mPrice = "999999999999999",
-            .lPrice = "999999999999999",
-            .ePrice = "999999999999999",
+    return {.label = "3", .partKind = "건축", .name = name, .size = name, .unit = "M3",
+            .qty = "999,999,999,999.99", .memo = name, .mPrice = "999999999999999",
+            .lPrice = "999999999999999", .ePrice = "999999999999999",
             .tPrice = "999999999999999"};
 }
 
 TEST(ReasonPaper, SectionsUpToTheLastHeadingAndNullOnlyBlankFromFour) {
-    TResonPaper paper{
-        .brNo = 1, .reasons = {"가", "null", "다", "null", "마", "바"}, .evidencePath = ""};
+    TResonPaper paper{.brNo = 1, .reasons = {"가", "null", "다", "null", "마", "바"}, .evidencePath = ""};
     TReasonPaperForm form(false, "자재 구매방법 개선에 의한 절감", Item("레미콘"), paper,
                           {{1, "절감사유"}, {3, "근거"}, {4, "증빙"}}, {"견적서"});
     const auto lines = Lines(form.Report());
@@ -135,8 +127,8 @@ private:
 
 TEST(ReasonForms, LongNamesAndFifteenDigitAmountsStayApart) {
     const TReasonItem item = Item(kLong + " " + kLong + " " + kLong);
-    TResonPaper paper{
-        .brNo = 1, .reasons = {kLong + kLong + kLong, "", "", "", "", ""}, .evidencePath = ""};
+    TResonPaper paper{.brNo = 1, .reasons = {kLong + kLong + kLong, "", "", "", "", ""},
+                      .evidencePath = ""};
     for (bool org4 : {false, true}) {
         TReasonCover cover(org4, kLong + kLong + kLong, "간접노무비");
         EXPECT_EQ(Overlaps(cover.report), std::vector<std::string>{});
