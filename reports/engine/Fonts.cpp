@@ -226,6 +226,18 @@ void FontMetrics::Steps(QStringView text, std::vector<double>& advance,
     }
 }
 
+qsizetype FontMetrics::FittingLength(QStringView text, double width) const {
+    double used = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        used += Advance(u);
+        if (i > 0 && PairwiseCharacter(u) && PairwiseCharacter(text[i - 1].unicode()))
+            used += Kerning(text[i - 1].unicode(), u);
+        if (used > width) return i > 0 && QChar::isLowSurrogate(u) ? i - 1 : i;
+    }
+    return text.size();
+}
+
 const FontMetrics& MetricsOf(const Font& font) {
     // Never destroyed: Qt fonts must not outlive the application, which may end before the
     // static objects do. A report uses a handful of fonts.

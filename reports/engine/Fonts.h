@@ -57,6 +57,9 @@ public:
     // nothing). The sums are the widths Width gives where the text is pairwise; elsewhere each
     // character counts as measured on its own. Lets a text be wrapped in one pass.
     void Steps(QStringView text, std::vector<double>& advance, std::vector<double>& kerning) const;
+    // How many UTF-16 units from the start of a text fit in a width in layout units, summed as
+    // Steps does; measures no further than the width reaches.
+    qsizetype FittingLength(QStringView text, double width) const;
     const QRawFont& RawFont() const { return raw_; }
 
 private:

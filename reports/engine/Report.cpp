@@ -44,9 +44,34 @@ void EmitText(EmitContext& c, const std::string& text, const Font& font, const R
 
 } // namespace
 
+namespace {
+
+// A line that does not wrap prints no further than the widest page shows: a longer one is cut
+// there, so that a text of any length costs no more than a page's width each time it prints
+// (a work name in a footer prints on every page).
+std::string WithinAPage(const Font& font, std::string line) {
+    constexpr std::size_t kShort = 1024;  // bytes: any shorter line is left as it is
+    constexpr std::size_t kHead = 16384;  // bytes: far more than the widest page holds
+    constexpr double kWidestPage = 297.0; // mm
+    if (line.size() <= kShort) return line;
+    std::size_t head = std::min(line.size(), kHead);
+    while (head > 0 && head < line.size() &&
+           (static_cast<unsigned char>(line[head]) & 0xC0) == 0x80)
+        --head; // not inside a character
+    const QString text = QString::fromUtf8(line.data(), qsizetype(head));
+    const qsizetype fits = MetricsOf(font).FittingLength(text, kWidestPage * kUnitsPerMm);
+    if (fits == text.size() && head == line.size()) return line;
+    return text.left(fits).toStdString();
+}
+
+} // namespace
+
 std::vector<std::string> Label::PrintedLines(const std::string& text) const {
     auto lines = SplitLines(text);
-    if (wordWrap && !autoSize) lines = WrapLines(lines, font, width);
+    if (wordWrap && !autoSize)
+        lines = WrapLines(lines, font, width);
+    else
+        for (auto& line : lines) line = WithinAPage(font, std::move(line));
     return lines;
 }
 
