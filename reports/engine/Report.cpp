@@ -14,12 +14,14 @@ namespace {
 
 // Text lines of a caption: split at line feeds, carriage returns dropped.
 std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (char c : text) {
-        if (c == '\n')
-            lines.emplace_back();
-        else if (c != '\r')
-            lines.back() += c;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) { // a line at a time: long captions print on every page of some reports
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string& line = lines.emplace_back(text, start, end - start);
+        if (line.find('\r') != std::string::npos) std::erase(line, '\r');
+        if (end == text.size()) break;
+        start = end + 1;
     }
     return lines;
 }
