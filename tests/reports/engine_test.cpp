@@ -318,6 +318,27 @@ TEST(Layout, WrappedLinesAreFullAndBlanksAtTheirEndHang) {
     }
 }
 
+// A footer whose text runs far past the page prints what the page can show, every page alike:
+// the start of its text, whole characters, at least as wide as the page.
+TEST(Layout, LineLongerThanThePagePrintsWhatThePageShows) {
+    const std::string name = Repeat("공사명 가나 ", 4000);
+    ListReport list(60);
+    AddText(list.report.PageFooter(), name, 0, 5);
+    const Document doc = list.report.Prepare();
+    ASSERT_GE(doc.PageCount(), 2);
+    for (const tw::report::Page& page : doc.pages) {
+        const TextItem* footer = nullptr;
+        for (const Item& item : page.items)
+            if (const auto* t = std::get_if<TextItem>(&item); t && t->text.rfind("공사명", 0) == 0)
+                footer = t;
+        ASSERT_NE(footer, nullptr);
+        EXPECT_LT(footer->text.size(), name.size());
+        EXPECT_EQ(name.compare(0, footer->text.size(), footer->text), 0);
+        EXPECT_EQ(QString::fromStdString(footer->text).toStdString(), footer->text);
+        EXPECT_GE(TextWidth(footer->font, footer->text), page.width);
+    }
+}
+
 TEST(Pagination, BandTallerThanAPageContinuesOnTheNextPages) {
     ListReport list(2);
     list.report.Detail().frame.All(true);
