@@ -2,6 +2,9 @@
 
 #include "base/Text.h"
 #include "reports/FieldFormats.h"
+#include "reports/engine/Fonts.h"
+
+#include <vector>
 
 namespace tw::cost {
 
@@ -33,6 +36,7 @@ const report::Font kTitleFont{.family = "굴림체", .size = 20, .bold = true, .
 
 constexpr double kWidth = 190; // A4 portrait within margins of 10
 constexpr double kRowHeight = 6.5;
+constexpr double kTitleHeight = 8.6;
 
 // Lines "across the middle" of rules without height lie on the band's edges.
 report::FormDef MakeForm(const char* className) {
@@ -50,14 +54,14 @@ report::FormDef MakeForm(const char* className) {
         .title = "공 사 원 가 계 산 서",
         .page = {.top = 10, .bottom = 10, .left = 10, .right = 10},
         .font = Gulim(9),
-        .bands = {{B::PageHeader, 26}, {B::Title, 8.6, all}, {B::ColumnHeader, 8, all},
+        .bands = {{B::PageHeader, 26}, {B::Title, kTitleHeight, all}, {B::ColumnHeader, 8, all},
                   {B::Detail, kRowHeight, sides}},
         .elements = {
             {.band = B::PageHeader, .caption = "공 사 원 가 계 산 서", .top = 4, .width = kWidth, .font = kTitleFont, .align = kCentre, .autoSize = false},
             {.band = B::PageHeader, .caption = "[ 입 찰 자 용 ]", .top = 16, .width = kWidth, .font = Gulim(10), .align = kCentre, .autoSize = false},
             {.band = B::Title, .caption = "공사명", .left = 3, .top = 2.4, .width = 18, .font = Gulim(10), .autoSize = false},
-            {.kind = K::Rule, .band = B::Title, .left = 21.5, .width = 1, .height = 8.6, .shape = ShapeKind::VerticalLine},
-            {.band = B::Title, .name = "qrl_constName", .left = 25, .top = 2.4, .width = kWidth - 27, .font = Gulim(10), .autoSize = false},
+            {.kind = K::Rule, .band = B::Title, .name = "titleRule", .left = 21.5, .width = 1, .height = kTitleHeight, .shape = ShapeKind::VerticalLine},
+            {.band = B::Title, .name = "qrl_constName", .left = 25, .top = 2.4, .width = kWidth - 27, .font = Gulim(10), .autoSize = false, .wordWrap = true},
             {.band = B::ColumnHeader, .caption = "비 목", .left = 3, .top = 2.2, .width = 70, .font = Gulim(9), .align = kCentre, .autoSize = false},
             {.band = B::ColumnHeader, .caption = "산 출 근 거", .left = 74, .top = 2.2, .width = 66, .font = Gulim(9), .align = kCentre, .autoSize = false},
             {.band = B::ColumnHeader, .caption = "요 율", .left = 141, .top = 2.2, .width = 17, .font = Gulim(9), .align = kCentre, .autoSize = false},
@@ -82,10 +86,31 @@ const report::FormDef& Form(TConstructionReportKind kind) {
 
 } // namespace
 
+double SetWorkName(report::Label& label, const std::string& name) {
+    std::vector<std::string> paragraphs(1);
+    for (char c : name) {
+        if (c == '\n')
+            paragraphs.emplace_back();
+        else if (c != '\r')
+            paragraphs.back() += c;
+    }
+    std::vector<std::string> lines = report::WrapLines(paragraphs, label.font, label.width);
+    if (lines.size() > kWorkNameLines) lines.resize(kWorkNameLines);
+    label.caption.clear();
+    for (const std::string& line : lines)
+        label.caption += (label.caption.empty() ? "" : "\n") + line;
+    label.wordWrap = true;
+    label.autoSize = false;
+    return label.TextHeight() - report::LineHeight(label.font);
+}
+
 TConstructionCostReport::TConstructionCostReport(TConstructionReportKind kind, db::TSqlTable& rows,
                                                  const std::string& sBidName)
     : kind_(kind), rows_(rows), form_(Form(kind), rows_) {
-    form_.LabelNamed("qrl_constName").caption = sBidName;
+    // A long work name wraps inside its cell, which grows with it.
+    const double grow = SetWorkName(form_.LabelNamed("qrl_constName"), sBidName);
+    form_.report.TitleBand().height = kTitleHeight + grow;
+    form_.ShapeNamed("titleRule").height = kTitleHeight + grow;
     form_.onRow = [this](report::DataForm&) { DetailBand1BeforePrint(); };
 }
 

@@ -16,6 +16,12 @@ namespace tw::cost {
 // which closes with the total construction cost.
 enum class TConstructionReportKind { Kicox, Shp };
 
+// Sets the work name of a title band, wrapped within the label's width to at most
+// kWorkNameLines lines (a longer name is cut after them); returns how much taller than its one
+// designed line the label prints, for the band to grow by.
+inline constexpr std::size_t kWorkNameLines = 4;
+double SetWorkName(report::Label& label, const std::string& name);
+
 class TConstructionCostReport {
 public:
     // The rows stay the caller's; the report steps through them.

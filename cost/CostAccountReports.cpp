@@ -1,6 +1,7 @@
 #include "cost/CostAccountReports.h"
 
 #include "base/IntegerText.h"
+#include "cost/ConstructionCostReports.h"
 #include "cost/u_frm_CostAccount_Est_Ver6.h"
 #include "reports/Preview.h"
 #include "reports/engine/Fonts.h"
@@ -29,14 +30,17 @@ constexpr double A = 7, W = 165;
 // A statement line's slot: its height, where the rule under it lies and the least room
 // between the last line of its texts and that rule.
 constexpr double kSlot = 6.5, kUnder = 3.8, kRuleGap = 0.4;
-// Later pages start their lines where the first line under the net cost would be, a little
-// lower so that a double rule above a slot stays clear of the template; the last slot of a
-// page ends this far above the frame.
-constexpr double kContinueTop = 10 + kSlot + 2, kBandMargin = 1;
+// Later pages, without the net cost and its double rule, start their lines where the net cost
+// stands on the first; the last slot of a page ends this far above the frame.
+constexpr double kContinueTop = 10, kBandMargin = 1;
+// The band of the work name as designed, and the statement's band below it: a name that wraps
+// makes the one taller and the other shorter by as much.
+constexpr double kTitleHeight = 8.6, kDetailHeight = 235.8;
 
 report::FormDef MakeForm(const char* className) {
     using B = BandType;
     using K = ElementKind;
+    // The work name's band repeats on every page of the statement: a column header band.
     report::Frame open;
     open.top = open.left = open.right = true;
     report::Frame all;
@@ -47,14 +51,14 @@ report::FormDef MakeForm(const char* className) {
         .title = "공 사 원 가 계 산 서",
         .page = {.top = 10, .bottom = 10, .left = 15, .right = 15, .zoom = 80},
         .font = Gulim(13, FontUnit::Pixels),
-        .bands = {{B::PageHeader, 22.2, {}, "PageHeaderBand1"}, {B::Title, 8.6, open, "TitleBand1"},
-                  {B::Detail, 235.8, all, "DetailBand1"}},
+        .bands = {{B::PageHeader, 22.2, {}, "PageHeaderBand1"}, {B::ColumnHeader, kTitleHeight, open, "TitleBand1"},
+                  {B::Detail, kDetailHeight, all, "DetailBand1"}},
         .elements = {
             {.band = B::PageHeader, .name = "RLabel1", .caption = "공 사 원 가 계 산 서", .left = 0.2, .top = 5.5, .width = 179.9, .font = Gulim(27, FontUnit::Pixels, true), .align = Align::Center},
             {.band = B::PageHeader, .name = "qrl_partname", .left = 78.1, .top = 14.2, .width = 22.5, .align = Align::Center},
-            {.band = B::Title, .name = "RLabel3", .caption = "공사명", .left = 8.3, .top = 2.6, .font = Gulim(11, FontUnit::Pixels)},
-            {.kind = K::Rule, .band = B::Title, .name = "RShape3", .left = 26.5, .width = 1, .height = 8.6, .shape = ShapeKind::VerticalLine},
-            {.band = B::Title, .name = "qrl_constName", .left = 29.8, .top = 2.6, .font = Gulim(11, FontUnit::Pixels)},
+            {.band = B::ColumnHeader, .name = "RLabel3", .caption = "공사명", .left = 8.3, .top = 2.6, .font = Gulim(11, FontUnit::Pixels)},
+            {.kind = K::Rule, .band = B::ColumnHeader, .name = "RShape3", .left = 26.5, .width = 1, .height = kTitleHeight, .shape = ShapeKind::VerticalLine},
+            {.band = B::ColumnHeader, .name = "qrl_constName", .left = 29.8, .top = 2.6, .width = 180 - 29.8 - 2, .font = Gulim(11, FontUnit::Pixels), .autoSize = false, .wordWrap = true},
             {.kind = K::Rule, .name = "RShape1", .left = A, .top = 14.1, .width = W, .height = 0.44, .shape = ShapeKind::TopAndBottom},
         },
     };
@@ -149,14 +153,21 @@ void Tqrpt_CostAccount::ReportBeforePrint() {
 }
 
 void Tqrpt_CostAccount::LayOut() {
-    qrl_constName->caption = sBidName;
-    Paginate(Plan());
+    const double grow = SetWorkName(*qrl_constName, sBidName);
+    report.ColumnHeader().height = kTitleHeight + grow;
+    elements_.ShapeNamed("RShape3").height = kTitleHeight + grow;
+    report.Detail().height = kDetailHeight - grow;
+    int keepFrom = -1;
+    std::vector<Placed> plan = Plan(keepFrom);
+    Paginate(plan, keepFrom);
 }
 
 // Each page's band holds that page's share of the statement, inside its own frame.
 void Tqrpt_CostAccount::DetailBand1BeforePrint() {
     report::Band& band = report.Detail();
     band.RemoveRunTimeElements();
+    // The template rule closes the net cost, which only the first page shows.
+    RShape1->enabled = iPrintedBands == 0;
     if (iPrintedBands < static_cast<int>(pages_.size()))
         for (const Paged& e : pages_[std::size_t(iPrintedBands)])
             report::AddElementAt(band, e.def, e.caption, e.left, e.top);
@@ -165,8 +176,9 @@ void Tqrpt_CostAccount::DetailBand1BeforePrint() {
 
 // Every statement line sits in a slot 6.5 mm high; a slot whose formula needs more lines than
 // that grows, and the slots below it move down.
-std::vector<Tqrpt_CostAccount::Placed> Tqrpt_CostAccount::Plan() const {
+std::vector<Tqrpt_CostAccount::Placed> Tqrpt_CostAccount::Plan(int& keepFrom) const {
     std::vector<Placed> out;
+    std::vector<int> lineSlots; // the slot of each line that is no group row, in order
     const bool kepco = kind_ == TCostReportKind::Kepco;
     const int org = iOrgNo_;
     const bool org141617 = org == 14 || org == 16 || org == 17;
@@ -236,6 +248,7 @@ std::vector<Tqrpt_CostAccount::Placed> Tqrpt_CostAccount::Plan() const {
                                : P == (kepco ? 10 : 9) ? kMaterials
                                                        : kTotal;
         const int slot = kind.slot == Slot::G ? g : kind.slot == Slot::S ? s : b - 1;
+        lineSlots.push_back(slot);
         const bool closing = kind.under == Under::Closing;
         const bool bold = closing && (kepco ? r == n - 1 : r == n);
         place(bold ? kBoldName : *kind.name, G.Cell("mj_Name", r), kind.nameLeft, slot);
@@ -268,10 +281,12 @@ std::vector<Tqrpt_CostAccount::Placed> Tqrpt_CostAccount::Plan() const {
         s += kind.sStep;
         g += kind.gStep;
     }
+    // The two closing lines and the line before them stay on one page.
+    keepFrom = lineSlots.size() >= 3 ? lineSlots[lineSlots.size() - 3] : -1;
     return out;
 }
 
-void Tqrpt_CostAccount::Paginate(const std::vector<Placed>& plan) {
+void Tqrpt_CostAccount::Paginate(const std::vector<Placed>& plan, int keepFrom) {
     // How much each slot grows: its texts' lines, a gap, then its rule.
     int slotCount = 0;
     for (const Placed& p : plan) slotCount = std::max(slotCount, p.slot + 1);
@@ -300,8 +315,16 @@ void Tqrpt_CostAccount::Paginate(const std::vector<Placed>& plan) {
     for (int i = 0; i < slotCount; ++i) {
         const std::size_t at = std::size_t(i);
         const double end = slotTop[at] + kSlot + grow[at];
-        if (i > 1 && end - offset.back() > bottom && slotTop[at] - offset.back() > kContinueTop)
-            offset.push_back(slotTop[at] - kContinueTop);
+        if (i > 1 && end - offset.back() > bottom && slotTop[at] - offset.back() > kContinueTop) {
+            // A break among the closing lines moves up to the line before them, so that they
+            // never stand alone on the next page.
+            int from = i;
+            if (keepFrom > 1 && keepFrom < i && page[std::size_t(keepFrom)] == offset.size() - 1 &&
+                slotTop[std::size_t(keepFrom)] - offset.back() > kContinueTop)
+                from = keepFrom;
+            offset.push_back(slotTop[std::size_t(from)] - kContinueTop);
+            for (int j = from; j < i; ++j) page[std::size_t(j)] = offset.size() - 1;
+        }
         page[at] = offset.size() - 1;
     }
     pages_.assign(offset.size(), {});

@@ -67,8 +67,10 @@ private:
         double top;
     };
     void LayOut();
-    std::vector<Placed> Plan() const;
-    void Paginate(const std::vector<Placed>& plan);
+    // The statement's elements; keepFrom: the first slot of the lines that close it, which one
+    // page holds together (-1: none).
+    std::vector<Placed> Plan(int& keepFrom) const;
+    void Paginate(const std::vector<Placed>& plan, int keepFrom);
     std::vector<std::vector<Paged>> pages_;
 
     TCostReportKind kind_;

@@ -105,13 +105,18 @@ constexpr const char* kAddedQuantityJoin =
     "D.BD_DETAILCD = Q.BD_DETAILCD";
 
 // The designed font, or the largest size below it down to kLeastPoints at which the wrapped
-// lines fit the height (the least size when none does).
+// lines fit the height and the first `whole` lines need no wrapping (the least size when none
+// does).
 report::Font FittedFont(const std::vector<std::string>& lines, report::Font font, double width,
-                        double height) {
+                        double height, std::size_t whole = 0) {
+    auto fits = [&] {
+        for (std::size_t i = 0; i < whole && i < lines.size(); ++i)
+            if (report::TextWidth(font, lines[i]) > width) return false;
+        return double(report::WrapLines(lines, font, width).size()) * report::LineHeight(font) <=
+               height + 1e-6;
+    };
     for (; font.size > kLeastPoints; font.size -= 0.5)
-        if (double(report::WrapLines(lines, font, width).size()) * report::LineHeight(font) <=
-            height + 1e-6)
-            break;
+        if (fits()) break;
     return font;
 }
 
@@ -146,7 +151,8 @@ public:
         // Long texts wrap and shrink to stay clear of the lines below them and of the page's end.
         auto& name = form_.Elements().Get<report::Memo>("RMemo1");
         name.SetText(WorkNameLines(g.sBidName));
-        name.font = FittedFont(name.lines, name.font, name.width, name.height);
+        // The first line holds the bytes the name is split after: it shrinks rather than wrap.
+        name.font = FittedFont(name.lines, name.font, name.width, name.height, 1);
         report::Label& chief = form_.LabelNamed("RLabel12");
         TFittedLabel(form_.LabelNamed("RLabel11"), kInfoPitch - 1).Set(g.sCoName);
         TFittedLabel(chief, form_.report.Detail().height - chief.top).Set(g.sCoChiefName);

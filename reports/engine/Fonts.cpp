@@ -212,6 +212,37 @@ bool FontMetrics::Glyphs(QStringView text, QList<quint32>& glyphs,
     return true;
 }
 
+void FontMetrics::Steps(QStringView text, std::vector<double>& advance,
+                        std::vector<double>& kerning) const {
+    const auto n = std::size_t(text.size());
+    advance.assign(n, 0.0);
+    kerning.assign(n, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t u = text[qsizetype(i)].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n &&
+            QChar::isLowSurrogate(text[qsizetype(i + 1)].unicode())) {
+            advance[i] = metrics_.horizontalAdvance(text.mid(qsizetype(i), 2).toString());
+            ++i;
+            continue;
+        }
+        advance[i] = Advance(u);
+        if (i > 0 && PairwiseCharacter(u) && PairwiseCharacter(text[qsizetype(i - 1)].unicode()))
+            kerning[i] = Kerning(text[qsizetype(i - 1)].unicode(), u);
+    }
+}
+
+qsizetype FontMetrics::FittingLength(QStringView text, double width) const {
+    double used = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        used += Advance(u);
+        if (i > 0 && PairwiseCharacter(u) && PairwiseCharacter(text[i - 1].unicode()))
+            used += Kerning(text[i - 1].unicode(), u);
+        if (used > width) return i > 0 && QChar::isLowSurrogate(u) ? i - 1 : i;
+    }
+    return text.size();
+}
+
 const FontMetrics& MetricsOf(const Font& font) {
     // Never destroyed: Qt fonts must not outlive the application, which may end before the
     // static objects do. A report uses a handful of fonts.

@@ -53,6 +53,14 @@ public:
     // them (blanks get no glyph); false when the text needs shaping (characters outside the
     // pairwise set, or missing from the font).
     bool Glyphs(QStringView text, QList<quint32>& glyphs, QList<QPointF>& positions) const;
+    // What each UTF-16 unit of a text adds to the width of the text before it, in layout units:
+    // its advance and its kerning with the unit before it (the low half of a surrogate pair adds
+    // nothing). The sums are the widths Width gives where the text is pairwise; elsewhere each
+    // character counts as measured on its own. Lets a text be wrapped in one pass.
+    void Steps(QStringView text, std::vector<double>& advance, std::vector<double>& kerning) const;
+    // How many UTF-16 units from the start of a text fit in a width in layout units, summed as
+    // Steps does; measures no further than the width reaches.
+    qsizetype FittingLength(QStringView text, double width) const;
     const QRawFont& RawFont() const { return raw_; }
 
 private:

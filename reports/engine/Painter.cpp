@@ -16,6 +16,7 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,7 @@ public:
             p_.drawGlyphRun(QPointF(0, r.baseline), run);
         }
         runs_.clear();
+        runOf_.clear();
     }
 
     void operator()(const TextItem& item) { DrawText(item); }
@@ -150,16 +152,25 @@ private:
                 p_.drawGlyphRun(QPointF(x, baseline), run);
             }
         } else {
-            // Word by word, so that PDF text extraction keeps the blanks.
+            // Word by word, so that PDF text extraction keeps the blanks. Each word goes at the
+            // width of the text before it, grown word by word: the piece since the last word is
+            // measured with the blank ahead of it (for their kerning), never the whole prefix.
             qsizetype start = 0;
+            qsizetype measured = 0; // text.left(measured) is `before` wide
+            double before = 0;
             while (start < text.size()) {
                 while (start < text.size() && text.at(start).isSpace()) ++start;
                 qsizetype end = start;
                 while (end < text.size() && !text.at(end).isSpace()) ++end;
-                if (end > start)
-                    p_.drawText(
-                        QPointF(x + (start == 0 ? 0.0 : m.Width(text.left(start))), baseline),
-                        text.mid(start, end - start));
+                if (end > start) {
+                    if (measured == 0)
+                        before = m.Width(text.left(start));
+                    else
+                        before += m.Width(text.mid(measured - 1, start - measured + 1)) -
+                                  m.Width(text.mid(measured - 1, 1));
+                    measured = start;
+                    p_.drawText(QPointF(x + before, baseline), text.mid(start, end - start));
+                }
                 start = end;
             }
         }
@@ -182,21 +193,20 @@ private:
         QList<QPointF> positions;
     };
 
+    // Found by key, not by a search of the runs: a page of many lines has as many runs.
     void Gather(const FontMetrics& m, std::uint32_t color, double x, double baseline) {
-        auto run = std::find_if(runs_.rbegin(), runs_.rend(), [&](const Run& r) {
-            return r.font == &m && r.color == color && r.baseline == baseline;
-        });
-        if (run == runs_.rend()) {
-            runs_.push_back({&m, color, baseline, {}, {}});
-            run = runs_.rbegin();
-        }
-        run->glyphs.append(glyphs_);
-        for (const QPointF& at : positions_) run->positions.push_back(QPointF(x + at.x(), 0));
+        const auto [found, added] = runOf_.try_emplace(RunKey{&m, color, baseline}, runs_.size());
+        if (added) runs_.push_back({&m, color, baseline, {}, {}});
+        Run& run = runs_[found->second];
+        run.glyphs.append(glyphs_);
+        for (const QPointF& at : positions_) run.positions.push_back(QPointF(x + at.x(), 0));
     }
 
     QPainter& p_;
     bool gather_ = false;
+    using RunKey = std::tuple<const FontMetrics*, std::uint32_t, double>;
     std::vector<Run> runs_;
+    std::map<RunKey, std::size_t> runOf_;
     Pen pen_ = Pen::Other;
     double penWidth_ = 0;
     PenStyle penStyle_ = PenStyle::Solid;

@@ -19,12 +19,14 @@ namespace {
 
 // Text lines of a caption: split at line feeds, carriage returns dropped.
 std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines(1);
-    for (char c : text) {
-        if (c == '\n')
-            lines.emplace_back();
-        else if (c != '\r')
-            lines.back() += c;
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) { // a line at a time: long captions print on every page of some reports
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string& line = lines.emplace_back(text, start, end - start);
+        if (line.find('\r') != std::string::npos) std::erase(line, '\r');
+        if (end == text.size()) break;
+        start = end + 1;
     }
     return lines;
 }
@@ -49,9 +51,34 @@ void EmitText(EmitContext& c, const std::string& text, const Font& font, const R
 
 } // namespace
 
+namespace {
+
+// A line that does not wrap prints no further than the widest page shows: a longer one is cut
+// there, so that a text of any length costs no more than a page's width each time it prints
+// (a work name in a footer prints on every page).
+std::string WithinAPage(const Font& font, std::string line) {
+    constexpr std::size_t kShort = 1024;  // bytes: any shorter line is left as it is
+    constexpr std::size_t kHead = 16384;  // bytes: far more than the widest page holds
+    constexpr double kWidestPage = 297.0; // mm
+    if (line.size() <= kShort) return line;
+    std::size_t head = std::min(line.size(), kHead);
+    while (head > 0 && head < line.size() &&
+           (static_cast<unsigned char>(line[head]) & 0xC0) == 0x80)
+        --head; // not inside a character
+    const QString text = QString::fromUtf8(line.data(), qsizetype(head));
+    const qsizetype fits = MetricsOf(font).FittingLength(text, kWidestPage * kUnitsPerMm);
+    if (fits == text.size() && head == line.size()) return line;
+    return text.left(fits).toStdString();
+}
+
+} // namespace
+
 std::vector<std::string> Label::PrintedLines(const std::string& text) const {
     auto lines = SplitLines(text);
-    if (wordWrap && !autoSize) lines = WrapLines(lines, font, width);
+    if (wordWrap && !autoSize)
+        lines = WrapLines(lines, font, width);
+    else
+        for (auto& line : lines) line = WithinAPage(font, std::move(line));
     return lines;
 }
 
@@ -100,67 +127,65 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
     const FontMetrics& metrics = MetricsOf(font);
     const double limit = width * kUnitsPerMm;
     std::vector<std::string> out;
+    std::vector<double> advance, kerning, x;
     for (const auto& paragraph : lines) {
-        QString text = QString::fromStdString(paragraph);
+        const QString text = QString::fromStdString(paragraph);
         if (metrics.Width(text) <= limit) { // most texts: one line
             out.push_back(paragraph);
             continue;
         }
+        // Each character is measured once; the width of any piece is then a difference of
+        // sums, so a text of any length wraps in one pass.
+        metrics.Steps(text, advance, kerning);
+        const qsizetype n = text.size();
+        x.assign(std::size_t(n) + 1, 0.0);
+        for (qsizetype i = 0; i < n; ++i)
+            x[std::size_t(i) + 1] =
+                x[std::size_t(i)] + advance[std::size_t(i)] + kerning[std::size_t(i)];
+        auto span = [&](qsizetype a, qsizetype b) {
+            return b <= a ? 0.0 : x[std::size_t(b)] - x[std::size_t(a)] - kerning[std::size_t(a)];
+        };
         // The indent goes before every line of the paragraph, the rest wraps in what is left.
-        qsizetype blanks = 0;
-        while (blanks < text.size() && text.at(blanks) == QLatin1Char(' ')) ++blanks;
-        QString indent = text.left(blanks);
-        if (blanks == text.size() || metrics.Width(indent) * 5 > limit * 4) indent.clear();
-        text = text.mid(indent.size());
-        const std::size_t first = out.size();
-        const double rest = limit - metrics.Width(indent);
-        auto fits = [&](const QString& s) { return metrics.Width(s) <= rest; };
-        const QStringList words = text.split(QLatin1Char(' '));
-        QString current;
+        qsizetype from = 0;
+        while (from < n && text.at(from) == QLatin1Char(' ')) ++from;
+        if (from == n || span(0, from) * 5 > limit * 4) from = 0;
+        const double rest = limit - span(0, from);
+        const auto fits = [&](qsizetype a, qsizetype b) { return span(a, b) <= rest; };
+
+        std::vector<std::pair<qsizetype, qsizetype>> pieces; // [start, end) of each line
+        qsizetype start = from, end = from;
         bool started = false;
-        for (const QString& word : words) {
-            const QString candidate = started ? current + QLatin1Char(' ') + word : word;
-            if (!started || fits(candidate)) {
-                current = candidate;
+        for (qsizetype i = from;;) {
+            qsizetype next = i; // the word [i, next)
+            while (next < n && text.at(next) != QLatin1Char(' ')) ++next;
+            if (!started) {
+                start = i;
+                end = next;
                 started = true;
-            } else {
-                out.push_back(current.toStdString());
-                current = word;
+            } else if (fits(start, next)) {
+                end = next;
+            } else if (next > i) {
+                pieces.emplace_back(start, end);
+                start = i;
+                end = next;
+            } // a blank that does not fit hangs at the end of its line: no line of its own
+            // A word wider than the line is broken between characters.
+            while (end - start > 1 && !fits(start, end)) {
+                qsizetype cut = start + 1;
+                while (cut < end && fits(start, cut + 1)) ++cut;
+                // Never between the halves of a surrogate pair.
+                if (cut < end && text.at(cut).isLowSurrogate())
+                    cut = cut - 1 > start ? cut - 1 : cut + 1;
+                pieces.emplace_back(start, cut);
+                start = cut;
             }
-            // A word wider than the memo is broken between characters.
-            if (current.size() > 1 && !fits(current)) {
-                while (current.size() > 1) {
-                    // The longest prefix that fits: bracket it by doubling, then halve the gap.
-                    qsizetype good = 1;
-                    qsizetype bad = 2;
-                    for (;;) {
-                        const qsizetype probe = std::min(bad, current.size());
-                        if (!fits(current.left(probe))) {
-                            bad = probe;
-                            break;
-                        }
-                        good = probe;
-                        if (probe == current.size()) break;
-                        bad *= 2;
-                    }
-                    if (good == current.size()) break;
-                    while (bad - good > 1) {
-                        const qsizetype mid = good + (bad - good) / 2;
-                        (fits(current.left(mid)) ? good : bad) = mid;
-                    }
-                    qsizetype n = good;
-                    // Never between the halves of a surrogate pair.
-                    if (current.at(n).isLowSurrogate()) n = n > 1 ? n - 1 : 2;
-                    out.push_back(current.left(n).toStdString());
-                    current = current.mid(n);
-                }
-            }
+            if (next >= n) break;
+            i = next + 1;
         }
-        out.push_back(current.toStdString());
-        if (!indent.isEmpty()) {
-            const std::string prefix = indent.toStdString();
-            for (std::size_t i = first; i < out.size(); ++i) out[i].insert(0, prefix);
-        }
+        pieces.emplace_back(start, end);
+        const QString indent = text.left(from);
+        for (const auto& [a, b] : pieces)
+            out.push_back((indent + text.mid(a, b - a)).toStdString());
     }
     return out;
 }
@@ -437,6 +462,23 @@ private:
         std::vector<bool> countsPages(scratch.items.size(), false);
         for (const auto& [page, item] : counted) countsPages[item] = true;
 
+        // The items by their tops, dealt out page by page: each page looks only at the items
+        // that start on it and those from earlier pages that reach down to it (frames and
+        // vertical rules), never at all of them.
+        const std::size_t n = scratch.items.size();
+        std::vector<std::size_t> order(n);
+        for (std::size_t i = 0; i < n; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return Top(scratch.items[a]) < Top(scratch.items[b]);
+        });
+        std::size_t next = 0;           // the first item in `order` not dealt yet
+        std::vector<std::size_t> going; // dealt items that reach the current cut
+        std::vector<std::size_t> here;
+        auto startingBefore = [&](double cut, bool all) {
+            std::size_t k = next;
+            while (k < n && (all || Top(scratch.items[order[k]]) < cut)) ++k;
+            return k;
+        };
         double offset = 0;
         for (;;) {
             const double room = std::max(Limit() - y_, 0.0);
@@ -446,24 +488,34 @@ private:
                 cut = h;
             } else {
                 double lowered = cut;
-                for (const Item& item : scratch.items)
+                for (std::size_t k = next, end = startingBefore(cut, false); k < end; ++k) {
+                    const Item& item = scratch.items[order[k]];
                     if (!std::holds_alternative<LineItem>(item) &&
                         !std::holds_alternative<RectItem>(item) && Top(item) > offset + kEpsilon &&
-                        Top(item) < cut && Bottom(item) > cut + kEpsilon)
+                        Bottom(item) > cut + kEpsilon)
                         lowered = std::min(lowered, Top(item));
+                }
                 cut = lowered;
             }
             if (cut <= offset + kEpsilon) { // nothing fits whole: cut through
                 cut = std::min(offset + std::max(room, 1.0), h);
                 last = cut >= h - kEpsilon;
             }
+            const std::size_t end = startingBefore(cut, last);
+            here.assign(going.begin(), going.end());
+            for (std::size_t k = next; k < end; ++k) here.push_back(order[k]);
+            next = end;
+            std::sort(here.begin(), here.end()); // drawn in the band's order
+            going.clear();
             Page& page = doc_.pages.back();
-            for (std::size_t i = 0; i < scratch.items.size(); ++i)
+            for (const std::size_t i : here) {
                 if (auto part = Slice(scratch.items[i], offset, cut, last, y_ - offset)) {
                     page.items.push_back(std::move(*part));
                     if (countsPages[i])
                         pageCountTexts_.emplace_back(doc_.pages.size() - 1, page.items.size() - 1);
                 }
+                if (Bottom(scratch.items[i]) >= cut) going.push_back(i);
+            }
             y_ += cut - offset;
             offset = cut;
             if (last || offset >= h - kEpsilon) break;

@@ -56,6 +56,7 @@ struct TReasonHeading {
 struct TProofPage {
     std::string name;
     proof::ProofPicture picture;
+    bool stored = true; // false: the link names a proof the evidence database does not hold
 };
 
 // The title of the reason papers whose texts print smaller.

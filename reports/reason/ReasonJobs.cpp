@@ -186,7 +186,8 @@ std::vector<TProofPage> ProofPages(TSqlTable& t) {
     for (; !t.AtEnd(); t.StepForward()) {
         TProofPage p;
         p.name = t.TextByName("BP_PROOFNAME");
-        p.picture = proof::ReadProof(!t.IsAbsent(no), t.TextByName("BP_IMAGETYPE"),
+        p.stored = !t.IsAbsent(no);
+        p.picture = proof::ReadProof(p.stored, t.TextByName("BP_IMAGETYPE"),
                                      t.TextByName("BP_IMAGE"), t.TextByName("BP_IMAGEGIF"));
         pages.push_back(std::move(p));
     }
@@ -281,7 +282,9 @@ private:
         TResonPaper paper = row.paper;
         paper.evidencePath = evidence_.path;
         std::vector<std::string> names;
-        for (const TProofPage& p : PaperProofs(evidence_, paper.brNo)) names.push_back(p.name);
+        // A link to a proof that is not stored has no file to name.
+        for (const TProofPage& p : PaperProofs(evidence_, paper.brNo))
+            if (p.stored) names.push_back(p.name);
         TReasonPaperForm form(org4_, row.title, row.item, paper, Headings(job_.Db(), row.title),
                               names);
         Show(form.Report());

@@ -245,8 +245,7 @@ void Job127(TJobContext& f) {
         return;
     }
     const auto sums = TradeSums(db, f.sParam2);
-    TTradeStatementReport report(f.global.iOrgNo == 1, *rows, *sums, HeaderOf(f.global),
-                                 f.sParam3);
+    TTradeStatementReport report(*rows, *sums, HeaderOf(f.global), f.sParam3);
     Preview(report.Report());
 }
 

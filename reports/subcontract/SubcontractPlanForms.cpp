@@ -334,7 +334,7 @@ constexpr TMoneyColumn kTradeMoney[] = {
 constexpr std::size_t kTradeTexts = 5; // columns before the money columns
 constexpr double kTradeGroupRow = 6;    // the header line naming 입찰금액 and 하도급금액
 
-TTradeDef MakeTrade(bool planReview) {
+TTradeDef MakeTrade() {
     TTradeDef d;
     const report::Font text = TextFont(7), number = NumberFont(7);
     d.columns = {
@@ -349,7 +349,7 @@ TTradeDef MakeTrade(bool planReview) {
                              .field = m.amount});
     FormDef& def = d.def;
     def.className = "Tu_rep_BidINDSubContMAKE";
-    def.title = planReview ? "하도급계획심사업종 내역서" : "하도급계약 내역서";
+    def.title = "하도급계획심사업종 내역서";
     def.page = {.orientation = report::Orientation::Landscape, .top = 10, .bottom = 8,
                 .left = 8, .right = 8};
     def.font = TextFont(9);
@@ -360,8 +360,7 @@ TTradeDef MakeTrade(bool planReview) {
         Text(B::Title, "", def.title, 0, 0, w, Bold(18), kCentre),
         Text(B::Title, "", "공  사  명 :", 0, 11, 32, TextFont(10)),
         Text(B::Title, "bidName", "", 32, 11, w - 32, TextFont(10)),
-        Text(B::Title, "", planReview ? "하도급계획심사업종명 :" : "하도급계약 건명 :", 0, 18, 40,
-             TextFont(10)),
+        Text(B::Title, "", "하도급계획심사업종명 :", 0, 18, 40, TextFont(10)),
         Text(B::Title, "tradeName", "", 40, 18, w - 40, TextFont(10)),
     };
     // Above the money columns: 입찰금액 and 하도급금액, each over its four columns.
@@ -388,10 +387,9 @@ TTradeDef MakeTrade(bool planReview) {
     return d;
 }
 
-const TTradeDef& Trade(bool planReview) {
-    static const TTradeDef plan = MakeTrade(true);
-    static const TTradeDef contract = MakeTrade(false);
-    return planReview ? plan : contract;
+const TTradeDef& Trade() {
+    static const TTradeDef d = MakeTrade();
+    return d;
 }
 
 // ---- Jobs 128 and 154 --------------------------------------------------------------------------
@@ -484,13 +482,12 @@ TManagementPlanReport::TManagementPlanReport(db::TSqlTable& rows, const TPlanHea
     FillFooter(form_, h);
 }
 
-TTradeStatementReport::TTradeStatementReport(bool planReview, db::TSqlTable& rows,
-                                             db::TSqlTable& sums, const TPlanHeader& h,
-                                             const std::string& tradeName)
-    : rows_(rows), form_(Trade(planReview).def, rows_) {
+TTradeStatementReport::TTradeStatementReport(db::TSqlTable& rows, db::TSqlTable& sums,
+                                             const TPlanHeader& h, const std::string& tradeName)
+    : rows_(rows), form_(Trade().def, rows_) {
     form_.LabelNamed("bidName").caption = h.bidName;
     form_.LabelNamed("tradeName").caption = tradeName;
-    FillSums(form_, Trade(planReview).sumNames, sums);
+    FillSums(form_, Trade().sumNames, sums);
     form_.onRow = [](report::DataForm& f) {
         for (const TMoneyColumn& m : kTradeMoney)
             f.LabelNamed(m.amount).caption =

@@ -60,9 +60,10 @@ private:
 // Jobs 127 and 152: the items of one review trade and the sums of the closing row.
 class TTradeStatementReport {
 public:
-    // planReview: the plan review trade's titles (organisation 1), else the contract's.
-    TTradeStatementReport(bool planReview, db::TSqlTable& rows, db::TSqlTable& sums,
-                          const TPlanHeader& header, const std::string& tradeName);
+    // Titled as a plan review trade's statement for every organisation; tradeName is the
+    // 하도급계획심사업종명 the job is given.
+    TTradeStatementReport(db::TSqlTable& rows, db::TSqlTable& sums, const TPlanHeader& header,
+                          const std::string& tradeName);
     TTradeStatementReport(const TTradeStatementReport&) = delete;
     TTradeStatementReport& operator=(const TTradeStatementReport&) = delete;
     report::Report& Report() { return form_.report; }

@@ -268,6 +268,16 @@ void FitText(report::Label& l, const report::Font& base, bool number) {
         if (fits(l.font)) return;
     }
     l.font.size = kLeastSize;
+    if (number) return;
+    // Too long even at the least size: the lines the cell has room for, rather than lines
+    // printed over the rows around it.
+    auto lines = report::WrapLines({l.caption}, l.font, l.width);
+    const auto room = static_cast<std::size_t>(
+        std::max(1.0, std::floor(l.height / report::LineHeight(l.font) + 1e-6)));
+    if (lines.size() <= room) return;
+    lines.resize(room);
+    l.caption.clear();
+    for (const std::string& line : lines) l.caption += (l.caption.empty() ? "" : "\n") + line;
 }
 
 } // namespace

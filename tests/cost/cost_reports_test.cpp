@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -279,6 +281,114 @@ TEST(CostAccountReport, PreparingAgainDrawsTheStatementOnce) {
     const auto second = r.report.Prepare();
     EXPECT_EQ(first.PageCount(), 1);
     EXPECT_EQ(report::TextDump(first, 1, 1), report::TextDump(second, 1, 1));
+}
+
+std::vector<std::string> PageTexts(const report::Page& page) {
+    std::vector<std::string> texts;
+    for (const auto& item : page.items)
+        if (const auto* t = std::get_if<report::TextItem>(&item)) texts.push_back(t->text);
+    return texts;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// Statements of a growing number of overhead lines: whichever line the page ends at, the later
+// pages repeat the work name's band, hold no net cost rule of their own, and the contract total
+// and the closing line go over with the line before them.
+TEST(CostAccountReport, LaterPagesRepeatTheWorkNameAndKeepTheClosingLinesTogether) {
+    int broken = 0;
+    for (int extra = 20; extra <= 40; ++extra) {
+        SCOPED_TRACE(extra);
+        std::vector<Row> rows(kStandard.begin(), kStandard.end() - 2);
+        for (int i = 0; i < extra; ++i)
+            rows.push_back(
+                {"추가금액" + std::to_string(i), "7", std::to_string(100 + i), "7", "1"});
+        rows.insert(rows.end(), kStandard.end() - 2, kStandard.end());
+        const auto grid = Grid(rows);
+        const Printed p = Print(TCostReportKind::Ver5, 1, grid);
+        const auto& pages = p.doc.pages;
+        if (pages.size() < 2) continue;
+        ++broken;
+        for (const report::Page& page : pages) {
+            const auto texts = PageTexts(page);
+            EXPECT_TRUE(Has(texts, "공사명") && Has(texts, "도로공사"));
+        }
+        const auto last = PageTexts(pages.back());
+        const std::string before = "추가금액" + std::to_string(extra - 1);
+        EXPECT_TRUE(Has(last, before) && Has(last, "[도급비계]") &&
+                    Has(last, "[도급자설치 관급자재대(부가가치세별도)]"));
+        // The template's double rule closes the net cost, which only the first page shows:
+        // no rule across the statement lies above the first line of a later page.
+        for (std::size_t n = 1; n < pages.size(); ++n) {
+            double first = 1e9;
+            for (const auto& item : pages[n].items)
+                if (const auto* t = std::get_if<report::TextItem>(&item); t && t->rect.top > kY)
+                    first = std::min(first, t->rect.top);
+            for (const auto& item : pages[n].items) {
+                const auto* l = std::get_if<report::LineItem>(&item);
+                if (l == nullptr) continue;
+                EXPECT_FALSE(l->y1 == l->y2 && l->y1 < first && std::abs(l->x1 - (kX + 7)) < 1e-6)
+                    << "rule at " << l->y1;
+            }
+        }
+    }
+    EXPECT_GT(broken, 5);
+}
+
+// A work name longer than its cell wraps inside it, and the band grows to hold it.
+TEST(CostReports, LongWorkNameWrapsInsideItsCell) {
+    std::string name;
+    for (int i = 0; i < 4; ++i)
+        name += "서울특별시 강남구 도로확장 및 포장공사 제" + std::to_string(i) + "공구 ";
+    name.pop_back();
+    auto check = [&](const report::Document& doc, double cellRight, const char* below) {
+        // The name's lines follow each other, split at blanks.
+        std::string joined;
+        double bottom = 0;
+        for (const auto& item : doc.pages.at(0).items) {
+            const auto* t = std::get_if<report::TextItem>(&item);
+            if (t == nullptr) continue;
+            const std::string next = joined.empty() ? t->text : joined + " " + t->text;
+            if (name.rfind(next, 0) != 0) {
+                if (joined.empty()) continue;
+                break;
+            }
+            EXPECT_LE(t->rect.left + report::TextWidth(t->font, t->text), cellRight + 1e-6);
+            joined = next;
+            bottom = t->rect.Bottom();
+        }
+        EXPECT_TRUE(joined == name) << joined;
+        bool found = false;
+        for (const auto& item : doc.pages.at(0).items)
+            if (const auto* t = std::get_if<report::TextItem>(&item); t && t->text == below) {
+                EXPECT_GT(t->rect.top, bottom);
+                found = true;
+            }
+        EXPECT_TRUE(found) << below;
+    };
+    {
+        SCOPED_TRACE("job 19");
+        const auto grid = Grid(kStandard);
+        Tqrpt_CostAccount r(TCostReportKind::Ver5, 1);
+        r.grid = &grid;
+        r.sBidName = name;
+        check(r.report.Prepare(), kX + 180, "재 료 비");
+    }
+    bid::testing::TTestDm t;
+    const auto rows = t.dm.dbMain->OpenResult(
+        "SELECT 'a1' AS MJ_POS, '재료비' AS MJ_WONNAME, 100 AS MJ_TCOST, '' AS MJ_RATIO, "
+        "'' AS MJ_TARGETID");
+    for (bool shp : {false, true}) {
+        SCOPED_TRACE(shp ? "job 76, organisation 4" : "job 76");
+        std::unique_ptr<TConstructionCostReport> r;
+        if (shp)
+            r = std::make_unique<Tqrep_WONGAPRINTshp>(*rows, name);
+        else
+            r = std::make_unique<Tqrep_WONGAPRINTkicox>(*rows, name);
+        check(r->report.Prepare(), 200, "비 목");
+    }
 }
 
 // The construction cost statement prints its rows as they come, with the rules by name and

@@ -210,8 +210,10 @@ class CostStatementJobs(ReportCase):
         self.assertIn("[도급자설치 관급자재대(부가가치세별도)]", dump[1])
         self.assertIn("추가금액35", dump[1])
         self.assertIn("추가금액00", dump[0])
-        # Every word lies inside the frame of its page's detail band (page 1 below the title).
-        for number, band_top in ((1, 10 + 22.2 + 8.6), (2, 10 + 22.2)):
+        # The work name's band repeats on the second page.
+        self.assertEqual(dump[1][:4], [TITLE, "( 입찰자용 )", "공사명", "도로공사"])
+        # Every word lies inside the frame of its page's detail band, below the work name's.
+        for number, band_top in ((1, 10 + 22.2 + 8.6), (2, 10 + 22.2 + 8.6)):
             html = subprocess.run(["pdftotext", "-f", str(number), "-l", str(number), "-bbox",
                                    preview["pdf"], "-"], check=True,
                                   capture_output=True).stdout.decode("utf-8")

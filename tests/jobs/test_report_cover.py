@@ -130,6 +130,9 @@ class FirstPage(CoverCase):
     def test_work_name_splits_at_49_and_51_bytes(self):
         for name, lines in (("가" * 24 + "a", ["가" * 24 + "a"]),
                             ("b" * 60, ["b" * 51, "b" * 9]),
+                            # Wide letters: the first line shrinks to hold its 51 bytes.
+                            ("H" * 60, ["H" * 51, "H" * 9]),
+                            ("O" * 60, ["O" * 51, "O" * 9]),
                             ("c" * 50 + "공사명", ["c" * 50, "공사명"])):
             with self.subTest(name=name):
                 db = self.bid(name=name)

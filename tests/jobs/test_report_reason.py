@@ -180,6 +180,10 @@ class Texts(ReasonCase):
         self.assertNotIn("4. ", " ".join(lines))
         self.assertEqual(lines[-3:], ["파일명 : 레미콘 견적서", "파일명 : 거래명세서",
                                       "파일명 : 시험성적서"])
+        # Paper 2 also links proof 99, which the evidence database does not hold: no line.
+        lines = self.lines(r.of("preview")[3])
+        self.assertEqual([l for l in lines if l.startswith("파일명")],
+                         ["파일명 : 현장 사진", "파일명 : 도면", "파일명 : 특허증", "파일명 : 계약서"])
 
         lines = self.lines(breakdown)
         self.assertEqual(lines[0], '"%s"에 대한 단가산출서' % TITLE1)

@@ -336,13 +336,14 @@ class OtherPlans(SubcontractCase):
 
     def test_trade_statement(self):
         db = self.bid()
-        for job, org, title in (("127", "105", "하도급계약 내역서"), ("152", "101",
-                                                                 "하도급계획심사업종 내역서")):
-            with self.subTest(job=job):
+        # Every organisation's statement is the plan review trade's, as the job table names it.
+        for job, org in (("127", "105"), ("152", "101"), ("127", "101"), ("152", "105")):
+            with self.subTest(job=job, org=org):
                 preview, lines = self.printed(db, org, job, "A01", "토공사업 하도급")
                 self.assertEqual(preview["report"], "Tu_rep_BidINDSubContMAKE")
-                self.assertEqual(preview["title"], title)
-                self.assertIn("토공사업 하도급", lines)
+                self.assertEqual(preview["title"], "하도급계획심사업종 내역서")
+                self.assertEqual(lines[:2], ["하도급계획심사업종 내역서", "공  사  명 :"])
+                self.assertRuns(lines, ["하도급계획심사업종명 :", "토공사업 하도급"])
                 # 0001: 10 × (1, 1, 1); 0002: 50 × (3, 2, 2).
                 self.assertRuns(lines, ["토목공사", "흙깎기", "보통토사", "M3", "10", "1", "10",
                                         "1", "10", "1", "10", "3", "30", "1", "10", "1", "10",

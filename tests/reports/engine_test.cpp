@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -257,6 +258,86 @@ TEST(Layout, AlignedLabelsKeepTheirEdgeAndMemosStretchTheBand) {
     }
     // The band grew to hold the memo, so the summary starts below its last line.
     EXPECT_GE(end.rect.top, memoLines.back()->rect.Bottom() - 1e-9);
+}
+
+// Bytes of the UTF-8 character that starts at `at`.
+std::size_t CharLength(const std::string& text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    return c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 4;
+}
+
+std::string Repeat(const std::string& piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
+// Wrapped lines, measured whole: each fits, each is as full as it can be (the blank and word
+// that follow, or the next character of a word cut between characters, would not fit), nothing
+// is lost, and a blank at the end of a full line hangs there instead of making a line of its
+// own.
+TEST(Layout, WrappedLinesAreFullAndBlanksAtTheirEndHang) {
+    const Font font{};
+    const double width = 30;
+    std::vector<std::string> texts{
+        "AVAWAY To Ty. LTAV 'quoted' 가나다 라마바사 1,234,567.89 WAVE fifty ffi AT&T Yo",
+        "  두 칸 들여 쓴 문단이 여러 줄로 이어지는 경우의 공종명과 규격 ", "끝에 빈칸이 둘  ",
+        "가  나  다  라  마  바  사  아  자  차  카  타  파  하"};
+    for (int n = 1; n <= 40; ++n) {
+        texts.push_back(Repeat("가", n) + " ");
+        texts.push_back(Repeat("H", n) + " ");
+        texts.push_back(Repeat("가나 ", n));
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        const auto lines = WrapLines({text}, font, width);
+        // Later lines repeat the paragraph's indent.
+        const std::string indent(text.find_first_not_of(' '), ' ');
+        std::size_t pos = 0; // where the line starts in the text
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            ASSERT_FALSE(line.find_first_not_of(' ') == std::string::npos) << i;
+            EXPECT_LE(TextWidth(font, line), width + 1e-9) << line;
+            const std::string prefix = i > 0 ? indent : "";
+            ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+            ASSERT_EQ(text.compare(pos, line.size() - prefix.size(), line, prefix.size()), 0)
+                << line;
+            const std::size_t start = pos;
+            pos += line.size() - prefix.size();
+            if (i + 1 == lines.size()) break;
+            std::size_t more; // the end of what the next line would have had to take
+            if (text[pos] == ' ') {
+                const std::size_t word = text.find_first_not_of(' ', pos);
+                more = std::min(text.find(' ', word), text.size());
+                pos = word;
+            } else {
+                more = pos + CharLength(text, pos);
+            }
+            EXPECT_GT(TextWidth(font, prefix + text.substr(start, more - start)), width) << line;
+        }
+        EXPECT_EQ(text.find_first_not_of(' ', pos), std::string::npos);
+    }
+}
+
+// A footer whose text runs far past the page prints what the page can show, every page alike:
+// the start of its text, whole characters, at least as wide as the page.
+TEST(Layout, LineLongerThanThePagePrintsWhatThePageShows) {
+    const std::string name = Repeat("공사명 가나 ", 4000);
+    ListReport list(60);
+    AddText(list.report.PageFooter(), name, 0, 5);
+    const Document doc = list.report.Prepare();
+    ASSERT_GE(doc.PageCount(), 2);
+    for (const tw::report::Page& page : doc.pages) {
+        const TextItem* footer = nullptr;
+        for (const Item& item : page.items)
+            if (const auto* t = std::get_if<TextItem>(&item); t && t->text.rfind("공사명", 0) == 0)
+                footer = t;
+        ASSERT_NE(footer, nullptr);
+        EXPECT_LT(footer->text.size(), name.size());
+        EXPECT_EQ(name.compare(0, footer->text.size(), footer->text), 0);
+        EXPECT_EQ(QString::fromStdString(footer->text).toStdString(), footer->text);
+        EXPECT_GE(TextWidth(footer->font, footer->text), page.width);
+    }
 }
 
 TEST(Pagination, BandTallerThanAPageContinuesOnTheNextPages) {

@@ -90,6 +90,27 @@ TEST(ReasonPaper, SpecialTitlePrintsSmaller) {
     }
 }
 
+// A 규격 that wraps and ends with a blank takes no more room than without the blank: the unit
+// follows its last line.
+TEST(ReasonPaper, SizeEndingWithABlankReservesNoEmptyLine) {
+    auto unitTop = [](const std::string& size) {
+        TReasonItem item = Item("레미콘");
+        item.size = size;
+        TResonPaper paper{.brNo = 1, .reasons = {"사유", "", "", "", "", ""}, .evidencePath = ""};
+        TReasonPaperForm form(false, "자재 구매방법 개선에 의한 절감", item, paper,
+                              {{1, "절감사유"}}, {});
+        for (const report::TextItem& t : Texts(form.Report()))
+            if (t.text == "단    위 :") return t.rect.top;
+        return -1.0;
+    };
+    std::string size;
+    for (int n = 1; n <= 75; ++n) {
+        size += "가";
+        if (n < 30) continue;
+        EXPECT_DOUBLE_EQ(unitTop(size + " "), unitTop(size)) << n;
+    }
+}
+
 class Rows : public report::RowSource {
 public:
     void Rewind() override { row_ = 0; }

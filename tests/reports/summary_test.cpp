@@ -1,6 +1,8 @@
 // The summaries' choices and texts that need no database: the form by organisation, the trade
 // summary's title and level, the separate-work name by judge way.
 #include "bid/CodeTexts.h"
+#include "reports/engine/Report.h"
+#include "reports/summary/SummaryForms.h"
 #include "reports/summary/SummaryJobs.h"
 #include "reports/summary/SummarySql.h"
 
@@ -44,6 +46,40 @@ TEST(SummaryTexts, LevelAndSeparateWork) {
     for (int jw : {5, 6, 7, 8, 11, 13}) EXPECT_EQ(SeparateWorkName(jw), "별도세부공종") << jw;
     for (int jw : {0, 1, 4, 9, 10, 12, 14})
         EXPECT_EQ(SeparateWorkName(jw), "제30조제4호에 따른 별도 공종") << jw;
+}
+
+// Rows of one statement line whose name is far too long for its cell.
+class LongNameRows : public report::RowSource {
+public:
+    void Rewind() override { row_ = 0; }
+    bool AtEnd() const override { return row_ >= 3; }
+    void StepForward() override { ++row_; }
+    std::string Text(std::string_view column) const override {
+        if (column == "MJ_NAME" || column == "MJ_SIZE") {
+            std::string name;
+            for (int i = 0; i < 400; ++i) name += "가나다 라마 ";
+            return name;
+        }
+        return column == "MJ_ORDER" ? "1" : "1000";
+    }
+
+private:
+    int row_ = 0;
+};
+
+// A text too long for its cell even at the least size keeps to the lines the cell holds:
+// nothing is printed over the rows around it or off the page.
+TEST(SummaryTexts, TextTooLongForItsCellKeepsToIt) {
+    LongNameRows rows;
+    TSummaryReport report(TSummaryForm::BidTotal1, rows, "공 종 별 집 계 표(건축)", "도로공사",
+                          "회사");
+    const report::Document doc = report.Report().Prepare();
+    for (const report::Page& page : doc.pages)
+        for (const report::Item& item : page.items)
+            if (const auto* t = std::get_if<report::TextItem>(&item)) {
+                EXPECT_GE(t->rect.top, 0) << t->text;
+                EXPECT_LE(t->rect.Bottom(), page.height) << t->text;
+            }
 }
 
 } // namespace
