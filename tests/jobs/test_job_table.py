@@ -96,8 +96,10 @@ def saved_without_dialog(r, case):
 
 
 def notice(r, case):
-    """Job 33 on an address nothing answers: result 1 and the failure line in the notice file."""
-    quiet(r, case, 1)
+    """Job 33 on an address nothing answers: result 1, nothing shown, the cause noted for
+    whoever looks afterwards, and the failure line in the notice file."""
+    case.assertEqual((r.code, r.kinds(), r.files), (1, ["note"], []))
+    case.assertIn("HTTP GET", r.events[0]["text"])
     with open(os.path.join(r.prefix, "Temp", "broad.txt"), "rb") as f:
         case.assertEqual(f.read().decode("utf-8"), NOTICE_FAILED)
 
