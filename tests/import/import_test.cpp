@@ -289,12 +289,15 @@ TEST(StatementRules, PricingRulesApplyToTheBidKindsTheyName) {
         {5, {"1", "A1", "2"}, " 번째 줄의 재료비(1)는 실적단가 위반입니다."},
         {3, {"1", "A1", "2"}, " 번째 줄의 재료비(1, 1000)는 실적단가 수정이 허용 되지 않습니다."},
     };
-    for (const auto& rule : rules)
+    // Every other organisation has no rule of its own.
+    for (int org = 1; org <= 19; ++org)
         for (const char* kind : kinds) {
-            const TStatementSettings s{rule.org, kind, 3, "표준시장단가"};
-            EXPECT_EQ(CheckPricingRules(s, PricedRow("1000"), 1, {1, 1000, 1000}),
-                      rule.ruled.count(kind) ? rule.message : "")
-                << "org " << rule.org << " kind " << kind;
+            std::string expected;
+            for (const auto& rule : rules)
+                if (rule.org == org && rule.ruled.count(kind)) expected = rule.message;
+            const TStatementSettings s{org, kind, 3, "표준시장단가"};
+            EXPECT_EQ(CheckPricingRules(s, PricedRow("1000"), 1, {1, 1000, 1000}), expected)
+                << "org " << org << " kind " << kind;
         }
 }
 
@@ -602,6 +605,50 @@ TEST_F(StatementRow, NegativePricesByFlagOrAlways) {
         EXPECT_EQ(fault,
                   c.refused ? "2 번째 줄의 경비(-3, 0)는 음(-)의 단가가 허용이 되지 않습니다." : "")
             << c.org << " " << c.kind << " " << c.flag;
+    }
+}
+
+// The organisations and bid kinds each row rule names, against every organisation 1 to 19 and
+// every bid kind: negative prices by flag, whole prices, reference rows left unjudged.
+TEST_F(StatementRow, RulesHoldForTheOrganisationsAndBidKindsTheyName) {
+    const char* const kinds[] = {"0", "1", "2", "3", "A0", "A1", "A2", "A3"};
+    for (int org = 1; org <= 19; ++org) {
+        for (const char* kind : kinds) {
+            // A negative price is free where the flags decide and the flag allows it.
+            const bool byFlag =
+                std::string(kind) == "0" || std::string(kind) == "A0" || org == 1 || org == 3;
+            Reset();
+            SetGrid({{gcMNegative + 2, "Y"}});
+            SheetRow(3, 0, {2289, 8974, -3});
+            EXPECT_EQ(Check(org, kind),
+                      byFlag ? ""
+                             : "2 번째 줄의 경비(-3, 0)는 음(-)의 단가가 허용이 되지 않습니다.")
+                << "org " << org << " kind " << kind;
+        }
+        // Organisations 3 and 8 keep whole prices.
+        Reset();
+        SheetRow(3, 0, {2289.56, 8974, 0});
+        ASSERT_EQ(Check(org, "0"), "") << org;
+        EXPECT_EQ(grid.Cell(gcMPrice, 1), org == 3 || org == 8 ? "2289" : "2289.5") << org;
+        // ... and do not judge the cells of rows with a reference code.
+        Reset();
+        SetGrid(
+            {{gcACode, "A01-0005"}, {gcMsPrice, "0"}, {gcMsPrice + 1, "0"}, {gcMsPrice + 2, "0"}});
+        SheetRow(3, 0, {2289, 8974, 0});
+        sheet.SetCellText(8, 1, "abc");
+        EXPECT_EQ(Check(org, "0"),
+                  org == 3 || org == 8 ? "" : "2번째 줄의 재료비(abc)는 문자가 허용되지 않습니다.")
+            << org;
+    }
+}
+
+// The quantity change and the prices one column right under judge ways 3 and 4 only.
+TEST(StatementRules, DesignQuantityLayoutForJudgeWaysThreeAndFour) {
+    for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+        const TStatementSheetLayout& l = StatementSheetLayout(judgeWay);
+        const bool design = judgeWay == 3 || judgeWay == 4;
+        EXPECT_EQ(l.qty.col, design ? 7 : 6) << judgeWay;
+        EXPECT_EQ(l.prices[0].col, design ? 8 : 7) << judgeWay;
     }
 }
 
