@@ -1,5 +1,6 @@
 #include "db/u_SqlDb.h"
 #include "import/StatementImport.h"
+#include "import/SubcontractImports.h"
 #include "job/ImportPipeline.h"
 #include "job/u_Global.h"
 #include "xls/XlsWorkbook.h"
@@ -987,6 +988,55 @@ TEST_F(VariantRow, WriteBackForTheOrganisationsKindsAndJudgeWaysTheyName) {
                     << "org " << org << " kind " << k << " judge way " << judgeWay;
             }
     }
+}
+
+// ---- The subcontract imports by organisation, bid kind and judge way
+// ------------------------------
+
+// Jobs 98 and 120 read the sheets of organisations 2, 3 and 7 only (prices with one decimal for
+// organisation 2); 115 replaces organisation 1's rows and 120 those of 2, 3 and 7, under bid kind
+// "2" and the judge ways each names.
+TEST(SubcontractRules, SheetsReadAndRowsReplacedForWhatTheJobsName) {
+    for (int org = 1; org <= 19; ++org) {
+        EXPECT_EQ(SubcontractPriceRead(org), In(org, {2, 3, 7})) << org;
+        EXPECT_EQ(SubcontractPriceDigits(org), org == 2 ? 1 : 0) << org;
+        for (const char* kind : kBidKinds)
+            for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+                TGlobal g;
+                g.iOrgNo = org;
+                g.sBidKind = kind;
+                g.iJudgeWay = judgeWay;
+                const bool kind2 = std::string(kind) == "2";
+                const std::string where = "org " + std::to_string(org) + " kind " + kind +
+                                          " judge way " + std::to_string(judgeWay);
+                EXPECT_EQ(SubcontractRowsReplaced(115, g),
+                          kind2 && org == 1 && In(judgeWay, {5, 6, 7, 8, 13}))
+                    << where;
+                EXPECT_EQ(SubcontractRowsReplaced(120, g),
+                          kind2 && In(org, {2, 3, 7}) && In(judgeWay, {5, 6, 11, 13}))
+                    << where;
+            }
+    }
+}
+
+// The industry writer: the total unit price keeps one decimal for the organisations that name
+// it, organisation 13 rounds its amounts, and 14, 16 and 17 under judge way type 1 have no
+// material amount of their own.
+TEST(SubcontractRules, IndustryFiguresForTheOrganisationsTheyName) {
+    for (int org = 1; org <= 19; ++org)
+        for (int judgeWayType : {0, 1}) {
+            const TIndustryFigures f = IndustryFigures(org, judgeWayType, 1, 3, {1.25, 2.25, 0.33});
+            const std::string where =
+                "org " + std::to_string(org) + " type " + std::to_string(judgeWayType);
+            EXPECT_EQ(f.prices, (std::array<double, 3>{1.2, 2.2, 0.3})) << where;
+            EXPECT_DOUBLE_EQ(f.total, In(org, {1, 2, 4, 5, 6, 9, 17, 18, 19}) ? 3.7 : 3) << where;
+            // 3 × 1.2 = 3.6, 3 × 2.2 = 6.6, 3 × 0.3 = 0.9
+            std::array<double, 3> costs =
+                org == 13 ? std::array<double, 3>{4, 7, 1} : std::array<double, 3>{3, 6, 0};
+            if (judgeWayType == 1 && In(org, {14, 16, 17})) costs[0] = 0;
+            EXPECT_EQ(f.costs, costs) << where;
+            EXPECT_DOUBLE_EQ(f.totalCost, costs[0] + costs[1] + costs[2]) << where;
+        }
 }
 
 // ---- The validated import
