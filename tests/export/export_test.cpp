@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 namespace tw::exports {
@@ -786,6 +787,104 @@ TEST(StatementExportRows, RefusalsAndWordsOfTheOrganisationsTheyName) {
             EXPECT_EQ(FindStatementExport(code)->word(g),
                       org == 1 ? "하도급계획심사업종" : "하도급계약")
                 << code << " " << org;
+    }
+}
+
+// The remark of a row names ordering organisations, judge ways, organisations and item kinds:
+// each list against values on both sides of it, for the lists of jobs 51, 90 and 95.
+TEST(StatementExportRows, RemarksForWhatTheirListsName) {
+    const TRemarkList& bid = FindStatementExport(51)->remarks;
+    const TRemarkList& trades = FindStatementExport(90)->remarks;
+    const TRemarkList& categories = FindStatementExport(95)->remarks;
+    const std::map<std::string, std::string> names = {{"1", "X"}, {"4", "Y"}};
+    const auto remark = [&](const TRemarkList& list, int org, int orderOrg, int judgeWay,
+                            const TMemoRow& row) {
+        return StatementRemark(list, org, orderOrg, judgeWay, names, row);
+    };
+
+    // Items whose code allows a change, by ordering organisation.
+    const TMemoRow coded{"S", "0", "A01", "0", true, true};
+    for (int orderOrg = 99; orderOrg <= 110; ++orderOrg) {
+        const char* both = "물량내역수정 허용 공종(수량,단가)";
+        const char* qty = "물량내역수정 허용 공종(수량)";
+        const std::string expected = orderOrg == 101 || orderOrg == 102 || orderOrg == 105 ? both
+                                     : orderOrg == 103                                     ? qty
+                                                                                           : "";
+        EXPECT_EQ(remark(bid, 5, orderOrg, 1, coded), expected) << orderOrg;
+        EXPECT_EQ(remark(trades, 5, orderOrg, 1, coded), orderOrg == 105 ? "" : expected)
+            << orderOrg;
+        // Organisation 4 names the price-and-quantity text for every ordering organisation.
+        EXPECT_EQ(remark(bid, 4, orderOrg, 1, coded), both) << orderOrg;
+    }
+
+    // Reviewed items whose quantity may change, by judge way.
+    const TMemoRow reviewed{"S", "0", "", "5", true, true};
+    for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+        const std::string permit = judgeWay == 3 || judgeWay == 4 ? "물량내역수정 허용 공종" : "";
+        EXPECT_EQ(remark(bid, 5, 0, judgeWay, reviewed), permit) << judgeWay;
+        EXPECT_EQ(remark(bid, 4, 0, judgeWay, reviewed), permit) << judgeWay;
+        EXPECT_EQ(remark(trades, 5, 0, judgeWay, reviewed),
+                  judgeWay == 7 ? "물량내역수정 허용 공종" : permit)
+            << judgeWay;
+    }
+
+    // Item kinds; ordering organisation 101 adds its own for organisation 1 and for job 90.
+    const std::map<std::string, std::string> base = {
+        {"1", "무대(입력불가)"},         {"2", "관급자재내역(입력불가)"},
+        {"3", "관급자재공종(입력불가)"}, {"4", "미확정설계공종(PS)(입력불가)"},
+        {"5", "제요율적용제외공종"},     {"7", "PS내역(입력불가)"}};
+    const std::map<std::string, std::string> of101 = {{"9", "안전관리비(입력불가)"},
+                                                      {"18", "품질관리비(입력불가)"},
+                                                      {"19", "음(-)의 금액(입력불가)"},
+                                                      {"20", "PS(안전관리비)(입력불가)"},
+                                                      {"21", "작업설등"},
+                                                      {"22", "작업설등(입력불가)"}};
+    const std::map<std::string, std::string> provisional = {{"8", "TAB(PS/입력불가)"},
+                                                            {"9", "설치-완제품비(PS/입력불가)"},
+                                                            {"10", "임목폐기물(PS/입력불가)"},
+                                                            {"11", "안전관리비(입력불가)"},
+                                                            {"17", "품질관리비(입력불가)"}};
+    const std::map<std::string, std::string> provisional101 = {{"9", "안전관리비(입력불가)"},
+                                                               {"18", "품질관리비(입력불가)"}};
+    const auto text = [](std::initializer_list<const std::map<std::string, std::string>*> maps,
+                         const std::string& kind) {
+        for (const auto* m : maps)
+            if (auto it = m->find(kind); it != m->end()) return it->second;
+        return std::string();
+    };
+    for (int k = 0; k <= 25; ++k) {
+        const std::string kind = std::to_string(k);
+        const TMemoRow item{"S", kind, "", "0", false, true};
+        for (int org = 1; org <= 19; ++org) {
+            if (org == 4) continue;
+            for (int orderOrg : {101, 102}) {
+                const std::string where =
+                    "kind " + kind + " org " + std::to_string(org) + " " + std::to_string(orderOrg);
+                EXPECT_EQ(remark(bid, org, orderOrg, 1, item), org == 1 && orderOrg == 101
+                                                                   ? text({&base, &of101}, kind)
+                                                                   : text({&base}, kind))
+                    << where;
+                EXPECT_EQ(remark(trades, org, orderOrg, 1, item),
+                          orderOrg == 101 ? text({&base, &of101}, kind) : text({&base}, kind))
+                    << where;
+                EXPECT_EQ(
+                    remark(categories, org, orderOrg, 1, item),
+                    org == 1 && orderOrg == 101
+                        ? text({&base, &of101}, kind)
+                        : text({&base, orderOrg == 101 ? &provisional101 : &provisional}, kind))
+                    << where;
+            }
+        }
+        // Headings: only kind 4 speaks for itself.
+        EXPECT_EQ(remark(bid, 5, 101, 1, {"G", kind, "", "0", false, true}),
+                  k == 4 ? "미확정설계공종(PS)(입력불가)" : "공종(입력불가)")
+            << kind;
+    }
+    // Organisation 4 alone takes the kind names of the code table.
+    for (int org = 1; org <= 19; ++org) {
+        const TMemoRow stage{"S", "1", "", "0", false, true};
+        EXPECT_EQ(remark(bid, org, 102, 1, stage), org == 4 ? "X(입력불가)" : "무대(입력불가)")
+            << org;
     }
 }
 
