@@ -544,6 +544,30 @@ std::string DirectRowFor(int code, const TGlobal& g) {
     return s;
 }
 
+// Job 35 lists its items only for a bid judged by unit prices (judge ways 3 and 4): its query
+// run against one changed item above 110 % under every judge way.
+TEST(DirectExportRows, PriceExcessOnlyUnderJudgeWaysThreeAndFour) {
+    db::TSqlDatabase db("");
+    db.RunStatement("CREATE TABLE BID_PART (BP_CD TEXT, BP_NAME TEXT)");
+    db.RunStatement("CREATE TABLE BID_INFO (BI_JUDGEWAY INTEGER)");
+    db.RunStatement("CREATE TABLE BID_DETAIL (BP_CD TEXT, BD_DETAILCD TEXT, BD_ACODE TEXT, "
+                    "BD_NAME TEXT, BD_SIZE TEXT, BD_UNIT TEXT, BD_QTY NUMERIC, BD_TPRICE NUMERIC, "
+                    "BD_TSPRICE NUMERIC, BD_QTYMODIFIED INTEGER, BD_ITEMMODIFIED INTEGER)");
+    db.RunStatement("INSERT INTO BID_PART VALUES ('1', '토공')");
+    db.RunStatement("INSERT INTO BID_INFO VALUES (0)");
+    db.RunStatement("INSERT INTO BID_DETAIL VALUES ('1', '1000001', '', '터파기', '', 'm3', 10, "
+                    "1200, 1000, 1, 0)");
+    TGlobal g;
+    g.iOrgNo = 2;
+    const TDirectExportDef* def = FindDirectExport(35, g);
+    ASSERT_NE(def, nullptr);
+    for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+        db.RunStatement("UPDATE BID_INFO SET BI_JUDGEWAY = " + std::to_string(judgeWay));
+        EXPECT_EQ(db.OpenResult(def->sql)->RowTotal(), judgeWay == 3 || judgeWay == 4 ? 1 : 0)
+            << judgeWay;
+    }
+}
+
 // Every organisation 1 to 19 gets the row its code names for it and every other organisation
 // the code's remaining row, so that an organisation dropped from (or added to) a list shows.
 TEST(DirectExportRows, EachOrganisationGetsTheRowNamedForIt) {
