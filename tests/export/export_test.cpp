@@ -576,7 +576,7 @@ TEST(DirectExportRows, EachOrganisationGetsTheRowNamedForIt) {
         std::vector<std::pair<std::set<int>, std::string>> named;
         std::string others;
         int judgeWay = 1;
-        const char* specVersion = "";
+        const char* fileVersion = "";
         int judgeWayType = 0;
     };
     const char* const below = "표준시장단가위반_ < step 0.04999 digits 1";
@@ -624,14 +624,14 @@ TEST(DirectExportRows, EachOrganisationGetsTheRowNamedForIt) {
             TGlobal g;
             g.iOrgNo = org;
             g.iJudgeWay = split.judgeWay;
-            g.sFileSpecVer = split.specVersion;
+            g.sFileSpecVer = split.fileVersion;
             g.iJudgeWayType = split.judgeWayType;
             std::string expected = split.others;
             for (const auto& [orgs, row] : split.named)
                 if (orgs.count(org)) expected = row;
             EXPECT_EQ(DirectRowFor(split.code, g), expected)
                 << "job " << split.code << " org " << org << " judge way " << split.judgeWay
-                << " version " << split.specVersion;
+                << " version " << split.fileVersion;
         }
 }
 
