@@ -9,6 +9,7 @@
 #include "job/u_Global.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,19 @@ struct TRemarkList {
     const char* permitAny = nullptr;
     bool provisionalKinds = false; // the kinds of provisional sums and fixed overheads
 };
+
+// What the remark rules look at in one row.
+struct TMemoRow {
+    std::string cls, kind, acode, estimateGJ;
+    bool npermitZero = false;   // BD_NPERMITQTY = 0
+    bool estimateKnown = false; // BD_EstimateGJ not missing
+};
+
+// The remark a row gets from its class, kind and codes, by the export's list, the organisation,
+// the ordering organisation and the judge way; `kindNames` are the code table's kind names.
+std::string StatementRemark(const TRemarkList& list, int orgNo, int orderOrgId, int judgeWay,
+                            const std::map<std::string, std::string>& kindNames,
+                            const TMemoRow& row);
 
 // Which rows a statement export reads.
 enum class TRowSource {

@@ -45,13 +45,6 @@ int ToInt(const std::string& text) {
     return value;
 }
 
-// What the remark rules look at in one row.
-struct TMemoRow {
-    std::string cls, kind, acode, estimateGJ;
-    bool npermitZero = false;   // BD_NPERMITQTY = 0
-    bool estimateKnown = false; // BD_EstimateGJ not missing
-};
-
 struct TMemoContext {
     TRemarkList list;
     int orgNo;
@@ -696,6 +689,13 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
 }
 
 } // namespace
+
+std::string StatementRemark(const TRemarkList& list, int orgNo, int orderOrgId, int judgeWay,
+                            const std::map<std::string, std::string>& kindNames,
+                            const TMemoRow& row) {
+    return Memo1(row, {list, orgNo, orderOrgId, judgeWay, &kindNames});
+}
+
 } // namespace exports
 
 void RunStatementExportJob(TJobContext& job, int code) {

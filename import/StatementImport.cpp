@@ -25,7 +25,6 @@ constexpr const char* kGridMessage = "입찰내역을 나타내는 그리드에 
 using TKinds = std::vector<std::string_view>;
 using TOrgs = std::vector<int>;
 
-
 bool IsJudgeWayWithDesignQuantity(int judgeWay) {
     return judgeWay == 3 || judgeWay == 4;
 }
@@ -545,6 +544,14 @@ std::string CheckPricingRules(const TStatementSettings& s, const TColumnGrid& gr
 std::string CheckStatementRow(const TStatementSettings& s, const xls::TSheet& sheet,
                               TColumnGrid& grid, int row) {
     return CheckRow(s, ItemisedRules(s, nullptr), sheet, grid, row);
+}
+
+std::string CheckStatementRow(int code, const TGlobal& g, const xls::TSheet& sheet,
+                              TColumnGrid& grid, int row) {
+    const TStatementSettings s{g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
+    for (const TStatementImportDef& v : kStatementImports)
+        if (v.code == code) return CheckRow(s, v.rules(s, &g), sheet, grid, row);
+    throw std::logic_error("job " + std::to_string(code) + " is no statement import");
 }
 
 std::vector<TStagedColumn> StagedColumns(std::initializer_list<TStagedColumn> extra) {

@@ -115,6 +115,28 @@ std::string CheckPricingRules(const TStatementSettings& s, const TColumnGrid& gr
 std::string CheckStatementRow(const TStatementSettings& s, const xls::TSheet& sheet,
                               TColumnGrid& grid, int row);
 
+// As above with the rules of import job `code` (2, 50, 89, 114, 137 or 140) for the bid `g`.
+std::string CheckStatementRow(int code, const TGlobal& g, const xls::TSheet& sheet,
+                              TColumnGrid& grid, int row);
+
+// The statement split by work category (job 96) and the prices of one sub-contract work type
+// (job 159, `pricesOnly`): the bid's judge way type and file format version choose rules.
+struct TVariantSettings {
+    TStatementSettings s;
+    int judgeWayType = 0;
+    double fileVersion = 0;
+    bool pricesOnly = false;
+};
+// Judges row `row` of their 24-column grid against the same sheet row; organisation 10's rows
+// of job 96 must carry `registration` in column 0 and `hidden` in the stamp column.
+std::string CheckVariantStatementRow(const TVariantSettings& v, const xls::TSheet& sheet,
+                                     TColumnGrid& grid, int row,
+                                     const std::string& registration = {},
+                                     const std::string& hidden = {});
+// Whether job 96 writes grid row `row` back, and whether it writes the quantities.
+bool VariantRowWritten(const TVariantSettings& v, const TColumnGrid& grid, int row);
+bool VariantWritesQuantity(const TStatementSettings& s);
+
 // The quantity the quantity writer binds (before rounding to 4 decimals): organisations 2, 3
 // and 7 truncate it to the decimals the design quantity shows.
 double QuantityToWrite(int orgNo, std::string_view quantity, std::string_view designQuantity);

@@ -48,7 +48,6 @@ enum : int {
 using TKinds = std::vector<std::string_view>;
 using TOrgs = std::vector<int>;
 
-
 // A price column as the checks and their messages see it.
 struct TPriceColumn {
     int component; // 0 material, 1 labour, 2 expense: the grid price and reference it meets
@@ -600,6 +599,22 @@ void RunWorkTypeImportJob(TJobContext& form, int) {
         WriteStatementPrices(db, grid, row);
     };
     RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
+}
+
+std::string CheckVariantStatementRow(const TVariantSettings& v, const xls::TSheet& sheet,
+                                     TColumnGrid& grid, int row, const std::string& registration,
+                                     const std::string& hidden) {
+    const TVariantRules rules{v.s, v.judgeWayType, v.fileVersion,
+                              v.pricesOnly ? kPricesOnlySheet : kCategorySheet};
+    return CheckVariantRow(rules, {registration, hidden}, sheet, grid, row);
+}
+
+bool VariantRowWritten(const TVariantSettings& v, const TColumnGrid& grid, int row) {
+    return WrittenRow({v.s, v.judgeWayType, v.fileVersion}, grid, row);
+}
+
+bool VariantWritesQuantity(const TStatementSettings& s) {
+    return WritesQuantity(s);
 }
 
 void RunStatementVariantImportJob(TJobContext& form, int) {

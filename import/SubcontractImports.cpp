@@ -38,7 +38,6 @@ constexpr std::array<const char*, 3> kSubPriceLabels = {"하도급재료비단�
 
 using TOrgs = std::vector<int>;
 
-
 // What every job's rules and writers see.
 struct TSubJob {
     TJobContext& form;
@@ -150,7 +149,7 @@ const T98Layout& Layout98(const xls::TSheet& sheet) {
 
 void Build98(TSubJob& j) {
     const int org = j.g.iOrgNo;
-    const bool reads = OneOf(org, {2, 3, 7});
+    const bool reads = SubcontractPriceRead(org);
     // Chosen once the sheet is read; the other organisations write back what is stored.
     auto layout = std::make_shared<const T98Layout*>(&k98Layouts[0]);
     if (reads)
@@ -165,9 +164,8 @@ void Build98(TSubJob& j) {
                                        "CAST(a.BP_Cd IS NOT NULL AS TEXT)") +
                                ((*layout)->subcontractedOnly ? kSubcontractedFrom : kPartFrom));
     };
-    const int digits = org == 2 ? 1 : 0;
-    j.job.checkRow = [reads, digits, layout](const xls::TSheet& sheet, TColumnGrid& grid,
-                                             int row) {
+    const int digits = SubcontractPriceDigits(org);
+    j.job.checkRow = [reads, digits, layout](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         if (!reads) return std::string();
         const TRow r{sheet, grid, row};
         const bool sub = r.Grid(c98HasSub) == "1";
@@ -410,7 +408,7 @@ void Build115(TSubJob& j) {
         return std::string();
     };
     // The part's rows are replaced only where the import writes them back.
-    if (!org1 || !kind2 || !OneOf(g.iJudgeWay, {5, 6, 7, 8, 13})) {
+    if (!SubcontractRowsReplaced(115, g)) {
         j.job.writeRow = [](const db::TSqlTable&, const TColumnGrid&, int) {};
         return;
     }
@@ -472,8 +470,8 @@ void Build120(TSubJob& j) {
                                "b.BD_MsPrice" +
                                kRebuiltFrom);
     };
-    const bool reads = OneOf(g.iOrgNo, {2, 3, 7});
-    const int digits = g.iOrgNo == 2 ? 1 : 0;
+    const bool reads = SubcontractPriceRead(g.iOrgNo);
+    const int digits = SubcontractPriceDigits(g.iOrgNo);
     j.job.checkRow = [reads, digits](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         const TRow r{sheet, grid, row};
         const bool editable = IsEditable(r.Grid(c120Class), r.Grid(c120Kind));
@@ -492,7 +490,7 @@ void Build120(TSubJob& j) {
         return std::string();
     };
     // The part's rows are replaced only where the import writes them back.
-    if (!reads || g.sBidKind != "2" || !OneOf(g.iJudgeWay, {5, 6, 11, 13})) {
+    if (!SubcontractRowsReplaced(120, g)) {
         j.job.writeRow = [](const db::TSqlTable&, const TColumnGrid&, int) {};
         return;
     }
@@ -685,27 +683,16 @@ void WriteIndustryRow(db::TSqlDatabase& db, const TIndustryRules& v, const TColu
     auto cell = [&](int col) { return TextToAmount(grid.Cell(col, row)); };
     const double qty = cell(cIndSubQty);
     if (!(qty > 0)) return;
-    std::array<double, 3> prices{}, costs{};
-    for (std::size_t c = 0; c < 3; ++c)
-        prices[c] = RoundForBinding(RoundDownDigits(v.priceDigits, cell(kIndSubPrice[c])));
-    const long double sum = static_cast<long double>(prices[0]) + prices[1] + prices[2];
-    const double total =
-        RoundDownDigits(OneOf(v.orgNo, {1, 2, 4, 5, 6, 9, 17, 18, 19}) ? 1 : 0, sum);
-    for (std::size_t c = 0; c < 3; ++c) {
-        const long double product = static_cast<long double>(qty) * prices[c];
-        if (v.orgNo == 13)
-            costs[c] = static_cast<double>(std::floor(product + 0.5L));
-        else
-            costs[c] = RoundDownDigits(0, product);
-    }
-    if (v.judgeWayType == 1 && OneOf(v.orgNo, {14, 16, 17})) costs[0] = 0;
+    const TIndustryFigures f =
+        IndustryFigures(v.orgNo, v.judgeWayType, v.priceDigits, qty,
+                        {cell(kIndSubPrice[0]), cell(kIndSubPrice[1]), cell(kIndSubPrice[2])});
     const char* names[] = {"M", "L", "E"};
     for (std::size_t c = 0; c < 3; ++c) {
-        db.AddFloatParam(std::string(":BD_SUB") + names[c] + "PRICE", prices[c]);
-        db.AddFloatParam(std::string(":BD_SUB") + names[c] + "COST", costs[c]);
+        db.AddFloatParam(std::string(":BD_SUB") + names[c] + "PRICE", f.prices[c]);
+        db.AddFloatParam(std::string(":BD_SUB") + names[c] + "COST", f.costs[c]);
     }
-    db.AddFloatParam(":BD_SUBTPRICE", RoundForBinding(total));
-    db.AddFloatParam(":BD_SUBTCOST", costs[0] + costs[1] + costs[2]);
+    db.AddFloatParam(":BD_SUBTPRICE", f.total);
+    db.AddFloatParam(":BD_SUBTCOST", f.totalCost);
     db.AddFloatParam(":BD_QTY", qty);
     db.AddTextParam(":BP_CD", grid.Cell(cIndBPCd, row));
     db.AddTextParam(":BD_DETAILCD", grid.Cell(cIndDetailCd, row));
@@ -1000,6 +987,40 @@ void RunSubcontractImportJob(TJobContext& form, int code) {
     j.job.fillRow = StageAll;
     def.build(j);
     RunValidatedImport(form.ui, j.db, form.xls_InciBid, j.job, form.iJobResult);
+}
+
+bool SubcontractPriceRead(int orgNo) {
+    return OneOf(orgNo, {2, 3, 7});
+}
+
+int SubcontractPriceDigits(int orgNo) {
+    return orgNo == 2 ? 1 : 0;
+}
+
+bool SubcontractRowsReplaced(int code, const TGlobal& g) {
+    if (g.sBidKind != "2") return false;
+    if (code == 115) return g.iOrgNo == 1 && OneOf(g.iJudgeWay, {5, 6, 7, 8, 13});
+    return SubcontractPriceRead(g.iOrgNo) && OneOf(g.iJudgeWay, {5, 6, 11, 13});
+}
+
+TIndustryFigures IndustryFigures(int orgNo, int judgeWayType, int priceDigits, double qty,
+                                 const std::array<double, 3>& sheetPrices) {
+    TIndustryFigures f;
+    for (std::size_t c = 0; c < 3; ++c)
+        f.prices[c] = RoundForBinding(RoundDownDigits(priceDigits, sheetPrices[c]));
+    const long double sum = static_cast<long double>(f.prices[0]) + f.prices[1] + f.prices[2];
+    f.total =
+        RoundForBinding(RoundDownDigits(OneOf(orgNo, {1, 2, 4, 5, 6, 9, 17, 18, 19}) ? 1 : 0, sum));
+    for (std::size_t c = 0; c < 3; ++c) {
+        const long double product = static_cast<long double>(qty) * f.prices[c];
+        if (orgNo == 13)
+            f.costs[c] = static_cast<double>(std::floor(product + 0.5L));
+        else
+            f.costs[c] = RoundDownDigits(0, product);
+    }
+    if (judgeWayType == 1 && OneOf(orgNo, {14, 16, 17})) f.costs[0] = 0;
+    f.totalCost = f.costs[0] + f.costs[1] + f.costs[2];
+    return f;
 }
 
 } // namespace tw::imports

@@ -155,6 +155,58 @@ TEST(JobTable, CodesWithoutAJobAndSplitsByOrganisation) {
     EXPECT_EQ(FindJob(10, 1), FindJob(60, 1)); // one handler serves the reason-paper prints
 }
 
+// Every code split by organisation runs, for each organisation 1 to 19, the row that names it,
+// and every other organisation the code's remaining row.
+TEST(JobTable, EachOrganisationRunsTheRowNamedForIt) {
+    const struct {
+        int code;
+        std::vector<std::pair<std::set<int>, const char*>> named;
+        const char* others;
+    } splits[] = {
+        {8,
+         {{{10}, "general summary (organisation 10)"},
+          {{11}, "general summary (organisation 11)"},
+          {{13}, "general summary, also exported"}},
+         "general summary"},
+        {9,
+         {{{10}, "trade summary (organisation 10)"},
+          {{11}, "trade summary (organisation 11)"},
+          {{13}, "trade summary, also exported"}},
+         "trade summary"},
+        {92, {{{1}, "cover sheet (organisation 1)"}}, "cover sheet (variant)"},
+        {118, {{{1}, "quantity calculation"}}, "detail change statement"},
+        {124,
+         {{{1}, "quantity calculation with changed prices and quantities"}},
+         "reason change statement"},
+        {125,
+         {{{1}, "subcontract plan review trades and contract statements"},
+          {{2}, "subcontract contract statement"}},
+         "subcontract contract statement (third layout)"},
+        {126,
+         {{{1}, "subcontract plan review trades or contract statement"},
+          {{2}, "subcontract contract statement"}},
+         "subcontract contract statement (third layout)"},
+        {128,
+         {{{1}, "subcontract plan"},
+          {{2, 3, 4, 6, 8, 9, 10, 18, 19}, "subcontract plan (second layout)"}},
+         "subcontract plan (variant)"},
+    };
+    for (const auto& split : splits)
+        for (int org = 1; org <= 19; ++org) {
+            const char* expected = split.others;
+            for (const auto& [orgs, what] : split.named)
+                if (orgs.count(org)) expected = what;
+            const JobRow* row = FindJob(split.code, org);
+            ASSERT_NE(row, nullptr) << split.code << " " << org;
+            EXPECT_STREQ(row->what, expected) << "job " << split.code << " org " << org;
+        }
+    // Only these codes are split.
+    std::set<int> split;
+    for (const JobRow& row : JobTable())
+        if (!row.orgs.empty()) split.insert(row.codes.begin(), row.codes.end());
+    EXPECT_EQ(split, (std::set<int>{8, 9, 92, 118, 124, 125, 126, 128}));
+}
+
 TEST(IntegerText, PlatformConversion) {
     EXPECT_EQ(StrToInt("010"), 10);
     EXPECT_EQ(StrToInt("-01"), -1);

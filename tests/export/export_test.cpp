@@ -5,6 +5,7 @@
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
 #include "export/DirectExports.h"
+#include "export/StatementDef.h"
 #include "export/StatementJobs.h"
 #include "job/ExportPipeline.h"
 #include "job/JobContext.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <unistd.h>
 
@@ -659,6 +661,408 @@ TEST(DirectExport, AHandlerRunsAgainstAFakeUserInterface) {
     EXPECT_EQ(sheet.GetCellText(9, 1), "기계");
     EXPECT_EQ(sheet.GetCellText(0, 2), "토공");
     EXPECT_EQ(sheet.GetCellNumber(8, 2), 60);
+}
+
+// ---- Rows chosen by organisation and judge way ------------------------------------------------
+
+// What tells the rows of one code apart: the refusal, the comparison of the price query with its
+// step and digits, the change-rate formula, the last header, the price format, the proposed name.
+std::string DirectRowFor(int code, const TGlobal& g) {
+    const TDirectExportDef* d = FindDirectExport(code, g);
+    if (!d) return "none";
+    if (d->noQuery) return "refused";
+    std::string s = d->prefix;
+    const auto has = [&](const char* text) { return d->sql.find(text) != std::string::npos; };
+    if (has(" <= A.BD_MSPRICE * :Factor")) s += " <=";
+    if (has(" < A.BD_MSPRICE * :Factor")) s += " <";
+    if (has(" < A.BD_MSPRICE AND")) s += " < reference";
+    if (has("* 1.0) / t1.BD_ORIQTY")) s += " rate of four";
+    for (const TBoundValue& v : d->values) {
+        if (std::string(v.name) == ":Step") s += " step " + std::to_string(v.value).substr(0, 7);
+        if (std::string(v.name) == ":Digits") s += " digits " + std::to_string(int(v.value));
+    }
+    if (std::find(d->orgFormats.orgs.begin(), d->orgFormats.orgs.end(), g.iOrgNo) !=
+        d->orgFormats.orgs.end())
+        s += " whole prices";
+    if (code == 35 || code == 130) s += std::string(" ") + d->columns.back().sheet.header;
+    if (code == 130) s += std::string(" ") + d->columns[d->columns.size() - 3].sheet.header;
+    if (d->defaultName) {
+        bid::Tdm_main dm;
+        TGlobal named = g;
+        named.sBidName = "공사";
+        FakeUi ui;
+        TJobContext job(dm, named, ui);
+        s += " " + d->defaultName(job);
+    }
+    return s;
+}
+
+// Job 35 lists its items only for a bid judged by unit prices (judge ways 3 and 4): its query
+// run against one changed item above 110 % under every judge way.
+TEST(DirectExportRows, PriceExcessOnlyUnderJudgeWaysThreeAndFour) {
+    db::TSqlDatabase db("");
+    db.RunStatement("CREATE TABLE BID_PART (BP_CD TEXT, BP_NAME TEXT)");
+    db.RunStatement("CREATE TABLE BID_INFO (BI_JUDGEWAY INTEGER)");
+    db.RunStatement("CREATE TABLE BID_DETAIL (BP_CD TEXT, BD_DETAILCD TEXT, BD_ACODE TEXT, "
+                    "BD_NAME TEXT, BD_SIZE TEXT, BD_UNIT TEXT, BD_QTY NUMERIC, BD_TPRICE NUMERIC, "
+                    "BD_TSPRICE NUMERIC, BD_QTYMODIFIED INTEGER, BD_ITEMMODIFIED INTEGER)");
+    db.RunStatement("INSERT INTO BID_PART VALUES ('1', '토공')");
+    db.RunStatement("INSERT INTO BID_INFO VALUES (0)");
+    db.RunStatement("INSERT INTO BID_DETAIL VALUES ('1', '1000001', '', '터파기', '', 'm3', 10, "
+                    "1200, 1000, 1, 0)");
+    TGlobal g;
+    g.iOrgNo = 2;
+    const TDirectExportDef* def = FindDirectExport(35, g);
+    ASSERT_NE(def, nullptr);
+    for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+        db.RunStatement("UPDATE BID_INFO SET BI_JUDGEWAY = " + std::to_string(judgeWay));
+        EXPECT_EQ(db.OpenResult(def->sql)->RowTotal(), judgeWay == 3 || judgeWay == 4 ? 1 : 0)
+            << judgeWay;
+    }
+}
+
+// Every organisation 1 to 19 gets the row its code names for it and every other organisation
+// the code's remaining row, so that an organisation dropped from (or added to) a list shows.
+TEST(DirectExportRows, EachOrganisationGetsTheRowNamedForIt) {
+    struct Split {
+        int code;
+        std::vector<std::pair<std::set<int>, std::string>> named;
+        std::string others;
+        int judgeWay = 1;
+        const char* fileVersion = "";
+        int judgeWayType = 0;
+    };
+    const char* const below = "표준시장단가위반_ < step 0.04999 digits 1";
+    const Split splits[] = {
+        {30,
+         {{{2}, "실적위반_ <= step 0.05000 digits 1"},
+          {{1, 4, 5}, "실적위반_ < step 0.04999 digits 1"},
+          {{7}, "실적위반_ <= step 0.05000 digits 0"}},
+         "refused"},
+        {108, {{{1, 2, 4, 5, 6, 7, 8, 9, 10, 18, 19}, below}}, "refused", 1, "7.9"},
+        {108,
+         {{{2, 1, 4, 5, 6, 7, 9, 10, 18, 19}, below},
+          {{8}, "표준시장단가위반_ <= step 0.50000 digits 0"}},
+         "refused",
+         1,
+         "7.8"},
+        {108, {{{1, 2, 4, 5, 6, 7, 8, 9, 10, 18, 19}, below}}, "refused", 1, "10"},
+        {110, {{{1}, "표준시장단가위반_ < reference"}}, "refused"},
+        {52, {{{3}, "물량위반_ rate of four"}, {{1, 2, 4, 5}, "물량위반_"}}, "refused"},
+        {35,
+         {{{1, 5}, "단가위반_ 발주기관  조사단가110%(합계)"}},
+         "단가위반_ 발주기관  설계단가110%(합계)"},
+        {72, {{{5}, "공종추가내역서_"}}, "별도공종내역서_"},
+        {29, {{{3, 5}, "주요자재_ whole prices"}}, "주요자재_"},
+        {88, {{{3, 5}, "주요자재_ whole prices"}}, "주요자재_"},
+        {93,
+         {{{5, 13, 14, 16, 17}, "증빙목록_ 증빙목록_공사.xls"}},
+         "증빙목록_ 증빙목록_설정해주세요!!공사.xls"},
+        // The unit-price form under judge ways 3 and 4, the survey prices for 1 and 5.
+        {28, {{{1, 5}, "조사단가_"}}, "설계단가_", 3},
+        {28, {{{1, 5}, "조사단가_"}}, "설계단가_", 4},
+        {28, {{{1, 5}, "조사금액_"}}, "설계금액_", 2},
+        {28, {{{1, 5}, "조사금액_"}}, "설계금액_", 5},
+        // Material plus expense under judge way type 1 where the cost statement merges them.
+        {130,
+         {{{14, 16}, "물량허용공종_ 합계  단가 (재료비+경비) 단가"}},
+         "물량허용공종_ 합계  단가 노무비단가",
+         1,
+         "",
+         1},
+        {130, {}, "물량허용공종_ 합계  단가 노무비단가", 1, "", 0},
+    };
+    for (const Split& split : splits)
+        for (int org = 1; org <= 19; ++org) {
+            TGlobal g;
+            g.iOrgNo = org;
+            g.iJudgeWay = split.judgeWay;
+            g.sFileSpecVer = split.fileVersion;
+            g.iJudgeWayType = split.judgeWayType;
+            std::string expected = split.others;
+            for (const auto& [orgs, row] : split.named)
+                if (orgs.count(org)) expected = row;
+            EXPECT_EQ(DirectRowFor(split.code, g), expected)
+                << "job " << split.code << " org " << org << " judge way " << split.judgeWay
+                << " version " << split.fileVersion;
+        }
+}
+
+// The shape of a statement export's sheet for a bid: none, or which quantities it carries
+// (the simple layout, the quantity, or the design quantity and its change), its width and its
+// first and last headers.
+std::string StatementLayoutFor(int code, const TGlobal& g) {
+    const TStatementExportDef* def = FindStatementExport(code);
+    if (!def) return "no row";
+    TColumns layout;
+    if (!def->layout(g, layout)) return "none";
+    const auto has = [&](TStatementField f) {
+        return std::any_of(layout.begin(), layout.end(),
+                           [f](const TStatementColumn& c) { return c.field == f; });
+    };
+    // The simple layout: the trade code column, but no first-design code.
+    const std::string shape = has(TStatementField::IncrQty) ? "design"
+                              : has(TStatementField::Underscore) && !has(TStatementField::OriCode)
+                                  ? "simple"
+                                  : "quantity";
+    return shape + " " + std::to_string(layout.size()) + " " + layout.front().sheet.header + " " +
+           layout.back().sheet.header;
+}
+
+// Each statement export lays out its sheet for exactly the judge ways its row names.
+TEST(StatementExportRows, LayoutsForTheJudgeWaysTheyName) {
+    using Ways = std::set<int>;
+    const struct {
+        int code;
+        const char* bidKind;
+        Ways design, quantity; // every other judge way 0 to 15: no layout
+        Ways simple{};
+    } cases[] = {
+        {51, "1", {3, 4}, {1, 2}},
+        {51, "A3", {3, 4}, {1, 2}},
+        {90, "1", {3, 4}, {1, 2}},
+        {95, "1", {5, 6, 7, 8, 9, 11, 13}, {}},
+        {160, "1", {5, 6, 7, 8, 9, 11, 13}, {}},
+        {112, "1", {}, {5, 6, 7, 8, 11, 13}},
+        {113, "1", {6}, {5, 8, 11, 13}},
+        {133, "1", {6}, {5, 11, 13}},
+        {139, "1", {6, 7}, {8}},
+        {144, "1", {5, 6, 7, 8, 9, 10, 11, 13}, {}},
+        {136, "1", {6}, {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        // The simple layout for the bid kinds without prices, whatever the judge way.
+        {51, "0", {}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {51, "A0", {}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {133, "A0", {}, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    };
+    for (const auto& c : cases)
+        for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+            TGlobal g;
+            g.iOrgNo = 5;
+            g.sBidKind = c.bidKind;
+            g.iJudgeWay = judgeWay;
+            const std::string shape = StatementLayoutFor(c.code, g);
+            const std::string expected = c.simple.count(judgeWay)     ? "simple"
+                                         : c.design.count(judgeWay)   ? "design"
+                                         : c.quantity.count(judgeWay) ? "quantity"
+                                                                      : "none";
+            EXPECT_EQ(shape.substr(0, shape.find(' ')), expected)
+                << "job " << c.code << " kind " << c.bidKind << " judge way " << judgeWay;
+        }
+}
+
+// The organisations a statement export's layout names get their columns, every other one the
+// common layout.
+TEST(StatementExportRows, ColumnsOfTheOrganisationsTheyName) {
+    const struct {
+        int code;
+        const char* bidKind;
+        int judgeWay, judgeWayType;
+        std::vector<std::pair<std::set<int>, std::string>> named;
+        std::string others;
+    } cases[] = {
+        {51,
+         "0",
+         1,
+         0,
+         {{{1}, "simple 18 공종코드 공사손해보험료대상물량"}},
+         "simple 16 공종코드 비고"},
+        {51,
+         "1",
+         1,
+         0,
+         {{{1}, "quantity 24 공종코드 평가"}, {{4}, "quantity 21 공종코드 평가"}},
+         "quantity 20 공종코드 원설계코드"},
+        {51,
+         "1",
+         3,
+         0,
+         {{{1}, "design 25 공종코드 평가"}, {{4}, "design 22 공종코드 평가"}},
+         "design 21 공종코드 원설계코드"},
+        {90,
+         "1",
+         4,
+         0,
+         {{{1}, "design 25 공종코드 평가"}, {{4}, "design 22 공종코드 평가"}},
+         "design 21 공종코드 원설계코드"},
+        {95,
+         "1",
+         6,
+         0,
+         {{{10}, "design 18 순번 구분"}, {{12}, "design 18 순번 구분"}},
+         "design 17 순번 원설계코드"},
+        {160,
+         "1",
+         6,
+         0,
+         {{{10}, "design 18 순번 공종구분"}, {{12}, "design 18 순번 구분"}},
+         "design 17 순번 원설계코드"},
+        {139, "1", 8, 0, {{{1}, "quantity 22 공종코드 업종명"}}, "quantity 19 공종코드 원설계코드"},
+        {133, "1", 5, 0, {{{4}, "quantity 20 공종코드 평가"}}, "quantity 19 공종코드 원설계코드"},
+        {132, "1", 6, 0, {{{6}, "design 23 공종코드 업종명"}}, "quantity 22 공종코드 업종명"},
+        {97,
+         "1",
+         1,
+         0,
+         {{{2}, "quantity 11 세부공종번호 하도급금액"}},
+         "quantity 9 세부공종코드 하도급금액"},
+        {125,
+         "1",
+         1,
+         0,
+         {{{10}, "quantity 29 공종코드 사업자등록번호"}},
+         "quantity 28 공종코드 대공종"},
+    };
+    for (const auto& c : cases)
+        for (int org = 1; org <= 19; ++org) {
+            TGlobal g;
+            g.iOrgNo = org;
+            g.sBidKind = c.bidKind;
+            g.iJudgeWay = c.judgeWay;
+            g.iJudgeWayType = c.judgeWayType;
+            g.bStdMarketPrice = 1;
+            std::string expected = c.others;
+            for (const auto& [orgs, layout] : c.named)
+                if (orgs.count(org)) expected = layout;
+            EXPECT_EQ(StatementLayoutFor(c.code, g), expected)
+                << "job " << c.code << " org " << org << " judge way " << c.judgeWay;
+        }
+
+    // Organisation 13 prices its category statements by the labour ratio; organisations 14,
+    // 16 and 17 merge material and expense in the industry split under judge way type 1.
+    const auto header = [](int code, const TGlobal& g, TStatementField field) {
+        TColumns layout;
+        FindStatementExport(code)->layout(g, layout);
+        for (const TStatementColumn& c : layout)
+            if (c.field == field) return std::string(c.sheet.header);
+        return std::string("-");
+    };
+    for (int org = 1; org <= 19; ++org) {
+        TGlobal g;
+        g.iOrgNo = org;
+        g.sBidKind = "1";
+        g.iJudgeWay = 6;
+        g.iJudgeWayType = 1;
+        EXPECT_EQ(header(95, g, TStatementField::LabourRatio), org == 13 ? "노무비비율(%)" : "-")
+            << org;
+        EXPECT_EQ(header(125, g, TStatementField::SubEPrice), org == 14 || org == 16 || org == 17
+                                                                  ? "(재료비+경비)하도급단가"
+                                                                  : "경비하도급단가")
+            << org;
+        g.iJudgeWayType = 0;
+        EXPECT_EQ(header(150, g, TStatementField::SubEPrice), "경비하도급단가") << org;
+    }
+}
+
+// The rows' own organisation rules: the refusal of job 97 and the words of jobs 125 and 150.
+TEST(StatementExportRows, RefusalsAndWordsOfTheOrganisationsTheyName) {
+    for (int org = 1; org <= 19; ++org) {
+        TGlobal g;
+        g.iOrgNo = org;
+        const TStatementExportDef* def97 = FindStatementExport(97);
+        EXPECT_EQ(def97->refusal != nullptr && def97->refusedOrg == org, org == 1) << org;
+        for (int code : {125, 150})
+            EXPECT_EQ(FindStatementExport(code)->word(g),
+                      org == 1 ? "하도급계획심사업종" : "하도급계약")
+                << code << " " << org;
+    }
+}
+
+// The remark of a row names ordering organisations, judge ways, organisations and item kinds:
+// each list against values on both sides of it, for the lists of jobs 51, 90 and 95.
+TEST(StatementExportRows, RemarksForWhatTheirListsName) {
+    const TRemarkList& bid = FindStatementExport(51)->remarks;
+    const TRemarkList& trades = FindStatementExport(90)->remarks;
+    const TRemarkList& categories = FindStatementExport(95)->remarks;
+    const std::map<std::string, std::string> names = {{"1", "X"}, {"4", "Y"}};
+    const auto remark = [&](const TRemarkList& list, int org, int orderOrg, int judgeWay,
+                            const TMemoRow& row) {
+        return StatementRemark(list, org, orderOrg, judgeWay, names, row);
+    };
+
+    // Items whose code allows a change, by ordering organisation.
+    const TMemoRow coded{"S", "0", "A01", "0", true, true};
+    for (int orderOrg = 99; orderOrg <= 110; ++orderOrg) {
+        const char* both = "물량내역수정 허용 공종(수량,단가)";
+        const char* qty = "물량내역수정 허용 공종(수량)";
+        const std::string expected = orderOrg == 101 || orderOrg == 102 || orderOrg == 105 ? both
+                                     : orderOrg == 103                                     ? qty
+                                                                                           : "";
+        EXPECT_EQ(remark(bid, 5, orderOrg, 1, coded), expected) << orderOrg;
+        EXPECT_EQ(remark(trades, 5, orderOrg, 1, coded), orderOrg == 105 ? "" : expected)
+            << orderOrg;
+        // Organisation 4 names the price-and-quantity text for every ordering organisation.
+        EXPECT_EQ(remark(bid, 4, orderOrg, 1, coded), both) << orderOrg;
+    }
+
+    // Reviewed items whose quantity may change, by judge way.
+    const TMemoRow reviewed{"S", "0", "", "5", true, true};
+    for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+        const std::string permit = judgeWay == 3 || judgeWay == 4 ? "물량내역수정 허용 공종" : "";
+        EXPECT_EQ(remark(bid, 5, 0, judgeWay, reviewed), permit) << judgeWay;
+        EXPECT_EQ(remark(bid, 4, 0, judgeWay, reviewed), permit) << judgeWay;
+        EXPECT_EQ(remark(trades, 5, 0, judgeWay, reviewed),
+                  judgeWay == 7 ? "물량내역수정 허용 공종" : permit)
+            << judgeWay;
+    }
+
+    // Item kinds; ordering organisation 101 adds its own for organisation 1 and for job 90.
+    const std::map<std::string, std::string> base = {
+        {"1", "무대(입력불가)"},         {"2", "관급자재내역(입력불가)"},
+        {"3", "관급자재공종(입력불가)"}, {"4", "미확정설계공종(PS)(입력불가)"},
+        {"5", "제요율적용제외공종"},     {"7", "PS내역(입력불가)"}};
+    const std::map<std::string, std::string> of101 = {{"9", "안전관리비(입력불가)"},
+                                                      {"18", "품질관리비(입력불가)"},
+                                                      {"19", "음(-)의 금액(입력불가)"},
+                                                      {"20", "PS(안전관리비)(입력불가)"},
+                                                      {"21", "작업설등"},
+                                                      {"22", "작업설등(입력불가)"}};
+    const std::map<std::string, std::string> provisional = {{"8", "TAB(PS/입력불가)"},
+                                                            {"9", "설치-완제품비(PS/입력불가)"},
+                                                            {"10", "임목폐기물(PS/입력불가)"},
+                                                            {"11", "안전관리비(입력불가)"},
+                                                            {"17", "품질관리비(입력불가)"}};
+    const std::map<std::string, std::string> provisional101 = {{"9", "안전관리비(입력불가)"},
+                                                               {"18", "품질관리비(입력불가)"}};
+    const auto text = [](std::initializer_list<const std::map<std::string, std::string>*> maps,
+                         const std::string& kind) {
+        for (const auto* m : maps)
+            if (auto it = m->find(kind); it != m->end()) return it->second;
+        return std::string();
+    };
+    for (int k = 0; k <= 25; ++k) {
+        const std::string kind = std::to_string(k);
+        const TMemoRow item{"S", kind, "", "0", false, true};
+        for (int org = 1; org <= 19; ++org) {
+            if (org == 4) continue;
+            for (int orderOrg : {101, 102}) {
+                const std::string where =
+                    "kind " + kind + " org " + std::to_string(org) + " " + std::to_string(orderOrg);
+                EXPECT_EQ(remark(bid, org, orderOrg, 1, item), org == 1 && orderOrg == 101
+                                                                   ? text({&base, &of101}, kind)
+                                                                   : text({&base}, kind))
+                    << where;
+                EXPECT_EQ(remark(trades, org, orderOrg, 1, item),
+                          orderOrg == 101 ? text({&base, &of101}, kind) : text({&base}, kind))
+                    << where;
+                EXPECT_EQ(
+                    remark(categories, org, orderOrg, 1, item),
+                    org == 1 && orderOrg == 101
+                        ? text({&base, &of101}, kind)
+                        : text({&base, orderOrg == 101 ? &provisional101 : &provisional}, kind))
+                    << where;
+            }
+        }
+        // Headings: only kind 4 speaks for itself.
+        EXPECT_EQ(remark(bid, 5, 101, 1, {"G", kind, "", "0", false, true}),
+                  k == 4 ? "미확정설계공종(PS)(입력불가)" : "공종(입력불가)")
+            << kind;
+    }
+    // Organisation 4 alone takes the kind names of the code table.
+    for (int org = 1; org <= 19; ++org) {
+        const TMemoRow stage{"S", "1", "", "0", false, true};
+        EXPECT_EQ(remark(bid, org, 102, 1, stage), org == 4 ? "X(입력불가)" : "무대(입력불가)")
+            << org;
+    }
 }
 
 } // namespace

@@ -1,13 +1,17 @@
 #include "db/u_SqlDb.h"
 #include "import/StatementImport.h"
+#include "import/SubcontractImports.h"
 #include "job/ImportPipeline.h"
+#include "job/u_Global.h"
 #include "xls/XlsWorkbook.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <set>
@@ -289,12 +293,15 @@ TEST(StatementRules, PricingRulesApplyToTheBidKindsTheyName) {
         {5, {"1", "A1", "2"}, " 번째 줄의 재료비(1)는 실적단가 위반입니다."},
         {3, {"1", "A1", "2"}, " 번째 줄의 재료비(1, 1000)는 실적단가 수정이 허용 되지 않습니다."},
     };
-    for (const auto& rule : rules)
+    // Every other organisation has no rule of its own.
+    for (int org = 1; org <= 19; ++org)
         for (const char* kind : kinds) {
-            const TStatementSettings s{rule.org, kind, 3, "표준시장단가"};
-            EXPECT_EQ(CheckPricingRules(s, PricedRow("1000"), 1, {1, 1000, 1000}),
-                      rule.ruled.count(kind) ? rule.message : "")
-                << "org " << rule.org << " kind " << kind;
+            std::string expected;
+            for (const auto& rule : rules)
+                if (rule.org == org && rule.ruled.count(kind)) expected = rule.message;
+            const TStatementSettings s{org, kind, 3, "표준시장단가"};
+            EXPECT_EQ(CheckPricingRules(s, PricedRow("1000"), 1, {1, 1000, 1000}), expected)
+                << "org " << org << " kind " << kind;
         }
 }
 
@@ -605,6 +612,50 @@ TEST_F(StatementRow, NegativePricesByFlagOrAlways) {
     }
 }
 
+// The organisations and bid kinds each row rule names, against every organisation 1 to 19 and
+// every bid kind: negative prices by flag, whole prices, reference rows left unjudged.
+TEST_F(StatementRow, RulesHoldForTheOrganisationsAndBidKindsTheyName) {
+    const char* const kinds[] = {"0", "1", "2", "3", "A0", "A1", "A2", "A3"};
+    for (int org = 1; org <= 19; ++org) {
+        for (const char* kind : kinds) {
+            // A negative price is free where the flags decide and the flag allows it.
+            const bool byFlag =
+                std::string(kind) == "0" || std::string(kind) == "A0" || org == 1 || org == 3;
+            Reset();
+            SetGrid({{gcMNegative + 2, "Y"}});
+            SheetRow(3, 0, {2289, 8974, -3});
+            EXPECT_EQ(Check(org, kind),
+                      byFlag ? ""
+                             : "2 번째 줄의 경비(-3, 0)는 음(-)의 단가가 허용이 되지 않습니다.")
+                << "org " << org << " kind " << kind;
+        }
+        // Organisations 3 and 8 keep whole prices.
+        Reset();
+        SheetRow(3, 0, {2289.56, 8974, 0});
+        ASSERT_EQ(Check(org, "0"), "") << org;
+        EXPECT_EQ(grid.Cell(gcMPrice, 1), org == 3 || org == 8 ? "2289" : "2289.5") << org;
+        // ... and do not judge the cells of rows with a reference code.
+        Reset();
+        SetGrid(
+            {{gcACode, "A01-0005"}, {gcMsPrice, "0"}, {gcMsPrice + 1, "0"}, {gcMsPrice + 2, "0"}});
+        SheetRow(3, 0, {2289, 8974, 0});
+        sheet.SetCellText(8, 1, "abc");
+        EXPECT_EQ(Check(org, "0"),
+                  org == 3 || org == 8 ? "" : "2번째 줄의 재료비(abc)는 문자가 허용되지 않습니다.")
+            << org;
+    }
+}
+
+// The quantity change and the prices one column right under judge ways 3 and 4 only.
+TEST(StatementRules, DesignQuantityLayoutForJudgeWaysThreeAndFour) {
+    for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+        const TStatementSheetLayout& l = StatementSheetLayout(judgeWay);
+        const bool design = judgeWay == 3 || judgeWay == 4;
+        EXPECT_EQ(l.qty.col, design ? 7 : 6) << judgeWay;
+        EXPECT_EQ(l.prices[0].col, design ? 8 : 7) << judgeWay;
+    }
+}
+
 TEST_F(StatementRow, OrganisationsThreeAndEightSkipCellChecksOfReferenceRows) {
     auto withReference = [&] {
         Reset();
@@ -624,6 +675,368 @@ TEST_F(StatementRow, OrganisationsThreeAndEightSkipCellChecksOfReferenceRows) {
     SheetRow(3, 0, {2300, 8974, 0});
     EXPECT_EQ(Check(3, "A1"),
               "2 번째 줄의 재료비(2300, 2289)는 실적단가 수정이 허용 되지 않습니다.");
+}
+
+// ---- The rows of the variants against every organisation, bid kind and judge way ---------------
+
+const char* const kBidKinds[] = {"0", "1", "2", "3", "A0", "A1", "A2", "A3"};
+
+bool In(int value, std::initializer_list<int> set) {
+    return std::find(set.begin(), set.end(), value) != set.end();
+}
+bool In(const std::string& value, std::initializer_list<const char*> set) {
+    return std::any_of(set.begin(), set.end(), [&](const char* s) { return value == s; });
+}
+
+// Import jobs 114, 137 and 140 read the itemised sheet with rules of their own.
+TEST_F(StatementRow, VariantsOfTheItemisedImportJudgeWhatTheirRowsName) {
+    const auto check = [&](int code, int org, const char* kind, int judgeWay,
+                           const char* version = "") {
+        TGlobal g;
+        g.iOrgNo = org;
+        g.sBidKind = kind;
+        g.iJudgeWay = judgeWay;
+        g.sFileSpecVer = version;
+        g.sRefPriceName = "표준시장단가";
+        return CheckStatementRow(code, g, sheet, grid, 1);
+    };
+    const std::string negative = "2 번째 줄의 경비(-3, 0)는 음(-)의 단가가 허용이 되지 않습니다.";
+    const struct {
+        int code;
+        std::set<int> designWays; // the quantity change and the prices one column right
+        std::function<bool(int, const std::string&)> floor, negatives, readsValues;
+        const char* violation;
+    } jobs[] = {
+        {114,
+         {7, 14},
+         [](int org, const std::string& k) {
+             return org == 1 && In(k, {"2", "3"});
+         },
+         [](int org, const std::string& k) {
+             return org == 1 && In(k, {"2", "A2", "3", "A3"});
+         },
+         [](int org, const std::string&) { return org == 1; },
+         "2 번째 줄의 재료비(1)는 표준시장단가 위반입니다."},
+        {137,
+         {6},
+         [](int, const std::string& k) { return k == "2"; },
+         [](int org, const std::string&) { return org == 8; },
+         [](int, const std::string&) { return true; },
+         "2 번째 줄의 재료비(1)는 표준시장단가 위반입니다."},
+        {140,
+         {7},
+         [](int, const std::string& k) {
+             return In(k, {"1", "A1", "2", "A2", "3", "A3"});
+         },
+         [](int org, const std::string&) { return org == 1; },
+         [](int, const std::string&) { return true; },
+         "2 번째 줄의 재료비(1)는 표준시장단가 위반입니다."},
+    };
+    for (const auto& job : jobs) {
+        const int way = *job.designWays.begin();
+        for (int org = 1; org <= 19; ++org)
+            for (const char* kind : kBidKinds) {
+                const std::string where = "job " + std::to_string(job.code) + " org " +
+                                          std::to_string(org) + " kind " + kind;
+                // A price far below its reference.
+                Reset();
+                SetGrid({{gcACode, "A01-0005"},
+                         {gcMsPrice, "1000"},
+                         {gcMsPrice + 1, "0"},
+                         {gcMsPrice + 2, "0"}});
+                SheetRow(3, 0, {1, 8974, 0});
+                EXPECT_EQ(check(job.code, org, kind, way),
+                          job.readsValues(org, kind) && job.floor(org, kind) ? job.violation : "")
+                    << where;
+                // A negative price the row's flag refuses; the organisation 1 flag "Y" keeps it.
+                Reset();
+                SheetRow(3, 0, {2289, 8974, -3});
+                EXPECT_EQ(check(job.code, org, kind, way),
+                          job.readsValues(org, kind) && job.negatives(org, kind) ? negative : "")
+                    << where;
+                SetGrid({{gcMNegative + 2, "Y"}});
+                EXPECT_EQ(check(job.code, org, kind, way), "") << where;
+            }
+        // The judge ways whose sheet carries the quantity change.
+        for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+            Reset();
+            SheetRow(job.designWays.count(judgeWay) ? 3 : 1, 0, {2289, 8974, 0});
+            sheet.SetCellText(job.designWays.count(judgeWay) ? 7 : 6, 1, "abc");
+            EXPECT_EQ(check(job.code, 1, "2", judgeWay),
+                      job.designWays.count(judgeWay)
+                          ? "2번째 줄의 증감수량(abc)은 문자가 허용되지 않습니다."
+                          : "")
+                << "job " << job.code << " judge way " << judgeWay;
+        }
+    }
+    // Job 114 takes the quantity change under judge way 8 when the bid has a file format version.
+    Reset();
+    SheetRow(3, -20, {2289, 8974, 0});
+    EXPECT_EQ(check(114, 1, "2", 8, "7.9"),
+              "2번째 줄의 증감수량(-20)과 설계수량(10)의 합은 음(-)의 값을 가질 수 없습니다.");
+    Reset();
+    SheetRow(1, -20, {2289, 8974, 0});
+    EXPECT_EQ(check(114, 1, "2", 8), "");
+}
+
+// Job 96's sheet: 순번, 공종명, 규격, 단위, 설계수량, 증감수량 and the three prices; job 159's has
+// no quantities and the prices from column 5. Organisation 10's rows carry the stamps.
+class VariantRow : public ::testing::Test {
+protected:
+    VariantRow() : sheet(book.Sheets[0]) {}
+    void Reset(const char* kind = "0", const char* acode = "") {
+        grid = TColumnGrid(24, 2);
+        const std::pair<int, const char*> cells[] = {
+            {gcDetailCd, "1000004"}, {gcName, "액체방수"},   {gcSize, "2차"},
+            {gcUnit, "M2"},          {gcQty, "1992.92"},     {gcMPrice, "2289"},
+            {gcMPrice + 1, "8974"},  {gcMPrice + 2, "0"},    {gcBPCd, "1"},
+            {gcMNegative, "N"},      {gcMNegative + 1, "N"}, {gcMNegative + 2, "N"},
+            {gcClass, "S"},          {gcOriQty, "10"},       {gcMsPrice, "1000"},
+            {gcMsPrice + 1, "8974"}, {gcMsPrice + 2, "0"}};
+        for (const auto& [col, text] : cells) grid.SetCell(col, 1, text);
+        grid.SetCell(gcKind, 1, kind);
+        grid.SetCell(gcACode, 1, acode);
+    }
+    void SheetRow(int org, std::array<double, 3> prices, bool pricesOnly = false) {
+        sheet.ClearContent();
+        sheet.SetCellText(0, 1, org == 10 && !pricesOnly ? "[reg]" : "1000004");
+        sheet.SetCellText(1, 1, "액체방수");
+        sheet.SetCellText(2, 1, "2차");
+        sheet.SetCellText(3, 1, "M2");
+        if (!pricesOnly) {
+            sheet.SetCellNumber(4, 1, 10);
+            sheet.SetCellNumber(5, 1, 0);
+        }
+        for (int c = 0; c < 3; ++c)
+            sheet.SetCellNumber((pricesOnly ? 5 : 6) + c, 1, prices[std::size_t(c)]);
+        if (org == 10) sheet.SetCellText(100, 1, "_hidden/");
+    }
+    std::string Check(int org, const char* kind, int judgeWay = 3, double version = 7.8,
+                      bool pricesOnly = false) {
+        const TVariantSettings v{{org, kind, judgeWay, "표준시장단가"}, 0, version, pricesOnly};
+        return CheckVariantStatementRow(v, sheet, grid, 1, "[reg]", "_hidden/");
+    }
+
+    xls::TXlsWorkbook book;
+    xls::TSheet& sheet;
+    TColumnGrid grid;
+};
+
+// Organisation 13 prices by its labour ratio and total, so its rows are judged apart (the
+// import job's own tests); every other organisation is tried here.
+TEST_F(VariantRow, PricingRulesForTheOrganisationsAndBidKindsTheyName) {
+    const std::string violation = "2 번째 줄의 재료비(1)는 표준시장단가 위반입니다.";
+    const std::string atFloor = "2 번째 줄의 재료비(997)는 표준시장단가 위반입니다.";
+    for (double version : {7.8, 7.9})
+        for (int org = 1; org <= 19; ++org) {
+            if (org == 13) continue;
+            const bool floor = In(org, {4, 5, 6, 9, 10, 11, 14, 15, 16, 17, 18, 19}) ||
+                               (org == 8 && version > 7.8);
+            const bool sum = In(org, {2, 7}) || (org == 8 && version <= 7.8);
+            for (const char* kind : kBidKinds) {
+                const std::string k = kind;
+                const bool ruled = floor ? In(k, {"2", "3"}) : sum && In(k, {"1", "A1", "2", "A2"});
+                const std::string where = "org " + std::to_string(org) + " kind " + k +
+                                          " version " + std::to_string(version);
+                for (const char* acode : {"A01-0005", ""}) {
+                    Reset("0", acode);
+                    SheetRow(org, {1, 8974, 0});
+                    EXPECT_EQ(Check(org, kind, 3, version), ruled && *acode ? violation : "")
+                        << where << " code " << acode;
+                }
+                // Exactly 99.7 %: only organisation 8's older rule refuses it.
+                Reset("0", "A01-0005");
+                SheetRow(org, {997, 8974, 0});
+                EXPECT_EQ(Check(org, kind, 3, version),
+                          ruled && org == 8 && version <= 7.8 ? atFloor : "")
+                    << where;
+            }
+        }
+}
+
+TEST_F(VariantRow, NegativePricesForTheOrganisationsAndBidKindsTheyName) {
+    for (int org = 1; org <= 19; ++org) {
+        if (org == 13) continue;
+        for (const char* kind : kBidKinds) {
+            const std::string k = kind;
+            const bool kinds0 = In(k, {"0", "A0"});
+            const bool flagGroup = !kinds0 && In(org, {5, 14, 15, 16, 17, 18, 19});
+            const bool byFlag = kinds0 || flagGroup || In(org, {1, 3, 6, 9, 10, 11}) || k == "2";
+            const std::string where = "org " + std::to_string(org) + " kind " + k;
+            Reset();
+            grid.SetCell(gcMNegative + 2, 1, "Y");
+            SheetRow(org, {2289, 8974, -3});
+            EXPECT_EQ(Check(org, kind),
+                      byFlag ? ""
+                             : "2 번째 줄의 경비(-3, 0)는 음(-)의 단가가 허용이 되지 않습니다.")
+                << where;
+            // The flag "Y" asks for a negative price where the flags decide both ways.
+            Reset();
+            grid.SetCell(gcMNegative + 2, 1, "Y");
+            SheetRow(org, {2289, 8974, 0});
+            EXPECT_EQ(Check(org, kind),
+                      flagGroup ? "2 번째 줄의 경비(0, 0)는 음(-)의 단가만 허용합니다." : "")
+                << where;
+        }
+    }
+}
+
+// Which rows have their cells judged and which prices keep decimals, by organisation; the
+// quantity change under judge ways 3, 4 and 6, the unchanged labour price under judge way 11.
+TEST_F(VariantRow, CellsDigitsAndJudgeWaysForTheOrganisationsTheyName) {
+    const auto textMessage = [](int org) {
+        return org == 13 ? std::string("2번째 줄의 노무비비율(%)(abc)은 문자가 허용되지 않습니다.")
+                         : std::string("2번째 줄의 재료비(abc)는 문자가 허용되지 않습니다.");
+    };
+    for (int org = 1; org <= 19; ++org) {
+        const struct {
+            const char* kind;
+            const char* acode;
+            bool judged;
+        } rows[] = {
+            {"0", "A01-0005", !In(org, {3, 7, 8, 10})},
+            {"10", "", In(org, {11, 14, 15, 16})},
+            {"13", "", In(org, {11, 13})},
+            {"16", "", org == 11},
+            {"1", "", false},
+        };
+        for (const auto& row : rows) {
+            Reset(row.kind, row.acode);
+            grid.SetCell(gcMsPrice, 1, "0"); // the text reads as 0: no pricing rule meets it
+            SheetRow(org, {2289, 8974, 0});
+            sheet.SetCellText(6, 1, "abc");
+            EXPECT_EQ(Check(org, "1"), row.judged ? textMessage(org) : "")
+                << "org " << org << " kind " << row.kind << " code " << row.acode;
+        }
+        if (org == 13) continue;
+        Reset();
+        SheetRow(org, {2289.56, 8974, 0});
+        ASSERT_EQ(Check(org, "1"), "") << org;
+        EXPECT_EQ(grid.Cell(gcMPrice, 1), In(org, {3, 7, 8, 10, 14, 16}) ? "2289" : "2289.5")
+            << org;
+        // Job 159's sheet: whole prices, and reference rows unjudged, for 3, 7 and 8 only.
+        Reset();
+        SheetRow(org, {2289.56, 8974, 0}, true);
+        ASSERT_EQ(Check(org, "1", 3, 7.8, true), "") << org;
+        EXPECT_EQ(grid.Cell(gcMPrice, 1), In(org, {3, 7, 8}) ? "2289" : "2289.5") << org;
+        Reset("0", "A01-0005");
+        grid.SetCell(gcMsPrice, 1, "0");
+        SheetRow(org, {2289, 8974, 0}, true);
+        sheet.SetCellText(5, 1, "abc");
+        EXPECT_EQ(Check(org, "1", 3, 7.8, true),
+                  In(org, {3, 7, 8}) ? "" : "2번째 줄의 재료비(abc)는 문자가 허용되지 않습니다.")
+            << org;
+        // Judge way 11 keeps the labour price of organisations 2, 3 and 7.
+        for (int judgeWay : {3, 11}) {
+            Reset();
+            grid.SetCell(gcMsPrice + 1, 1, "9329");
+            SheetRow(org, {2289, 8974, 0});
+            EXPECT_EQ(Check(org, "1", judgeWay),
+                      judgeWay == 11 && In(org, {2, 3, 7})
+                          ? "2 번째 줄의 노무비(8974)는 수정할 수 없습니다."
+                          : "")
+                << org << " " << judgeWay;
+        }
+    }
+    for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+        Reset();
+        SheetRow(5, {2289, 8974, 0});
+        sheet.SetCellText(5, 1, "abc");
+        EXPECT_EQ(Check(5, "1", judgeWay),
+                  In(judgeWay, {3, 4, 6}) ? "2번째 줄의 증감수량(abc)은 문자가 허용되지 않습니다."
+                                          : "")
+            << judgeWay;
+    }
+}
+
+// The rows job 96 writes back, and when it writes their quantities.
+TEST_F(VariantRow, WriteBackForTheOrganisationsKindsAndJudgeWaysTheyName) {
+    for (int org = 1; org <= 19; ++org) {
+        const struct {
+            const char* kind;
+            const char* acode;
+            const char* itemKind;
+            bool written;
+        } rows[] = {
+            {"0", "", "", true},
+            {"5", "A01-0005", "", !In(org, {3})},
+            {"8", "", "", org != 11},
+            {"8", "", "11", org != 10 && org != 11},
+            {"9", "", "", org == 10},
+            {"10", "", "", In(org, {10, 11, 14, 15, 16})},
+            {"10", "", "11", In(org, {11, 14, 15, 16})},
+            {"13", "", "", In(org, {11, 13})},
+            {"15", "", "", org == 11},
+            {"16", "", "", org == 11},
+            {"1", "", "", false},
+        };
+        for (const auto& row : rows) {
+            Reset(row.kind, row.acode);
+            grid.SetCell(21, 1, row.itemKind);
+            const TVariantSettings v{{org, "1", 3, "표준시장단가"}, 0, 0, false};
+            EXPECT_EQ(VariantRowWritten(v, grid, 1), row.written)
+                << "org " << org << " kind " << row.kind << " item kind " << row.itemKind;
+        }
+        for (const char* kind : kBidKinds)
+            for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+                const std::string k = kind;
+                const bool ways = In(judgeWay, {3, 4, 6});
+                const bool expected = org == 3    ? In(k, {"1", "A1", "2"}) && ways
+                                      : org == 11 ? k == "2" && judgeWay == 6
+                                                  : In(k, {"1", "A1", "2", "3"}) && ways;
+                EXPECT_EQ(VariantWritesQuantity({org, kind, judgeWay, ""}), expected)
+                    << "org " << org << " kind " << k << " judge way " << judgeWay;
+            }
+    }
+}
+
+// ---- The subcontract imports by organisation, bid kind and judge way
+// ------------------------------
+
+// Jobs 98 and 120 read the sheets of organisations 2, 3 and 7 only (prices with one decimal for
+// organisation 2); 115 replaces organisation 1's rows and 120 those of 2, 3 and 7, under bid kind
+// "2" and the judge ways each names.
+TEST(SubcontractRules, SheetsReadAndRowsReplacedForWhatTheJobsName) {
+    for (int org = 1; org <= 19; ++org) {
+        EXPECT_EQ(SubcontractPriceRead(org), In(org, {2, 3, 7})) << org;
+        EXPECT_EQ(SubcontractPriceDigits(org), org == 2 ? 1 : 0) << org;
+        for (const char* kind : kBidKinds)
+            for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
+                TGlobal g;
+                g.iOrgNo = org;
+                g.sBidKind = kind;
+                g.iJudgeWay = judgeWay;
+                const bool kind2 = std::string(kind) == "2";
+                const std::string where = "org " + std::to_string(org) + " kind " + kind +
+                                          " judge way " + std::to_string(judgeWay);
+                EXPECT_EQ(SubcontractRowsReplaced(115, g),
+                          kind2 && org == 1 && In(judgeWay, {5, 6, 7, 8, 13}))
+                    << where;
+                EXPECT_EQ(SubcontractRowsReplaced(120, g),
+                          kind2 && In(org, {2, 3, 7}) && In(judgeWay, {5, 6, 11, 13}))
+                    << where;
+            }
+    }
+}
+
+// The industry writer: the total unit price keeps one decimal for the organisations that name
+// it, organisation 13 rounds its amounts, and 14, 16 and 17 under judge way type 1 have no
+// material amount of their own.
+TEST(SubcontractRules, IndustryFiguresForTheOrganisationsTheyName) {
+    for (int org = 1; org <= 19; ++org)
+        for (int judgeWayType : {0, 1}) {
+            const TIndustryFigures f = IndustryFigures(org, judgeWayType, 1, 3, {1.25, 2.25, 0.33});
+            const std::string where =
+                "org " + std::to_string(org) + " type " + std::to_string(judgeWayType);
+            EXPECT_EQ(f.prices, (std::array<double, 3>{1.2, 2.2, 0.3})) << where;
+            EXPECT_DOUBLE_EQ(f.total, In(org, {1, 2, 4, 5, 6, 9, 17, 18, 19}) ? 3.7 : 3) << where;
+            // 3 × 1.2 = 3.6, 3 × 2.2 = 6.6, 3 × 0.3 = 0.9
+            std::array<double, 3> costs =
+                org == 13 ? std::array<double, 3>{4, 7, 1} : std::array<double, 3>{3, 6, 0};
+            if (judgeWayType == 1 && In(org, {14, 16, 17})) costs[0] = 0;
+            EXPECT_EQ(f.costs, costs) << where;
+            EXPECT_DOUBLE_EQ(f.totalCost, costs[0] + costs[1] + costs[2]) << where;
+        }
 }
 
 // ---- The validated import
