@@ -238,7 +238,7 @@ std::string NumberText(const db::TSqlTable& t, int column) {
     if (column < 0 || t.IsAbsent(column)) return {};
     char buf[64];
     std::to_chars_result r{};
-    switch (t.ColumnKind(column)) {
+    switch (t.ValueKind(column)) {
     case db::TSqlColumnKind::Integer:
         r = std::to_chars(buf, buf + sizeof buf, t.IntegerAt(column));
         break;
