@@ -203,4 +203,9 @@ std::string Tdm_main::FindPart(const std::string& partCode) {
     return {};
 }
 
+std::string Tdm_main::PartParam(const std::string& partCode) {
+    std::string part = FindPart(partCode);
+    return part.empty() ? partCode : part;
+}
+
 } // namespace tw::bid
