@@ -462,7 +462,8 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
     // Sheets that are only compared need only the item's columns: either layout passes.
     if (!rules.readsValues) job.headers.resize(5);
     job.query = [&] {
-        db.AddTextParam(":BP_CD", form.sParam2);
+        const std::string part = form.dm.PartParam(form.sParam2);
+        db.AddTextParam(":BP_CD", part);
         return db.OpenResult(StatementSql(v, g.iOrgNo));
     };
     // Field positions, found once on the first row.

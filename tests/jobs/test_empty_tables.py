@@ -185,7 +185,11 @@ class EmptyTableSweep(JobTestCase):
                       if re.search(r"\b%s\b" % re.escape(t), sql, re.IGNORECASE)}
         for folder in ((slot.path("reports"),) if keep else (out, slot.path("reports"))):
             for name in os.listdir(folder):
-                os.remove(os.path.join(folder, name))
+                path = os.path.join(folder, name)
+                if os.path.isdir(path) and not os.path.islink(path):
+                    shutil.rmtree(path)
+                else:
+                    os.remove(path)
         built = not any(NOT_BUILT in t for t in texts)
         return Outcome(proc.returncode, texts, built, tables)
 
