@@ -131,7 +131,7 @@ class EmptyTableSweep(JobTestCase):
         shutil.move(slot.path("out", saved[0]), self.workbook)
 
     def run_job(self, slot, org, db, job, params, trace=False, keep=False, evidence=None):
-        """One run in the slot; the texts it showed (messages, escaped errors, stderr)."""
+        """One run in the slot; the texts it showed (messages and escaped errors)."""
         out = slot.path("out")
         # Copies of their own: imports write, and two runs must not meet on one file.
         source_db, source_evidence = db, evidence or self.evidence
@@ -173,9 +173,11 @@ class EmptyTableSweep(JobTestCase):
                     events = [json.loads(line) for line in f if line.strip()]
             texts = [e.get("text", "") for e in events if e.get("event") == "message"]
             texts += [e.get("message", "") for e in events if e.get("event") == "error"]
-            texts.append(proc.stderr.decode("utf-8", "replace"))
+            # What the user meets: message boxes and the error that escaped. (The cause a job
+            # writes to stderr beside its own failure message is for the log, not the user.)
+            stderr = proc.stderr.decode("utf-8", "replace")
             # A dialog that proposes no name (job 3) needs one from the answer.
-            if not any("proposes none" in t for t in texts):
+            if not any("proposes none" in t for t in texts + [stderr]):
                 break
         tables = set()
         if trace and os.path.exists(trace_file):
@@ -190,7 +192,7 @@ class EmptyTableSweep(JobTestCase):
                     shutil.rmtree(path)
                 else:
                     os.remove(path)
-        built = not any(NOT_BUILT in t for t in texts)
+        built = not any(NOT_BUILT in t for t in texts + [stderr])
         return Outcome(proc.returncode, texts, built, tables)
 
     def run_all(self, runs):
