@@ -54,6 +54,10 @@ public:
     // An exception that escaped start-up or a job: shown with caption "Tabwell" and the
     // error icon, written to stderr, and logged as an `error` event by the script backend.
     virtual void ReportError(const std::string& message) = 0;
+    // Makes the application object this backend's windows need, before anything else in the
+    // process (the report engine above all) makes one of its own; nothing for a backend without
+    // windows.
+    virtual void StartApplication() {}
 };
 
 // The module that holds the Qt Widgets backend and the report layer.

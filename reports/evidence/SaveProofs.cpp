@@ -102,10 +102,16 @@ void SaveAll(TJobContext& job, ui::ProgressWindow& progress, const fs::path& bas
 
         const proof::ProofPicture picture = ProofOfRow(*rows);
         const bool gif = picture.format == proof::ProofFormat::Gif;
+        auto save = [&](const std::string& bytes) {
+            SaveFile(folder /
+                         PathComponent(rows->TextByName("BP_PROOFNAME") + picture.Extension(), ""),
+                     bytes);
+        };
         if (picture.state == proof::ProofState::Picture) {
-            const std::string name =
-                PathComponent(rows->TextByName("BP_PROOFNAME") + picture.Extension(), "");
-            SaveFile(folder / name, picture.bytes);
+            save(picture.bytes);
+        } else if (!gif && picture.state == proof::ProofState::Invalid) {
+            // A JPEG that no page can show is still saved as it is stored.
+            if (const auto jpeg = proof::StoredJpeg(rows->TextByName("BP_IMAGE"))) save(*jpeg);
         } else if (gif && picture.state == proof::ProofState::Invalid &&
                    !rows->TextByName("BP_IMAGEGIF").empty()) {
             // A stored GIF text that does not decode is a failure, not a proof to pass over.

@@ -70,6 +70,8 @@ class SaveProofs(JobTestCase):
         links = [(1, no) for no in proofs] + [(3, 5)]
         r = self.save(self.evidence(proofs, links))
         expected = {}
+        # A JPEG that no page can show is still the user's file: saved as stored.
+        forms["cut-off jpeg"] = forms["cut-off jpeg"][:3] + (forms["cut-off jpeg"][1],)
         for no, (name, (kind, _, _, saved)) in enumerate(forms.items(), 1):
             if saved is not None:
                 ext = ".GIF" if kind.upper() == "GIF" else ".JPG"
