@@ -312,8 +312,9 @@ TSqlTable::Value TSqlTable::NumberValue(sqlite3_stmt* stmt, int i, TSqlColumnKin
     if (type == SQLITE_TEXT) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
         const int size = sqlite3_column_bytes(stmt, i);
-        if (const auto plain = UngroupedNumber(
-                text ? std::string_view(text, static_cast<std::size_t>(size)) : std::string_view())) {
+        if (const auto plain =
+                UngroupedNumber(text ? std::string_view(text, static_cast<std::size_t>(size))
+                                     : std::string_view())) {
             if (plain->find('.') == std::string::npos && kind == TSqlColumnKind::Integer) {
                 std::int64_t whole = 0;
                 const char* first = plain->data() + (plain->front() == '+' ? 1 : 0);

@@ -630,8 +630,7 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
 
     const bool statementRows = v.source != TRowSource::CostRows;
     std::map<std::string, double> added;
-    if (statementRows && v.source != TRowSource::Industry)
-        added = AddedQuantities(db, part);
+    if (statementRows && v.source != TRowSource::Industry) added = AddedQuantities(db, part);
     std::map<std::string, TSubRow> sub;
     if (v.source == TRowSource::WithSubcontract || v.source == TRowSource::SubcontractedItems)
         sub = SubRows(db, v.source, part);

@@ -162,9 +162,8 @@ void RunChangeStatement(TJobContext& job, int code) {
     }
     case F::DetailincrqtyHIPASS: {
         const std::string partCd = job.dm.PartParam(job.sParam2);
-        std::vector<TChangeRow> rows =
-            QueryQuantityRows(db, partCd, g.iOrgNo == 5 ? TQuantityRows::Increased
-                                                        : TQuantityRows::GrownOverDesign);
+        std::vector<TChangeRow> rows = QueryQuantityRows(
+            db, partCd, g.iOrgNo == 5 ? TQuantityRows::Increased : TQuantityRows::GrownOverDesign);
         if (!rows.empty()) rows.push_back(SumRow(rows));
         PreviewRows(job, form, kIncreasedTitle, detail::QueryPartName(db, partCd),
                     std::move(rows));

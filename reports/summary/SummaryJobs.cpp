@@ -169,7 +169,8 @@ void ExportCostStatement(TJobContext& f, const std::vector<TCostStatementLine>& 
                      ui::Buttons::Ok);
         return;
     }
-    const std::string name = f.global.sBidName + "_" + PartName(*f.dm.dbMain, f.dm.PartParam(f.sParam2));
+    const std::string name =
+        f.global.sBidName + "_" + PartName(*f.dm.dbMain, f.dm.PartParam(f.sParam2));
     const std::optional<std::string> file = exports::ChooseExportFile(
         f.ui, f.sdlg_Bid_Bu,
         {.defaultName = exports::ProposedFileName("원가계산서_", name, ".xls"), .prefix = ""});

@@ -131,7 +131,9 @@ TEST_F(SqlDbTest, ValuesAsStored) {
     using K = TSqlColumnKind;
     const Case cases[] = {
         // A fraction after a whole first value is kept, and whole floats still read whole.
-        {nullptr, "1, 1992.92, 1234.75, 100.0, 1e20, -3", K::Integer,
+        {nullptr,
+         "1, 1992.92, 1234.75, 100.0, 1e20, -3",
+         K::Integer,
          {"1", "1992.92", "1234.75", "100", "1E20", "-3"}},
         {nullptr, "0.5, 2, 9007199254740993", K::Float, {"0.5", "2", "9007199254740993"}},
         // The first value that is not NULL decides.
@@ -140,13 +142,18 @@ TEST_F(SqlDbTest, ValuesAsStored) {
         {nullptr, "NULL, 'b', 7, 2.50", K::Text, {"", "b", "7", "2.5"}},
         {nullptr, "NULL, NULL", K::Null, {"", ""}},
         // Texts in a number column: separators are read, SQLite's reading serves the rest.
-        {nullptr, "1, '1,234.5', '12,000', ' 2.25', 'abc', '12x'", K::Integer,
+        {nullptr,
+         "1, '1,234.5', '12,000', ' 2.25', 'abc', '12x'",
+         K::Integer,
          {"1", "1234.5", "12000", "2.25", "0", "12"}},
-        {"NUMERIC", "'1,234.5', '-1,234,567.89', '1,234', 100.0, 1e20, '1,', ',5', 'abc'",
+        {"NUMERIC",
+         "'1,234.5', '-1,234,567.89', '1,234', 100.0, 1e20, '1,', ',5', 'abc'",
          K::Float,
          {"1234.5", "-1234567.89", "1234", "100", "1E20", "1", "0", "0"}},
         // A declared integer column keeps whole numbers only.
-        {"INTEGER", "2.5, '1,234', '1,234.9', '+12,345', '-7'", K::Integer,
+        {"INTEGER",
+         "2.5, '1,234', '1,234.9', '+12,345', '-7'",
+         K::Integer,
          {"2", "1234", "1234", "12345", "-7"}},
         {"TEXT", "'1,234.5', 3, 1.50", K::Text, {"1,234.5", "3", "1.5"}},
     };
@@ -157,8 +164,8 @@ TEST_F(SqlDbTest, ValuesAsStored) {
         std::string rows;
         for (std::string_view rest = c.values; !rest.empty();) {
             const std::size_t comma = rest.find(", ");
-            rows += std::string(rows.empty() ? "(" : ", (") +
-                    std::string(rest.substr(0, comma)) + ")";
+            rows +=
+                std::string(rows.empty() ? "(" : ", (") + std::string(rest.substr(0, comma)) + ")";
             rest = comma == std::string_view::npos ? "" : rest.substr(comma + 2);
         }
         if (c.declared) {
