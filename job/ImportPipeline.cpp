@@ -2,6 +2,7 @@
 
 #include "base/u_SysLib.h"
 #include "db/u_SqlDb.h"
+#include "job/FailureCause.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
 
@@ -177,8 +178,9 @@ bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& f
     book.Filename = *path;
     try {
         book.Read();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ui.Message(kLoadFailedCaption, kLoadFailed, ui::Icon::Warning, ui::Buttons::Ok);
+        ui.Note(e.what());
         return false;
     }
     return true;
@@ -311,6 +313,12 @@ void ShowDirectFailure(ui::Ui& ui, const TDirectImport& job, const std::string& 
         ui.Message(kWarningCaption, text, ui::Icon::Warning, ui::Buttons::Ok);
 }
 
+// The workbook's form is one cause among others: a read-only database or a full disk is named
+// after the documented text.
+std::string DirectFailedText(const std::string& cause) {
+    return cause.empty() ? std::string(kDirectFailed) : std::string(kDirectFailed) + "\r" + cause;
+}
+
 } // namespace
 
 int DirectRowsOf(const xls::TSheet& sheet, TDirectRows rows, int& first) {
@@ -354,8 +362,9 @@ void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& j
         int first = 0;
         noRows = DirectRowsOf(sheet, job.rows, first) < first;
         if (!job.headers.empty()) wrongLayout = CheckHeaders(sheet, job.headers, first - 1);
-    } catch (const std::exception&) {
-        ShowDirectFailure(ui, job, kDirectFailed);
+    } catch (const std::exception& e) {
+        ui.Note(e.what());
+        ShowDirectFailure(ui, job, DirectFailedText(CauseOf(e)));
         if (job.resultOnFailure) jobResult = 1;
         return;
     }
@@ -373,6 +382,7 @@ void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& j
     std::unique_ptr<ui::ProgressWindow> progress;
     std::string refused;
     bool failed = false;
+    std::string cause, detail;
     try {
         const xls::TSheet& sheet = book.Sheets[0];
         int first = 0;
@@ -402,13 +412,16 @@ void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& j
             else
                 transaction->Rollback();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         failed = true;
+        cause = CauseOf(e);
+        detail = e.what();
     }
     // Closed first, so that the always-on-top window does not cover the message.
     if (progress) progress->Close();
     if (!failed && refused.empty()) return;
-    ShowDirectFailure(ui, job, failed ? std::string(kDirectFailed) : refused);
+    if (failed) ui.Note(detail);
+    ShowDirectFailure(ui, job, failed ? DirectFailedText(cause) : refused);
     if (job.resultOnFailure) jobResult = 1;
 }
 

@@ -1,9 +1,9 @@
 #include "net/NoticeFetch.h"
 
 #include "platform/Paths.h"
+#include "platform/TempFiles.h"
 #include "platform/UniqueFd.h"
 #include "platform/codepage.h"
-#include "xls/TempFiles.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 #include <utility>
 
 #include <fcntl.h>
@@ -122,42 +123,6 @@ int CodePageOf(const std::string& label) {
     return 0;
 }
 
-// Unlinks the temporary file unless it was renamed into place.
-class TPendingFile {
-public:
-    TPendingFile(std::string path, platform::UniqueFd fd)
-        : path_(std::move(path)), fd_(std::move(fd)), slot_(xls::RegisterTempFile(path_)) {}
-    ~TPendingFile() {
-        fd_.Reset();
-        if (!kept_) ::unlink(path_.c_str());
-        xls::UnregisterTempFile(slot_);
-    }
-    TPendingFile(const TPendingFile&) = delete;
-    TPendingFile& operator=(const TPendingFile&) = delete;
-
-    int Fd() const { return fd_.Get(); }
-    const std::string& Path() const { return path_; }
-    void Keep() { kept_ = true; }
-
-private:
-    std::string path_;
-    platform::UniqueFd fd_;
-    int slot_;
-    bool kept_ = false;
-};
-
-bool WriteAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 } // namespace
 
 std::string RemoveHtmlComments(std::string text) {
@@ -213,12 +178,14 @@ platform::THttpOptions NoticeHttpOptions() {
 }
 
 std::string FetchNotices(const std::string& address, const platform::THttpOptions& options,
-                         int& iJobResult) {
+                         int& iJobResult, std::string* cause) {
     try {
         const platform::THttpResponse page = platform::HttpGet(address, options);
         return ExtractNotices(DecodePage(page.body, page.contentType));
-    } catch (const platform::EHttpError&) {
-    } catch (const codepage::EConversionError&) {
+    } catch (const platform::EHttpError& e) {
+        if (cause) *cause = e.what();
+    } catch (const codepage::EConversionError& e) {
+        if (cause) *cause = e.what();
     }
     iJobResult = 1;
     return std::string(kNoticeFailed);
@@ -230,38 +197,42 @@ std::string NoticeFileFor(const std::string& programFolder) {
     return (folder.parent_path() / "Temp" / "broad.txt").string();
 }
 
-bool WriteNoticeFile(const std::string& path, std::string_view text) {
+bool WriteNoticeFile(const std::string& path, std::string_view text, std::string* cause) {
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    if (ec) return false;
-    xls::RemoveStaleTempFiles(folder.string() + "/");
-
-    std::string temp;
-    int handle = -1;
-    for (int attempt = 0; handle < 0; ++attempt) {
-        temp = xls::TempNameBeside(path);
-        handle = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (handle < 0 && (errno != EEXIST || attempt > 100)) return false;
+    if (ec) {
+        if (cause) *cause = folder.string() + ": " + ec.message();
+        return false;
     }
-    TPendingFile pending(temp, platform::UniqueFd(handle));
-    // Locked while written, so that another run's housekeeping leaves it alone.
-    ::flock(pending.Fd(), LOCK_EX | LOCK_NB);
-    if (!WriteAll(pending.Fd(), text) || ::fsync(pending.Fd()) != 0) return false;
-    if (::rename(pending.Path().c_str(), path.c_str()) != 0) return false;
-    pending.Keep();
+    // Written in full under no name, then named in one step: a stop leaves nothing behind.
+    try {
+        platform::TNewFile file(path);
+        file.Write(text);
+        file.Commit();
+    } catch (const std::system_error& e) {
+        if (cause) *cause = e.what();
+        return false;
+    }
     return true;
 }
 
 void Job33NoticeFetch(TJobContext& form, int) {
-    const std::string text = FetchNotices(form.sParam2, NoticeHttpOptions(), form.iJobResult);
+    std::string cause;
+    const std::string text =
+        FetchNotices(form.sParam2, NoticeHttpOptions(), form.iJobResult, &cause);
+    // The file holds the fixed failure text; why the fetch failed is left for whoever looks.
+    if (!cause.empty()) form.ui.Note(cause);
     // The main form's memo takes the text as lines, and saving it ends every line with CR LF.
     std::string Memo1 = text;
     if (!Memo1.ends_with("\r\n")) Memo1 += "\r\n";
     // The host reads the file if it is there; a place that cannot take it is not reported.
     try {
-        WriteNoticeFile(NoticeFileFor(platform::ProgramFolder()), Memo1);
-    } catch (const std::exception&) {
+        std::string why;
+        if (!WriteNoticeFile(NoticeFileFor(platform::ProgramFolder()), Memo1, &why))
+            form.ui.Note(why);
+    } catch (const std::exception& e) {
+        form.ui.Note(e.what());
     }
 }
 

@@ -34,9 +34,10 @@ std::string DecodePage(std::string_view body, std::string_view contentType);
 // them, for tests.
 platform::THttpOptions NoticeHttpOptions();
 
-// The notice text of the page at address, or the failure message with iJobResult set to 1.
+// The notice text of the page at address, or the failure message with iJobResult set to 1 and
+// the technical cause in `cause` (when given).
 std::string FetchNotices(const std::string& address, const platform::THttpOptions& options,
-                         int& iJobResult);
+                         int& iJobResult, std::string* cause = nullptr);
 
 // <prefix>/Temp/broad.txt for the program in <prefix>/bin.
 std::string NoticeFileFor(const std::string& programFolder);
@@ -44,7 +45,8 @@ std::string NoticeFileFor(const std::string& programFolder);
 // Writes the text as the notice file: the Temp folder is made when missing, the file is
 // replaced as a whole (written beside it and renamed). False when it could not be written; no
 // partial file is left.
-bool WriteNoticeFile(const std::string& path, std::string_view text);
+bool WriteNoticeFile(const std::string& path, std::string_view text,
+                     std::string* cause = nullptr);
 
 // Job 33: fetches the page named by sParam2 and leaves its notices, or the failure message, in
 // the notice file. The result is that of the fetch; a file that cannot be written is ignored.

@@ -43,12 +43,6 @@ QString DisplayText(const std::string& text) {
     return s;
 }
 
-std::string OneLine(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return text;
-}
-
 // Qt's file dialog takes a filter's patterns only when every character is one of these; a
 // single other one (Hangul above all) makes it read the whole filter text as patterns, which
 // hides every file and blanks the file type shown.
@@ -483,11 +477,11 @@ std::unique_ptr<ProgressWindow> QtUi::OpenProgress() {
 }
 
 void QtUi::ReportError(const std::string& message) {
-    std::cerr << "Tabwell: " << OneLine(message) << std::endl;
+    std::cerr << "Tabwell: " << ConsoleLine(message) << std::endl;
     try {
         Message("Tabwell", message, Icon::Error, Buttons::Ok);
     } catch (const std::exception& e) {
-        std::cerr << "Tabwell: " << e.what() << std::endl;
+        std::cerr << "Tabwell: " << ConsoleLine(e.what()) << std::endl;
     }
 }
 

@@ -148,14 +148,6 @@ ProofPicture ReadProof(bool hasRow, std::string_view imageType, std::string_view
     return picture;
 }
 
-std::optional<std::string> StoredJpeg(std::string_view jpegBytes) {
-    const std::size_t start = FindImageStart(jpegBytes);
-    if (start == std::string_view::npos ||
-        jpegBytes.substr(start, 3) != std::string_view("\xFF\xD8\xFF", 3))
-        return std::nullopt;
-    return std::string(jpegBytes.substr(start));
-}
-
 std::string MessageFor(ProofState state, bool evidenceReport) {
     switch (state) {
     case ProofState::Picture:

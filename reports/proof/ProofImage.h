@@ -37,11 +37,6 @@ struct ProofPicture {
 ProofPicture ReadProof(bool hasRow, std::string_view imageType, std::string_view jpegBytes,
                        std::string_view gifText);
 
-// The bytes job 25 saves for a "JPG" proof: the stored bytes from the JPEG start (FF D8 FF at one
-// of the first eight bytes) on, whether or not they decode, for the file is the user's even where
-// a page cannot show it; nullopt without a JPEG start.
-std::optional<std::string> StoredJpeg(std::string_view jpegBytes);
-
 // The message a page shows for a state other than Picture (empty for Picture).
 std::string MessageFor(ProofState state, bool evidenceReport = false);
 

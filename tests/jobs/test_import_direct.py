@@ -13,7 +13,7 @@ import unittest
 import xlrd
 
 import direct_sheets as sheets
-from harness import JobTestCase
+from harness import JobTestCase, without_root_overrides
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "fixtures", "import")
@@ -52,9 +52,9 @@ class DirectCase(JobTestCase):
     def fixture(self, name):
         return os.path.join(FIXTURES, "direct-%s-libreoffice.xls" % name)
 
-    def run_job(self, db, job, path, *params, org="105", answers=()):
+    def run_job(self, db, job, path, *params, org="105", answers=(), preexec=None):
         answers = (["open " + path] if path else []) + list(answers)
-        return self.tabwell(org + db, job, *params, answers=answers)
+        return self.tabwell(org + db, job, *params, answers=answers, preexec=preexec)
 
     def assert_box(self, r, text, caption="경고", icon="warning"):
         self.assertEqual(r.messages(), [text], r.stderr)
@@ -352,6 +352,40 @@ class PerformanceRecords(DirectCase):
         self.assertEqual(self.digest(self.db), digest)
         r = self.run_job(self.db, "101", self.book("construction"))
         self.assertEqual([row[0] for row in construction_rows(self.db, self.query)], [1, 2])
+
+    def test_a_failure_names_its_cause_after_the_text(self):
+        # The documented text stays; a cause that can be named follows it, and the technical
+        # text goes to stderr and the transcript.
+        junk = self.path("junk.xls")
+        with open(junk, "w") as f:
+            f.write("not a workbook")
+
+        def read_only():
+            os.chmod(self.db, 0o444)
+            return self.book("construction"), "\r데이터베이스 파일이 읽기 전용이라 쓸 수 없습니다.", \
+                "readonly database"
+
+        def refused_by_the_database():
+            self.sql(self.db, "CREATE TRIGGER refuse BEFORE INSERT ON BID_CONSTRUCTION "
+                              "BEGIN SELECT RAISE(ABORT, 'refused here'); END")
+            return self.book("construction"), "", "refused here"
+
+        def no_workbook():
+            return junk, "", "BOF is missing"
+
+        for case in (read_only, refused_by_the_database, no_workbook):
+            with self.subTest(case.__name__):
+                self.db = self.bid(case.__name__ + ".db")
+                book, cause, detail = case()
+                before = self.dump(self.db)
+                r = self.run_job(self.db, "101", book, preexec=without_root_overrides)
+                self.assertEqual(r.code, 0, r.stderr)
+                self.assert_box(r, WRONG_FORM + cause)
+                notes = [e["text"] for e in r.of("note")]
+                self.assertEqual(len(notes), 1)
+                self.assertIn(detail, notes[0])
+                self.assertIn(detail, r.stderr)
+                self.assertEqual(self.dump(self.db), before)
 
     def test_a_sheet_without_the_layouts_headers_is_refused_before_anything_is_deleted(self):
         """Another export's sheet, one with the headers of the specification's old order, and a
