@@ -1,6 +1,13 @@
 // The data module's single queries over the code list and the record tables.
 #include "bid/u_dm_main.h"
 
+#include "base/Text.h"
+
+#include <charconv>
+#include <optional>
+#include <string_view>
+#include <vector>
+
 namespace tw::bid {
 
 using namespace db;
@@ -161,20 +168,44 @@ std::unique_ptr<TSqlTable> Tdm_main::LookupNationality(const std::string& nation
                          "WHERE BC_CODEGUBUN = 'NATIONTYPE' AND BC_NAME1 = :Nation");
 }
 
+namespace {
+
+// The whole number a part code writes ("01", " 1", "+1"), none for any other text.
+std::optional<long long> CodeNumber(std::string_view code) {
+    code = TrimmedView(code);
+    if (!code.empty() && code.front() == '+') code.remove_prefix(1);
+    long long value = 0;
+    const auto r = std::from_chars(code.data(), code.data() + code.size(), value);
+    if (code.empty() || r.ec != std::errc() || r.ptr != code.data() + code.size())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
 std::string Tdm_main::FindPart(const std::string& partCode) {
-    TSqlDatabase& db = Main();
-    // Bound as an integer, "01" compares equal to the stored text "1" under the column's text
-    // affinity; anything else is compared as the text it is.
-    std::size_t digits = partCode.size() > 1 && (partCode[0] == '-' || partCode[0] == '+') ? 1 : 0;
-    bool integer = digits < partCode.size() && partCode.size() - digits <= 18;
-    for (std::size_t i = digits; i < partCode.size() && integer; ++i)
-        integer = partCode[i] >= '0' && partCode[i] <= '9';
-    if (integer)
-        db.AddIntegerParam(":BP_Cd", std::stoll(partCode));
-    else
-        db.AddTextParam(":BP_Cd", partCode);
-    const auto table = db.OpenResult("SELECT BP_Cd FROM Bid_Part WHERE BP_Cd = :BP_Cd LIMIT 1");
-    return table->RowTotal() == 0 ? std::string() : table->TextAt(0);
+    // The host writes a part's code as it likes ("01", " 1", "1"): the stored code it names is
+    // the one it equals, else the one equal to it without blanks, else the one of the same
+    // number.
+    const auto table = Main().OpenResult("SELECT BP_Cd FROM Bid_Part");
+    std::vector<std::string> codes;
+    for (; !table->AtEnd(); table->StepForward()) codes.push_back(table->TextAt(0));
+    for (const std::string& code : codes)
+        if (code == partCode) return code;
+    const std::string_view trimmed = TrimmedView(partCode);
+    if (trimmed.empty()) return {};
+    for (const std::string& code : codes)
+        if (TrimmedView(code) == trimmed) return code;
+    const auto number = CodeNumber(partCode);
+    if (!number) return {};
+    for (const std::string& code : codes)
+        if (CodeNumber(code) == number) return code;
+    return {};
+}
+
+std::string Tdm_main::PartParam(const std::string& partCode) {
+    std::string part = FindPart(partCode);
+    return part.empty() ? partCode : part;
 }
 
 } // namespace tw::bid

@@ -61,6 +61,9 @@ public:
     // The stored code of the part a job parameter names, empty when it names none. An integer
     // text names the part of that number ("01" is part "1"), as the host's codes do.
     std::string FindPart(const std::string& partCode);
+    // The stored code of the part a job parameter names, or the parameter as it is when it
+    // names none (the job then finds no rows and says so).
+    std::string PartParam(const std::string& partCode);
     // BP_Name of the part; raises on an unknown part.
     std::string PartName(const std::string& partCd);
     std::unique_ptr<TSqlTable> QueryConstructionTable();

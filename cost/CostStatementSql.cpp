@@ -54,15 +54,12 @@ TLine Line(std::string dcd, std::string pos, std::string cls, std::string name, 
     return l;
 }
 
-// The amount goes out as text: a result column takes its kind from the first row, and a whole
-// first amount would otherwise cut the fractions of every amount after it.
 std::string Select(const TLine& l) {
     return "SELECT " + l.dcd + " AS DCD, " + l.pos + " AS POS, " + l.cls + " AS CLS, " + l.name +
-           " AS NAME, CAST(" + l.tcost + " AS TEXT) AS TCOST, " + l.rate + " AS RATE, " + l.tgt +
-           " AS TGT, " + l.drate + " AS DRATE, " + l.kind + " AS KIND, " + l.addCost +
-           " AS ADDCOST, " + l.jRate + " AS JRATE, " + l.oriForm + " AS ORIFORM, " + l.stCost +
-           " AS STCOST, " + l.partCd + " AS PARTCD, " + l.ord + " AS ORD" +
-           (l.from.empty() ? "" : " " + l.from);
+           " AS NAME, " + l.tcost + " AS TCOST, " + l.rate + " AS RATE, " + l.tgt + " AS TGT, " +
+           l.drate + " AS DRATE, " + l.kind + " AS KIND, " + l.addCost + " AS ADDCOST, " + l.jRate +
+           " AS JRATE, " + l.oriForm + " AS ORIFORM, " + l.stCost + " AS STCOST, " + l.partCd +
+           " AS PARTCD, " + l.ord + " AS ORD" + (l.from.empty() ? "" : " " + l.from);
 }
 
 class TUnion {

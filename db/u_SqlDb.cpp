@@ -4,8 +4,11 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace tw::db {
@@ -60,6 +63,40 @@ std::int64_t TruncatedToInteger(double value) {
     if (value >= 9223372036854775808.0) return INT64_MAX;
     if (value < -9223372036854775808.0) return INT64_MIN;
     return static_cast<std::int64_t>(value);
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A number written with thousands separators ("1,234.5", "-12,000"), as the text without its
+// commas; nothing for any other text, which SQLite's own reading then serves.
+std::optional<std::string> UngroupedNumber(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    std::string plain;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) plain += text[i++];
+    if (i >= text.size() || !IsDigit(text[i])) return std::nullopt;
+    bool grouped = false;
+    for (; i < text.size() && text[i] != '.'; ++i) {
+        if (IsDigit(text[i])) {
+            plain += text[i];
+        } else if (text[i] == ',' && i + 1 < text.size() && IsDigit(text[i + 1])) {
+            grouped = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (i < text.size()) {
+        plain += text[i++];
+        for (; i < text.size(); ++i) {
+            if (!IsDigit(text[i])) return std::nullopt;
+            plain += text[i];
+        }
+    }
+    if (!grouped) return std::nullopt;
+    return plain;
 }
 
 // The pending parameters belong to the next statement only, even when it fails to prepare:
@@ -218,18 +255,18 @@ bool TSqlTable::IsAbsent(int column) const {
 std::string TSqlTable::TextAt(int column) const {
     const Value& value = CellAt(column);
     if (std::holds_alternative<std::monostate>(value)) return {};
-    switch (fKinds[static_cast<std::size_t>(column)]) {
-    case TSqlColumnKind::Integer:
-        return std::to_string(std::get<std::int64_t>(value));
-    case TSqlColumnKind::Float:
-        return FloatToStrGeneral(std::get<double>(value));
-    case TSqlColumnKind::Text:
-    case TSqlColumnKind::Blob:
-        return std::get<std::string>(value);
-    case TSqlColumnKind::Null:
-        break;
-    }
-    return {};
+    // A number column may hold integers and floats side by side: each reads as what it is.
+    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
+    if (const auto* d = std::get_if<double>(&value)) return FloatToStrGeneral(*d);
+    return std::get<std::string>(value);
+}
+
+TSqlColumnKind TSqlTable::ValueKind(int column) const {
+    const Value& value = CellAt(column);
+    if (std::holds_alternative<std::monostate>(value)) return TSqlColumnKind::Null;
+    if (std::holds_alternative<std::int64_t>(value)) return TSqlColumnKind::Integer;
+    if (std::holds_alternative<double>(value)) return TSqlColumnKind::Float;
+    return fKinds[static_cast<std::size_t>(column)];
 }
 
 std::string TSqlTable::TextByName(std::string_view name) const {
@@ -264,7 +301,46 @@ std::string TSqlTable::BlobTextAt(int column) const {
     return std::get<std::string>(value);
 }
 
-// Appends the current row of a stepped statement; the first row fixes the columns and kinds.
+// The value of a number column. A declared INTEGER keeps whole numbers only; a column without
+// a declared type keeps each value as stored, so that a fraction after whole numbers is not cut.
+// A text with thousands separators is the number it writes, not SQLite's reading up to the
+// first comma.
+TSqlTable::Value TSqlTable::NumberValue(sqlite3_stmt* stmt, int i, TSqlColumnKind kind,
+                                        bool declared) {
+    const int type = sqlite3_column_type(stmt, i);
+    const bool wholeOnly = declared && kind == TSqlColumnKind::Integer;
+    if (type == SQLITE_TEXT) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        const int size = sqlite3_column_bytes(stmt, i);
+        if (const auto plain =
+                UngroupedNumber(text ? std::string_view(text, static_cast<std::size_t>(size))
+                                     : std::string_view())) {
+            if (plain->find('.') == std::string::npos && kind == TSqlColumnKind::Integer) {
+                std::int64_t whole = 0;
+                const char* first = plain->data() + (plain->front() == '+' ? 1 : 0);
+                const auto r = std::from_chars(first, plain->data() + plain->size(), whole);
+                if (r.ec == std::errc()) return whole;
+            }
+            const double value = std::strtod(plain->c_str(), nullptr);
+            if (wholeOnly) return TruncatedToInteger(value);
+            return value;
+        }
+    }
+    if (kind == TSqlColumnKind::Integer) {
+        if (wholeOnly || type == SQLITE_INTEGER)
+            return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+        const double value = sqlite3_column_double(stmt, i);
+        if (type == SQLITE_FLOAT || value != std::trunc(value)) return value;
+        return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+    }
+    if (!declared && type == SQLITE_INTEGER)
+        return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+    return sqlite3_column_double(stmt, i);
+}
+
+// Appends the current row of a stepped statement. The first row fixes the columns and the kinds
+// of the declared ones; a column without a declared type takes the kind of its first value that
+// is not NULL.
 void TSqlTable::AddRow(sqlite3_stmt* stmt) {
     if (fRowTotal == INT_MAX) throw ESqlException("Too many rows in result");
     if (fRowTotal == 0) {
@@ -273,23 +349,23 @@ void TSqlTable::AddRow(sqlite3_stmt* stmt) {
             const char* name = sqlite3_column_name(stmt, c);
             fNames.push_back(UpperCased(name ? name : ""));
             const char* declared = sqlite3_column_decltype(stmt, c);
-            fKinds.push_back(declared ? KindOfDeclaredType(declared)
-                                      : KindOfValue(sqlite3_column_type(stmt, c)));
+            fDeclared.push_back(declared != nullptr);
+            fKinds.push_back(declared ? KindOfDeclaredType(declared) : TSqlColumnKind::Null);
         }
     }
     ++fRowTotal;
     for (std::size_t c = 0; c < fKinds.size(); ++c) {
         const int i = static_cast<int>(c);
-        if (sqlite3_column_type(stmt, i) == SQLITE_NULL) {
+        const int type = sqlite3_column_type(stmt, i);
+        if (type == SQLITE_NULL) {
             fValues.emplace_back();
             continue;
         }
+        if (fKinds[c] == TSqlColumnKind::Null) fKinds[c] = KindOfValue(type);
         switch (fKinds[c]) {
         case TSqlColumnKind::Integer:
-            fValues.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-            break;
         case TSqlColumnKind::Float:
-            fValues.emplace_back(sqlite3_column_double(stmt, i));
+            fValues.push_back(NumberValue(stmt, i, fKinds[c], fDeclared[c]));
             break;
         case TSqlColumnKind::Blob: {
             const void* bytes = sqlite3_column_blob(stmt, i);

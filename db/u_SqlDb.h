@@ -65,6 +65,9 @@ public:
     // Upper-cased name and kind of a column.
     const std::string& ColumnName(int column) const;
     TSqlColumnKind ColumnKind(int column) const;
+    // Kind of the current row's value: a column without a declared type holds each number as
+    // it was stored (a fraction after whole numbers stays a float); Null when absent.
+    TSqlColumnKind ValueKind(int column) const;
 
     // Case-insensitive; the first of two equal names wins.
     int ColumnIndexOf(std::string_view name) const;
@@ -84,6 +87,7 @@ private:
     using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
 
     void AddRow(sqlite3_stmt* stmt);
+    static Value NumberValue(sqlite3_stmt* stmt, int column, TSqlColumnKind kind, bool declared);
     const Value& CellAt(int column) const;
     void CheckColumn(int column) const;
 
@@ -91,6 +95,7 @@ private:
     int fRow = 0;
     std::vector<std::string> fNames;
     std::vector<TSqlColumnKind> fKinds;
+    std::vector<bool> fDeclared; // the column's kind comes from its declared type
     std::vector<Value> fValues; // row-major, fRowTotal * ColumnTotal()
 };
 

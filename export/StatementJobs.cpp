@@ -231,7 +231,7 @@ std::string NumberText(const db::TSqlTable& t, int column) {
     if (column < 0 || t.IsAbsent(column)) return {};
     char buf[64];
     std::to_chars_result r{};
-    switch (t.ColumnKind(column)) {
+    switch (t.ValueKind(column)) {
     case db::TSqlColumnKind::Integer:
         r = std::to_chars(buf, buf + sizeof buf, t.IntegerAt(column));
         break;
@@ -517,12 +517,14 @@ void WriteBlankForm(TJobContext& form, const std::string& fileName, const TColum
     }
 }
 
-std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExportDef& v) {
+// The rows of the job; `part` is the stored code of the part sParam2 names.
+std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExportDef& v,
+                                        const std::string& part) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
     if (v.source == TRowSource::CostRows)
         return form.dm.QuerySubcontractCostRows(
-            form.sParam2, form.sParam3,
+            part, form.sParam3,
             {.iOrgNo = g.iOrgNo, .iJudgeWayType = g.iJudgeWayType, .sConstCd = g.sConstCd});
 
     std::string sql = std::string("SELECT ") + kStatementColumns + " FROM Bid_Detail a WHERE ";
@@ -551,7 +553,7 @@ std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExpor
                " FROM BID_DETAILNEWREG n WHERE n.BP_Cd = :BP_CD ORDER BY 1";
     else
         sql += " ORDER BY a.BD_DetailCd";
-    db.AddTextParam(":BP_CD", form.sParam2);
+    db.AddTextParam(":BP_CD", part);
     return db.OpenResult(sql);
 }
 
@@ -565,6 +567,20 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
         return;
     }
 
+    // The part as its stored code names it ("01", " 1" and "1" are part 1). A part that is not
+    // there has no rows, whatever the job would otherwise read.
+    const bool byPart = v.subject == TNameSubject::PartName ||
+                        v.subject == TNameSubject::PartCode ||
+                        (v.source != TRowSource::Industry && v.source != TRowSource::None);
+    std::string part = form.sParam2;
+    if (byPart) {
+        part = form.dm.FindPart(form.sParam2);
+        if (part.empty()) {
+            form.ShowMessage(v.empty == TEmptyCheck::NoDataToExport ? kNoDataToExport : kNoData);
+            return;
+        }
+    }
+
     const std::string word = v.word(g);
     TFileChoice choice;
     const std::string prefix = word + v.nameTail;
@@ -573,11 +589,10 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
     switch (v.subject) {
     case TNameSubject::PartName:
     case TNameSubject::PartCode: {
-        db.AddTextParam(":BP_CD", form.sParam2);
-        auto part = db.OpenResult("SELECT BP_PartCd, BP_Name FROM Bid_Part WHERE BP_Cd = :BP_CD");
-        // An unknown part raises here, on its first field.
-        const std::string partCd = part->TextByName("BP_PartCd");
-        subject = v.subject == TNameSubject::PartCode ? partCd : part->TextByName("BP_Name");
+        db.AddTextParam(":BP_CD", part);
+        auto row = db.OpenResult("SELECT BP_PartCd, BP_Name FROM Bid_Part WHERE BP_Cd = :BP_CD");
+        if (row->AtEnd()) break;
+        subject = row->TextByName(v.subject == TNameSubject::PartCode ? "BP_PartCd" : "BP_Name");
         break;
     }
     case TNameSubject::Param3:
@@ -600,7 +615,7 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
     const bool hasLayout = v.layout(g, columns);
     if (v.source == TRowSource::None) return WriteBlankForm(form, *fileName, columns, title);
 
-    auto rows = OpenRows(form, v);
+    auto rows = OpenRows(form, v, part);
     if (v.empty != TEmptyCheck::None && rows->RowTotal() == 0) {
         form.ShowMessage(v.empty == TEmptyCheck::NoData ? kNoData : kNoDataToExport);
         return;
@@ -611,11 +626,10 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
 
     const bool statementRows = v.source != TRowSource::CostRows;
     std::map<std::string, double> added;
-    if (statementRows && v.source != TRowSource::Industry)
-        added = AddedQuantities(db, form.sParam2);
+    if (statementRows && v.source != TRowSource::Industry) added = AddedQuantities(db, part);
     std::map<std::string, TSubRow> sub;
     if (v.source == TRowSource::WithSubcontract || v.source == TRowSource::SubcontractedItems)
-        sub = SubRows(db, v.source, form.sParam2);
+        sub = SubRows(db, v.source, part);
     else if (v.source == TRowSource::Industry)
         sub = SubRows(db, v.source, form.sParam3);
     std::map<std::string, std::string> kindNames;

@@ -471,7 +471,8 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
             return StatementSheetLayout(rules.design).Columns();
         };
     job.query = [&] {
-        db.AddTextParam(":BP_CD", form.sParam2);
+        const std::string part = form.dm.PartParam(form.sParam2);
+        db.AddTextParam(":BP_CD", part);
         return db.OpenResult(StatementSql(v, g.iOrgNo));
     };
     // Field positions, found once on the first row.

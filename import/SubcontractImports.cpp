@@ -91,8 +91,15 @@ void StageAll(const db::TSqlTable& rs, TColumnGrid& grid, int row) {
     for (int c = 0; c < rs.ColumnTotal(); ++c) grid.SetCell(c, row, rs.TextAt(c));
 }
 
+// The stored code of the part sParam2 names ("01" is part "1"); the parameter as it is when it
+// names none. Reads and writes use the same code.
+std::string PartOf(TSubJob& j) {
+    return j.form.dm.PartParam(j.form.sParam2);
+}
+
 std::unique_ptr<db::TSqlTable> PartRows(TSubJob& j, const std::string& sql) {
-    j.db.AddTextParam(":BP_CD", j.form.sParam2);
+    const std::string part = PartOf(j);
+    j.db.AddTextParam(":BP_CD", part);
     return j.db.OpenResult(sql);
 }
 
@@ -339,9 +346,10 @@ std::string StatementIdentity(const TRow& r, const std::string& itemClass) {
     return r.SameTextAt(sUnit, 3, "단위");
 }
 
-// Deletes the part's subcontract rows, the part bound as it came.
+// Deletes the part's subcontract rows.
 void DeletePartSubcontracts(TSubJob& j) {
-    j.db.AddTextParam(":BP_CD", j.form.sParam2);
+    const std::string part = PartOf(j);
+    j.db.AddTextParam(":BP_CD", part);
     j.db.RunStatement("DELETE FROM BID_SUBCONTRACT WHERE BP_CD = :BP_CD");
 }
 
@@ -496,7 +504,8 @@ void Build120(TSubJob& j) {
     }
     j.job.beforeRows = [&j] {
         DeletePartSubcontracts(j);
-        j.db.AddTextParam(":BP_CD", j.form.sParam2);
+        const std::string part = PartOf(j);
+        j.db.AddTextParam(":BP_CD", part);
         j.db.RunStatement("UPDATE BID_DETAIL SET BD_SUBCONT = 0 WHERE BP_CD = :BP_CD");
     };
     j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
@@ -791,7 +800,7 @@ constexpr std::array<const char*, 3> kCostLabels = {"조사금액", "입찰금�
 
 std::unique_ptr<db::TSqlTable> CostRows(TSubJob& j) {
     return j.form.dm.QuerySubcontractCostRows(
-        j.form.sParam2, j.form.sParam3,
+        PartOf(j), j.form.sParam3,
         {.iOrgNo = j.g.iOrgNo, .iJudgeWayType = j.g.iJudgeWayType, .sConstCd = j.g.sConstCd});
 }
 

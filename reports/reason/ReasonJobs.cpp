@@ -109,7 +109,8 @@ std::vector<TReasonRow> QueryRows(TJobContext& job, const TReasonJobDef& def, bo
         "JOIN Bid_ReasonPaper R ON R.BP_Cd = D.BP_Cd AND R.BD_DetailCd = D.BD_DetailCd";
     if (def.itemFilter && !job.sParam2.empty()) {
         sql += " WHERE D.BP_Cd = :part AND D.BD_DetailCd = :item AND D.BD_EstimateGJ = :trade";
-        db.AddTextParam(":part", job.sParam2);
+        // The part as the stored code names it ("01" is part "1").
+        db.AddTextParam(":part", job.dm.PartParam(job.sParam2));
         db.AddTextParam(":item", job.sParam3);
         db.AddTextParam(":trade", job.sParam4);
         if (def.paperFilter && !job.sParam5.empty()) {
@@ -182,6 +183,8 @@ TEvidence OpenEvidence(const TJobContext& job, const TReasonJobDef& def) {
 // names no stored proof), BP_PROOFNAME, BP_IMAGETYPE, BP_IMAGE and BP_IMAGEGIF.
 std::vector<TProofPage> ProofPages(TSqlTable& t) {
     std::vector<TProofPage> pages;
+    // A paper without linked proofs, the usual case, has no rows to look a column up in.
+    if (t.RowTotal() == 0) return pages;
     const int no = t.ColumnIndexOf("PROOF_NO");
     for (; !t.AtEnd(); t.StepForward()) {
         TProofPage p;

@@ -129,8 +129,9 @@ void RunTradeSummary(TJobContext& f, int code) {
     const TGlobal& g = f.global;
     const int level = TradeLevel(f.sParam3);
     db::TSqlDatabase& db = *f.dm.dbMain;
-    const std::string title = TradeTitle(QueryPartKindCode(db, f.sParam2));
-    const auto rows = QueryTradeSummary(db, TradeVariant(code, g.iOrgNo), f.sParam2, level);
+    const std::string part = f.dm.PartParam(f.sParam2);
+    const std::string title = TradeTitle(QueryPartKindCode(db, part));
+    const auto rows = QueryTradeSummary(db, TradeVariant(code, g.iOrgNo), part, level);
     Show(ChooseTradeForm(g.iOrgNo, g.iJudgeWayType), *rows, title, g);
     if (code == 9 && g.iOrgNo == 13) ExportSummary(f, *rows, kTradeExport);
 }
@@ -169,7 +170,8 @@ void ExportCostStatement(TJobContext& f, const std::vector<TCostStatementLine>& 
                      ui::Buttons::Ok);
         return;
     }
-    const std::string name = f.global.sBidName + "_" + PartName(*f.dm.dbMain, f.sParam2);
+    const std::string name =
+        f.global.sBidName + "_" + PartName(*f.dm.dbMain, f.dm.PartParam(f.sParam2));
     const std::optional<std::string> file = exports::ChooseExportFile(
         f.ui, f.sdlg_Bid_Bu,
         {.defaultName = exports::ProposedFileName("원가계산서_", name, ".xls"),

@@ -123,6 +123,25 @@ TEST(DataModuleQueries, TextBuildersAndTheirMissingRows) {
     }
 }
 
+TEST(DataModuleQueries, PartsAsTheHostWritesTheirCodes) {
+    TTestDm t;
+    t.Sql("INSERT INTO Bid_Part (BP_Cd, BP_Name) VALUES ('1', 'a'), ('02', 'b'), (' 3', 'c'), "
+          "('A1', 'd'), ('10', 'e')");
+    const struct {
+        const char* param;
+        const char* part;
+    } cases[] = {
+        {"1", "1"},    {"01", "1"}, {" 1", "1"},  {"1 ", "1"},  {"+1", "1"},   {"2", "02"},
+        {"02", "02"},  {"3", " 3"}, {" 3", " 3"}, {"A1", "A1"}, {" A1", "A1"}, {"10", "10"},
+        {"010", "10"}, {"a1", ""},  {"4", ""},    {"", ""},     {"1.0", ""},   {"1 OR 1=1", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.param + "'");
+        EXPECT_EQ(t.dm.FindPart(c.param), c.part);
+        EXPECT_EQ(t.dm.PartParam(c.param), *c.part ? c.part : c.param);
+    }
+}
+
 TEST(DataModuleQueries, UnitPricesAndMaxCode) {
     TTestDm t;
     const auto empty = t.dm.QueryMaxUnitPriceCode(*t.dm.dbMain);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 using namespace tw::db;
@@ -120,26 +121,95 @@ TEST_F(SqlDbTest, ColumnKindsFromDeclaredTypes) {
     EXPECT_EQ(t->BlobTextAt(0), std::string("AB\0C", 4));
 }
 
-TEST_F(SqlDbTest, UndeclaredColumnsTakeTheKindOfTheFirstRow) {
-    db.RunStatement("CREATE TABLE t (n INTEGER, s TEXT)");
-    db.RunStatement("INSERT INTO t VALUES (1, NULL), (2, 'b'), (3, '7')");
-    // Expressions have no declared type: the first row decides.
-    auto t = db.OpenResult("SELECT n * 2 AS twice, s || '' AS s2, n / 2.0 AS half, 'x' AS c, "
-                           "CASE WHEN n = 1 THEN 'a' ELSE n END AS mixed FROM t ORDER BY n");
-    EXPECT_EQ(t->ColumnKind(0), TSqlColumnKind::Integer);
-    EXPECT_EQ(t->ColumnKind(1), TSqlColumnKind::Null);
-    EXPECT_EQ(t->ColumnKind(2), TSqlColumnKind::Float);
-    EXPECT_EQ(t->ColumnKind(3), TSqlColumnKind::Text);
-    EXPECT_EQ(t->ColumnKind(4), TSqlColumnKind::Text);
+TEST_F(SqlDbTest, ValuesAsStored) {
+    struct Case {
+        const char* declared; // nullptr: an expression column without a declared type
+        const char* values;   // SQL literals, one per row
+        TSqlColumnKind kind;  // the column's kind once every row is read
+        std::vector<std::string> texts;
+    };
+    using K = TSqlColumnKind;
+    const Case cases[] = {
+        // A fraction after a whole first value is kept, and whole floats still read whole.
+        {nullptr,
+         "1, 1992.92, 1234.75, 100.0, 1e20, -3",
+         K::Integer,
+         {"1", "1992.92", "1234.75", "100", "1E20", "-3"}},
+        {nullptr, "0.5, 2, 9007199254740993", K::Float, {"0.5", "2", "9007199254740993"}},
+        // The first value that is not NULL decides.
+        {nullptr, "NULL, 2.5, 7", K::Float, {"", "2.5", "7"}},
+        {nullptr, "NULL, NULL, 4", K::Integer, {"", "", "4"}},
+        {nullptr, "NULL, 'b', 7, 2.50", K::Text, {"", "b", "7", "2.5"}},
+        {nullptr, "NULL, NULL", K::Null, {"", ""}},
+        // Texts in a number column: separators are read, SQLite's reading serves the rest.
+        {nullptr,
+         "1, '1,234.5', '12,000', ' 2.25', 'abc', '12x'",
+         K::Integer,
+         {"1", "1234.5", "12000", "2.25", "0", "12"}},
+        {"NUMERIC",
+         "'1,234.5', '-1,234,567.89', '1,234', 100.0, 1e20, '1,', ',5', 'abc'",
+         K::Float,
+         {"1234.5", "-1234567.89", "1234", "100", "1E20", "1", "0", "0"}},
+        // A declared integer column keeps whole numbers only.
+        {"INTEGER",
+         "2.5, '1,234', '1,234.9', '+12,345', '-7'",
+         K::Integer,
+         {"2", "1234", "1234", "12345", "-7"}},
+        {"TEXT", "'1,234.5', 3, 1.50", K::Text, {"1,234.5", "3", "1.5"}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.declared ? c.declared : "none") + ": " + c.values);
+        std::string sql;
+        std::string rows;
+        for (std::string_view rest = c.values; !rest.empty();) {
+            const std::size_t comma = rest.find(", ");
+            rows +=
+                std::string(rows.empty() ? "(" : ", (") + std::string(rest.substr(0, comma)) + ")";
+            rest = comma == std::string_view::npos ? "" : rest.substr(comma + 2);
+        }
+        if (c.declared) {
+            const std::string table = "v" + std::to_string(n++);
+            db.RunStatement("CREATE TABLE " + table + " (v " + c.declared + ")");
+            db.RunStatement("INSERT INTO " + table + " VALUES " + rows);
+            sql = "SELECT v FROM " + table + " ORDER BY rowid";
+        } else {
+            sql = "SELECT column1 AS v FROM (VALUES " + rows + ")";
+        }
+        auto t = db.OpenResult(sql);
+        ASSERT_EQ(t->RowTotal(), static_cast<int>(c.texts.size()));
+        EXPECT_EQ(t->ColumnKind(0), c.kind);
+        for (const std::string& text : c.texts) {
+            EXPECT_EQ(t->TextAt(0), text) << "row " << t->RowIndex();
+            t->StepForward();
+        }
+    }
+
+    // The numbers behind the texts, and what the grid takes them for.
+    auto t = db.OpenResult("SELECT column1 FROM (VALUES (1), (1992.92), ('1,234.5'), (NULL))");
+    EXPECT_EQ(t->ValueKind(0), TSqlColumnKind::Integer);
     ASSERT_TRUE(t->StepForward());
-    // A null-kind column reads as the empty text in every row, and is no number.
-    EXPECT_EQ(t->TextAt(1), "");
-    EXPECT_EQ(MessageOf([&] { t->FloatAt(1); }), "Not an integer or numeric field");
-    EXPECT_EQ(t->TextAt(2), "1");
-    EXPECT_EQ(t->TextAt(4), "2"); // a number in a text column: SQLite's text of it
+    EXPECT_EQ(t->ValueKind(0), TSqlColumnKind::Float);
+    EXPECT_EQ(t->FloatAt(0), 1992.92);
+    EXPECT_EQ(t->IntegerAt(0), 1992);
     ASSERT_TRUE(t->StepForward());
-    EXPECT_EQ(t->TextAt(0), "6");
-    EXPECT_EQ(t->TextAt(2), "1.5");
+    EXPECT_EQ(t->FloatAt(0), 1234.5);
+    ASSERT_TRUE(t->StepForward());
+    EXPECT_EQ(t->ValueKind(0), TSqlColumnKind::Null);
+    EXPECT_EQ(t->TextByName("column1"), "0");
+
+    // A sum over amounts whose first row is whole keeps its fraction.
+    db.RunStatement("CREATE TABLE a (g TEXT, amount NUMERIC)");
+    db.RunStatement("INSERT INTO a VALUES ('x', 1000), ('y', 1353804075), ('y', 1.25)");
+    auto sums = db.OpenResult("SELECT g, sum(amount) AS s FROM a GROUP BY g ORDER BY g");
+    EXPECT_EQ(sums->TextByName("S"), "1000");
+    sums->StepForward();
+    EXPECT_EQ(sums->TextByName("S"), "1353804076.25");
+
+    // A null-kind column is no number.
+    auto nulls = db.OpenResult("SELECT NULL AS n");
+    EXPECT_EQ(nulls->ColumnKind(0), TSqlColumnKind::Null);
+    EXPECT_EQ(nulls->TextByName("n"), "");
 }
 
 TEST_F(SqlDbTest, AbsentValuesAndWrongKinds) {

@@ -352,9 +352,29 @@ class Failures(StatementCase):
 
     def test_part_code_is_bound_not_pasted(self):
         db = self.bid()
-        r = self.tabwell("105" + db, "051", "1 OR 1=1", answers=["save %s/" % self.path("out")])
-        self.assertEqual(r.code, 2)
-        self.assertEqual(r.errors(), ["Field BP_PartCd Not found. Empty dataset"])
+        # No part is named so: the job's own message, no workbook.
+        for part in ("1 OR 1=1", "99", ""):
+            with self.subTest(part=part):
+                r = self.export(db, part=part)
+                self.assertEqual(r.messages(), ["데이타가 없습니다."])
+                self.assertEqual(r.of("save-dialog"), [])
+                self.assert_nothing_written()
+
+    def test_part_codes_as_the_host_writes_them(self):
+        db = self.bid()
+        # Quantities stored as texts with separators are the numbers they write, not 1.
+        self.sql(db, "UPDATE Bid_Detail SET BD_ORIQTY = '1,234.5', BD_Qty = '1,234.75' "
+                     "WHERE BP_Cd = '1' AND BD_DetailCd = '1000004'")
+        for part in ("01", " 1", "1"):
+            with self.subTest(part=part):
+                r = self.export(db, part=part)
+                [dialog] = r.of("save-dialog")
+                self.assertTrue(dialog["filename"].endswith("_건축공사.xls"), dialog["filename"])
+                s = Sheet(self.written())
+                self.assertEqual(s.sheet.nrows - 1, 35)
+                # The change adds the item's added quantity, 0.00001.
+                self.assertEqual(s.row("1000004")[6:8], [1234.5, 0.25001])
+                os.remove(self.written())
 
 
 class SubcontractAndOlderForm(StatementCase):

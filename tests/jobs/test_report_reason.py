@@ -191,6 +191,20 @@ class Texts(ReasonCase):
                         "합  계", "재료비: 제조사 견적가 적용", "노무비: 시중노임 적용"):
             self.assertIn(caption, lines)
 
+    def test_papers_without_proofs_print_every_document(self):
+        # The usual case: no proof linked to the papers of the item.
+        with sqlite3.connect(self.evidence) as c:
+            c.execute("DELETE FROM BID_PROOFCON WHERE BR_No IN (1, 2)")
+        params = self.params("014")
+        for part in (params[0], "0" + params[0]):
+            with self.subTest(part=part):
+                r = self.run_job("014", part, *params[1:])
+                events = r.of("preview")
+                self.assertEqual([e["report"] for e in events],
+                                 [COVER, PAPER, BREAKDOWN, PAPER, BREAKDOWN])
+                self.assertFalse(any(line.startswith("파일명 :") for line in
+                                     self.lines(events[1])))
+
     def test_special_title_prints_six_headings_and_null_reasons_empty(self):
         paper3 = self.papers[2]
         self.assertEqual(paper3[4], LONG_TITLE)

@@ -266,6 +266,38 @@ class TradeSummary(SummaryCase):
         self.assertIn("계", pages[-1].split("\n"))
         self.assertEqual(sum(p.split("\n").count("(별도계산항목)") for p in pages), 1)
 
+    def test_fractions_after_whole_rows_are_printed(self):
+        # The first rows are whole numbers; a quantity, amounts and the sums after them are not.
+        self.bid()
+        self.sql(self.db,
+                 "UPDATE Bid_Detail SET BD_Qty = 1992.92, BD_MCost = 100.5, BD_LCost = 1234.75, "
+                 "BD_ECost = 50.25, BD_TCost = 1385.5 WHERE BP_Cd = '1' AND BD_DetailCd = '0002'",
+                 "UPDATE Bid_Detail SET BD_TCost = 1353802690.75 WHERE BP_Cd = '1' AND "
+                 "BD_DetailCd = '0003'",
+                 "UPDATE Bid_Detail SET BD_ECost = 400.25, BD_TCost = 400.25 WHERE BP_Cd = '1' "
+                 "AND BD_DetailCd = '0004'")
+
+        def amount(value):
+            return "{:,.4f}".format(value).rstrip("0").rstrip(".")
+
+        listed = "BD_Class = 'S' AND BD_Kind IN ('0', '7', '8', '11', '17')"
+        for org, total in (("105", listed), ("102", listed), ("111", listed),
+                           ("113", "BD_Class = 'S' AND BD_Kind IN ('0', '7', '17')"),
+                           ("110", "BD_Level = 1 AND BD_Kind IN ('0', '7')")):
+            with self.subTest(org=org):
+                _, preview = self.run_report(org, "009", "1", "5")
+                lines = self.lines(preview)
+                self.assertIn("1,992.92", lines)
+                self.assertIn("1,234.75", lines)
+                self.assertNotIn("1,992", lines)
+                at = lines.index("계")
+                sums = [amount(self.scalar("SELECT SUM(BD_%sCost) FROM Bid_Detail WHERE "
+                                           "BP_Cd = '1' AND %s" % (c, total)))
+                        for c in "LT"]
+                self.assertTrue(any("." in s for s in sums), sums)
+                for text in sums:
+                    self.assertIn(text, lines[at + 1:at + 6], lines[at:at + 6])
+
     def test_a_level_that_is_no_number_is_refused(self):
         self.bid()
         r = self.tabwell("105" + self.db, "009", "1", "x")
