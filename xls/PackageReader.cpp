@@ -36,6 +36,7 @@ void ReadPackage(TXlsWorkbook& book, std::span<const std::uint8_t> bytes,
     zip::TZipPackage zip(bytes, limits.Zip);
     book.SetVersion(xvExcel97);
     book.SetCodepage(1200);
+    book.Sheets.Clear(); // the model's blank sheet
     switch (KindOf(zip)) {
     case TPackageKind::Xlsx:
         package::ReadXlsx(book, zip, limits);
