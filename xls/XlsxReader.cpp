@@ -338,13 +338,10 @@ private:
         TValue v;
         v.formula = hasFormula_;
         if (type_ == "inlineStr") {
-            if (hasInline_) {
-                v.kind = TValue::Text;
-                v.text = inline_.Take();
-            } else if (hasValue_) {
-                v.kind = TValue::Text;
-                v.text = DecodeEscapes(value_);
-            }
+            // The text is the <is> element's; a <v> beside it is not the cell's value.
+            if (!hasInline_) return;
+            v.kind = TValue::Text;
+            v.text = inline_.Take();
             PutValue(sheet_, col_, row_, v);
             return;
         }
