@@ -163,9 +163,9 @@ std::optional<double> DateSerial(std::string_view s) {
     if (!Digits(s, 2, m) || s.empty() || s.front() != '-') return std::nullopt;
     s.remove_prefix(1);
     if (!Digits(s, 2, d) || m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
-    double serial = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m),
-                                                      static_cast<unsigned>(d)) -
-                                        DaysFromCivil(1899, 12, 30));
+    double serial =
+        static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) -
+                            DaysFromCivil(1899, 12, 30));
     if (s.empty()) return serial;
     if (s.front() != 'T') return std::nullopt;
     s.remove_prefix(1);

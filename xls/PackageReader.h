@@ -24,8 +24,8 @@ enum class TPackageKind { None, Xlsx, Ods };
 struct TPackageLimits {
     zip::TZipLimits Zip;
     int MaxSheets = 4096;
-    int MaxDepth = 128;                      // XML nesting
-    std::size_t MaxText = std::size_t{4} << 20; // bytes of one cell's or string's text
+    int MaxDepth = 128;                               // XML nesting
+    std::size_t MaxText = std::size_t{4} << 20;       // bytes of one cell's or string's text
     std::size_t MaxSmallPart = std::size_t{16} << 20; // relationships, workbook, manifest
     // Cells an OpenDocument sheet may make by repeating one cell, beyond those it writes out:
     // this many, plus MaxRepeatRatio for every byte of the package.

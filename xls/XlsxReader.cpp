@@ -124,7 +124,8 @@ private:
     bool inSheets_ = false;
 };
 
-// ---- Texts ---------------------------------------------------------------------------------------
+// ---- Texts
+// ---------------------------------------------------------------------------------------
 
 // Collects the text of a string item (<si>, <is>): its <t> and those of its runs <r>, without
 // the phonetic guides <rPh>.
@@ -215,7 +216,8 @@ private:
     bool inItem_ = false;
 };
 
-// ---- Worksheets ----------------------------------------------------------------------------------
+// ---- Worksheets
+// ----------------------------------------------------------------------------------
 
 // A cell reference such as "AB12" into a zero-based column and row; false when it is not one.
 bool ParseReference(std::string_view ref, std::int64_t& col, std::int64_t& row) {
@@ -443,8 +445,7 @@ void ReadXlsx(TXlsWorkbook& book, zip::TZipPackage& zip, const TPackageLimits& l
     const std::string relsPart = "xl/_rels/workbook.xml.rels";
 
     TRelsHandler rels(FolderOf(workbookPart));
-    if (zip.Has(relsPart))
-        xml::ParseXml(rels, relsPart, zip.Read(relsPart, limits.MaxSmallPart));
+    if (zip.Has(relsPart)) xml::ParseXml(rels, relsPart, zip.Read(relsPart, limits.MaxSmallPart));
     TWorkbookHandler workbook;
     xml::ParseXml(workbook, workbookPart, zip.Read(workbookPart, limits.MaxSmallPart));
     if (workbook.Sheets.empty()) Refuse("xl/workbook.xml lists no sheet");
@@ -456,7 +457,8 @@ void ReadXlsx(TXlsWorkbook& book, zip::TZipPackage& zip, const TPackageLimits& l
     std::string stringsPart;
     for (const auto& [id, r] : rels.Relationships)
         if (r.Type == "sharedStrings") stringsPart = r.Target;
-    if (stringsPart.empty() && zip.Has("xl/sharedStrings.xml")) stringsPart = "xl/sharedStrings.xml";
+    if (stringsPart.empty() && zip.Has("xl/sharedStrings.xml"))
+        stringsPart = "xl/sharedStrings.xml";
     TSST2& sst = book.Sheets.SST();
     if (!stringsPart.empty() && zip.Has(stringsPart)) {
         TSharedStringsHandler strings(sst, limits.MaxText);

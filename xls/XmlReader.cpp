@@ -52,7 +52,8 @@ struct TXmlReader::TState {
     static void OnText(void* data, const XML_Char* text, int length) {
         auto* s = static_cast<TState*>(data);
         if (!s->Handler->WantText()) return;
-        s->Guard([&] { s->Handler->Text(std::string_view(text, static_cast<std::size_t>(length))); });
+        s->Guard(
+            [&] { s->Handler->Text(std::string_view(text, static_cast<std::size_t>(length))); });
     }
     // No document type: a workbook part never has one, and without it no entity can expand.
     static void OnDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
@@ -88,12 +89,11 @@ void TXmlReader::Feed(std::string_view piece, bool last) {
         piece.remove_prefix(n);
         if (s.Failure) std::rethrow_exception(s.Failure);
         if (!s.Refusal.empty())
-            throw EXlsError(s.Part + " line " +
-                            std::to_string(XML_GetCurrentLineNumber(s.Parser)) + ": " + s.Refusal);
+            throw EXlsError(s.Part + " line " + std::to_string(XML_GetCurrentLineNumber(s.Parser)) +
+                            ": " + s.Refusal);
         if (status != XML_STATUS_OK)
-            throw EXlsError(s.Part + " line " +
-                            std::to_string(XML_GetCurrentLineNumber(s.Parser)) + ": " +
-                            XML_ErrorString(XML_GetErrorCode(s.Parser)));
+            throw EXlsError(s.Part + " line " + std::to_string(XML_GetCurrentLineNumber(s.Parser)) +
+                            ": " + XML_ErrorString(XML_GetErrorCode(s.Parser)));
     } while (!piece.empty());
 }
 

@@ -89,8 +89,7 @@ bool TZipPackage::Has(std::string_view name) const {
     return entries_.count(std::string(name)) != 0;
 }
 
-void TZipPackage::Stream(std::string_view name,
-                         const std::function<void(std::string_view)>& sink) {
+void TZipPackage::Stream(std::string_view name, const std::function<void(std::string_view)>& sink) {
     const auto found = entries_.find(std::string(name));
     if (found == entries_.end()) Refuse("no part " + std::string(name));
     zip_stat_t st;

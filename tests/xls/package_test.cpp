@@ -67,8 +67,8 @@ constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2
 constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
 std::string WorkbookXml(const std::vector<std::string>& names) {
-    std::string x = std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel +
-                    "\"><sheets>";
+    std::string x =
+        std::string("<workbook xmlns=\"") + kMain + "\" xmlns:r=\"" + kRel + "\"><sheets>";
     for (std::size_t i = 0; i < names.size(); ++i)
         x += "<sheet name=\"" + names[i] + "\" sheetId=\"" + std::to_string(i + 1) +
              "\" r:id=\"rId" + std::to_string(i + 1) + "\"/>";
@@ -98,8 +98,8 @@ Bytes Xlsx(const std::string& sheetData, const std::string& strings = "",
            const std::string& afterData = "") {
     return MakeZip({{"xl/workbook.xml", WorkbookXml({"S"})},
                     {"xl/_rels/workbook.xml.rels", RelsXml(1)},
-                    {"xl/sharedStrings.xml", std::string("<sst xmlns=\"") + kMain + "\">" +
-                                                 strings + "</sst>"},
+                    {"xl/sharedStrings.xml",
+                     std::string("<sst xmlns=\"") + kMain + "\">" + strings + "</sst>"},
                     {"xl/worksheets/sheet1.xml", SheetXml(sheetData, afterData)}});
 }
 
@@ -163,8 +163,8 @@ std::string Fixture(const std::string& name) {
 // the packages with 15 significant digits, so numbers agree to those.
 TEST(PackageReader, SameWorkbookInThreeFormats) {
     TXlsWorkbook xls, xlsx, ods;
-    for (auto [book, name] : {std::pair{&xls, "values.xls"}, {&xlsx, "values.xlsx"},
-                              {&ods, "values.ods"}}) {
+    for (auto [book, name] :
+         {std::pair{&xls, "values.xls"}, {&xlsx, "values.xlsx"}, {&ods, "values.ods"}}) {
         book->Filename = Fixture(name);
         ASSERT_NO_THROW(book->Read()) << name;
     }
@@ -182,7 +182,7 @@ TEST(PackageReader, SameWorkbookInThreeFormats) {
     EXPECT_EQ(b.GetCellWideText(0, 1), u"철근 가공  조립");
     EXPECT_EQ(b.GetCellText(0, 2), "첫 줄\n둘째 줄");
     EXPECT_EQ(b.GetCellNumber(1, 1), 0.1);
-    EXPECT_EQ(b.GetCellNumber(1, 5), 0.3); // as the package holds it, read exactly
+    EXPECT_EQ(b.GetCellNumber(1, 5), 0.3);   // as the package holds it, read exactly
     EXPECT_EQ(b.GetCellNumber(2, 2), 45352); // 2024-03-01
     EXPECT_EQ(b.GetCellText(3, 3), "#DIV/0!");
     EXPECT_EQ(b.GetCellText(2, 6), "a   bc"); // repeated row
@@ -306,8 +306,9 @@ TEST(PackageReader, HostilePackagesAreRefused) {
         SheetXml("<row><c t=\"inlineStr\"><is><t>&b;</t></is></c></row>");
 
     Bytes extra = MakeZip({{"xl/workbook.xml", WorkbookXml({"S"})}, {"xx/evil", "x"}});
-    Bytes dotdotName = extra, absolute = extra, duplicate = MakeZip(
-        {{"xl/workbook.xml", WorkbookXml({"S"})}, {"xl/a", "1"}, {"xl/b", "2"}});
+    Bytes dotdotName = extra, absolute = extra,
+          duplicate =
+              MakeZip({{"xl/workbook.xml", WorkbookXml({"S"})}, {"xl/a", "1"}, {"xl/b", "2"}});
     Patch(dotdotName, "xx/evil", "../evil");
     Patch(absolute, "xx/evil", "/x/evil");
     Patch(duplicate, "xl/b", "xl/a");
@@ -346,9 +347,9 @@ TEST(PackageReader, HostilePackagesAreRefused) {
         {"nesting", xlsxWith(deep), "nested deeper than 128"},
         {"string index", Xlsx("<row><c t=\"s\"><v>1</v></c></row>", "<si><t>a</t></si>"),
          "SST index out of range (1:1)"},
-        {"relationship outside", MakeZip({{"xl/workbook.xml", WorkbookXml({"S"})},
-                                          {"xl/_rels/workbook.xml.rels",
-                                           RelsXml(1, "../../etc/sheet")}}),
+        {"relationship outside",
+         MakeZip({{"xl/workbook.xml", WorkbookXml({"S"})},
+                  {"xl/_rels/workbook.xml.rels", RelsXml(1, "../../etc/sheet")}}),
          "pointing outside the package"},
         {"billions of cells by repetition", Ods(repeated), "repeated cells"},
         {"billions of spaces", Ods(spaces), "text longer than the limit"},
@@ -366,7 +367,8 @@ TEST(PackageReader, HostilePackagesAreRefused) {
     Bytes lie = xlsxWith(sheet);
     for (std::size_t i = 0; i + 30 < lie.size(); ++i) {
         const bool local = lie[i] == 'P' && lie[i + 1] == 'K' && lie[i + 2] == 3 && lie[i + 3] == 4;
-        const bool central = lie[i] == 'P' && lie[i + 1] == 'K' && lie[i + 2] == 1 && lie[i + 3] == 2;
+        const bool central =
+            lie[i] == 'P' && lie[i + 1] == 'K' && lie[i + 2] == 1 && lie[i + 3] == 2;
         if (!local && !central) continue;
         const std::size_t sizeAt = i + (local ? 22 : 24);
         const std::uint32_t size = lie[sizeAt] | lie[sizeAt + 1] << 8 | lie[sizeAt + 2] << 16;
