@@ -14,17 +14,19 @@
 namespace tw::xls::zip {
 
 // Bounds of one package. The defaults hold every workbook a program writes for the sheet sizes
-// a workbook can have here (256 columns, 65536 rows).
+// a workbook can have here (256 columns, 65536 rows). Deflate cannot make more than about 1032
+// bytes of one: a part declaring more than MaxRatio times its compressed size lies, and parts
+// that together inflate to more than MaxTotalRatio times the package share their compressed
+// bytes (overlapping entries, the classic ZIP bomb).
 struct TZipLimits {
     std::size_t MaxEntries = 10000;
     std::uint64_t MaxEntrySize = std::uint64_t{512} << 20;
-    // Parts above this size may inflate at most MaxRatio times their compressed size.
-    std::uint64_t RatioFloor = std::uint64_t{1} << 20;
-    std::uint64_t MaxRatio = 200;
+    std::uint64_t RatioFloor = std::uint64_t{1} << 20; // smaller parts are not held to MaxRatio
+    std::uint64_t MaxRatio = 1100;
     // All parts read from one package together: at most MaxTotalRatio times the package's size,
     // but never less than TotalFloor nor more than MaxTotal.
-    std::uint64_t TotalFloor = std::uint64_t{16} << 20;
-    std::uint64_t MaxTotalRatio = 200;
+    std::uint64_t TotalFloor = std::uint64_t{64} << 20;
+    std::uint64_t MaxTotalRatio = 1100;
     std::uint64_t MaxTotal = std::uint64_t{1} << 30;
 };
 

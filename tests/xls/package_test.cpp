@@ -63,6 +63,22 @@ void Patch(Bytes& bytes, std::string_view from, std::string_view to) {
             std::copy(to.begin(), to.end(), bytes.begin() + static_cast<long>(i));
 }
 
+// Sets the uncompressed size of the entries declaring `from` to `to`, in the local and the
+// central headers alike.
+void DeclareSize(Bytes& zip, std::uint32_t from, std::uint32_t to) {
+    for (std::size_t i = 0; i + 30 < zip.size(); ++i) {
+        if (zip[i] != 'P' || zip[i + 1] != 'K') continue;
+        const bool local = zip[i + 2] == 3 && zip[i + 3] == 4;
+        const bool central = zip[i + 2] == 1 && zip[i + 3] == 2;
+        if (!local && !central) continue;
+        const std::size_t at = i + (local ? 22 : 24);
+        const std::uint32_t size = static_cast<std::uint32_t>(
+            zip[at] | zip[at + 1] << 8 | zip[at + 2] << 16 | zip[at + 3] << 24);
+        if (size != from) continue;
+        for (int b = 0; b < 4; ++b) zip[at + b] = static_cast<std::uint8_t>(to >> (8 * b));
+    }
+}
+
 constexpr const char* kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr const char* kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
 
@@ -294,10 +310,6 @@ TEST(PackageReader, HostilePackagesAreRefused) {
                         {"xl/_rels/workbook.xml.rels", RelsXml(1)},
                         {"xl/worksheets/sheet1.xml", sheet}});
     };
-    // 40 MB of one repeated cell inflates 1000 times its compressed size.
-    std::string bomb = std::string("<worksheet xmlns=\"") + kMain + "\"><sheetData><row>";
-    while (bomb.size() < (40u << 20)) bomb += "<c><v>1</v></c>";
-    bomb += "</row></sheetData></worksheet>";
     std::string deep = std::string("<worksheet xmlns=\"") + kMain + "\">";
     for (int i = 0; i < 200; ++i) deep += "<a>";
     const std::string laughs =
@@ -321,6 +333,9 @@ TEST(PackageReader, HostilePackagesAreRefused) {
     }();
     TPackageLimits fewEntries;
     fewEntries.Zip.MaxEntries = 10;
+    TPackageLimits smallBudget;
+    smallBudget.Zip.TotalFloor = 500;
+    smallBudget.Zip.MaxTotalRatio = 0;
 
     const std::string repeated =
         "<table:table-row table:number-rows-repeated=\"65536\"><table:table-cell "
@@ -337,7 +352,8 @@ TEST(PackageReader, HostilePackagesAreRefused) {
         TPackageLimits Limits = {};
     };
     const std::vector<TCase> cases = {
-        {"zip bomb", xlsxWith(bomb), "inflates more than 200 times"},
+        {"parts together above the budget", Xlsx(std::string(300, ' '), std::string(300, ' ')),
+         "the parts inflate to more than the package can hold", smallBudget},
         {"entry above its folder", dotdotName, "outside the package: ../evil"},
         {"absolute entry", absolute, "outside the package: /x/evil"},
         {"two entries of one name", duplicate, "already exists"},
@@ -362,21 +378,16 @@ TEST(PackageReader, HostilePackagesAreRefused) {
         EXPECT_NE(reason.find(c.Reason), std::string::npos) << c.What << ": " << reason;
     }
 
-    // Declared sizes that lie: smaller than the part, in both headers.
+    // Declared sizes that lie, in both headers: smaller than the part; larger than deflate can
+    // make of the compressed bytes, refused before anything is inflated.
     const std::string sheet = SheetXml("<row><c><v>12345</v></c></row>");
-    Bytes lie = xlsxWith(sheet);
-    for (std::size_t i = 0; i + 30 < lie.size(); ++i) {
-        const bool local = lie[i] == 'P' && lie[i + 1] == 'K' && lie[i + 2] == 3 && lie[i + 3] == 4;
-        const bool central =
-            lie[i] == 'P' && lie[i + 1] == 'K' && lie[i + 2] == 1 && lie[i + 3] == 2;
-        if (!local && !central) continue;
-        const std::size_t sizeAt = i + (local ? 22 : 24);
-        const std::uint32_t size = lie[sizeAt] | lie[sizeAt + 1] << 8 | lie[sizeAt + 2] << 16;
-        if (size != sheet.size()) continue;
-        lie[sizeAt] = static_cast<std::uint8_t>((size - 10) & 0xFF);
-        lie[sizeAt + 1] = static_cast<std::uint8_t>((size - 10) >> 8);
-    }
-    EXPECT_NE(Refusal(lie).find("Workbook package: "), std::string::npos) << Refusal(lie);
+    Bytes smaller = xlsxWith(sheet), larger = smaller;
+    DeclareSize(smaller, static_cast<std::uint32_t>(sheet.size()),
+                static_cast<std::uint32_t>(sheet.size() - 10));
+    DeclareSize(larger, static_cast<std::uint32_t>(sheet.size()), 256u << 20);
+    EXPECT_NE(Refusal(smaller).find("Workbook package: "), std::string::npos) << Refusal(smaller);
+    EXPECT_NE(Refusal(larger).find("inflates more than 1100 times"), std::string::npos)
+        << Refusal(larger);
 }
 
 // A sheet that declares the whole grid but holds one cell costs one cell: nothing is made from
