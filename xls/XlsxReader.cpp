@@ -97,10 +97,8 @@ public:
         const std::string_view local = xml::LocalName(name);
         if (local == "sheet" && inSheets_) {
             const char* sheetName = a.Find("name");
-            // The relationship id is the attribute "id" in the relationships namespace.
-            const char* id = nullptr;
-            for (const char* candidate : {kTransitionalId, kStrictId})
-                if (!id) id = a.Find(candidate);
+            // The relationship id is the attribute "id" of the relationships namespace (r:id).
+            const char* id = a.FindQualified("id");
             if (!sheetName || !id) Refuse("xl/workbook.xml: a sheet without name or id");
             Sheets.push_back({sheetName, id});
         } else if (local == "sheets") {
@@ -117,10 +115,6 @@ public:
     bool WantText() const override { return false; }
 
 private:
-    static constexpr const char* kTransitionalId =
-        "http://schemas.openxmlformats.org/officeDocument/2006/relationships\x01id";
-    static constexpr const char* kStrictId =
-        "http://purl.oclc.org/ooxml/officeDocument/relationships\x01id";
     bool inSheets_ = false;
 };
 
@@ -331,7 +325,15 @@ private:
             ++col_;
         }
         const char* t = a.Find("t");
-        type_ = t ? t : "n";
+        type_ = !t                            ? kNumber
+                : xml::NameIs(t, "s")         ? kShared
+                : xml::NameIs(t, "n")         ? kNumber
+                : xml::NameIs(t, "str")       ? kFormulaText
+                : xml::NameIs(t, "inlineStr") ? kInline
+                : xml::NameIs(t, "b")         ? kBoolean
+                : xml::NameIs(t, "e")         ? kError
+                : xml::NameIs(t, "d")         ? kDate
+                                              : kOther;
     }
 
     void EndCell() {
@@ -339,7 +341,7 @@ private:
         if (col_ > kMaxCol || row_ > kMaxRow || row_ < 0) return;
         TValue v;
         v.formula = hasFormula_;
-        if (type_ == "inlineStr") {
+        if (type_ == kInline) {
             // The text is the <is> element's; a <v> beside it is not the cell's value.
             if (!hasInline_) return;
             v.kind = TValue::Text;
@@ -348,7 +350,7 @@ private:
             return;
         }
         if (!hasValue_) return; // blank, or a formula without a result
-        if (type_ == "s") {
+        if (type_ == kShared) {
             const std::optional<double> n = ParseNumber(value_);
             if (!n || *n < 0 || *n != static_cast<std::uint32_t>(*n))
                 Refuse(part_ + ": a shared string index " + value_);
@@ -359,16 +361,16 @@ private:
             sheet_.SetCellSSTIndex(static_cast<int>(col_), static_cast<int>(row_), index);
             return;
         }
-        if (type_ == "str") {
+        if (type_ == kFormulaText) {
             v.kind = TValue::Text;
             v.text = DecodeEscapes(value_);
-        } else if (type_ == "b") {
+        } else if (type_ == kBoolean) {
             v.kind = TValue::Boolean;
             if (value_ == "1" || value_ == "true")
                 v.code = 1;
             else if (value_ != "0" && value_ != "false")
                 Refuse(part_ + ": a boolean " + value_);
-        } else if (type_ == "e") {
+        } else if (type_ == kError) {
             v.code = static_cast<std::uint8_t>(ErrorNumberOfText(value_));
             if (v.code != 0) {
                 v.kind = TValue::Error;
@@ -376,12 +378,12 @@ private:
                 v.kind = TValue::Text; // an error this model has no number for
                 v.text = value_;
             }
-        } else if (type_ == "d") {
+        } else if (type_ == kDate) {
             const std::optional<double> d = DateSerial(value_);
             if (!d) Refuse(part_ + ": a date " + value_);
             v.kind = TValue::Number;
             v.number = *d;
-        } else if (type_ == "n") {
+        } else if (type_ == kNumber) {
             if (value_.empty()) return;
             const std::optional<double> n = ParseNumber(value_);
             if (!n) Refuse(part_ + ": a number " + value_);
@@ -420,7 +422,17 @@ private:
     bool hasInline_ = false;
     std::int64_t row_ = -1;
     std::int64_t col_ = -1;
-    std::string type_;
+    // The cell types (attribute t).
+    enum TType : std::uint8_t {
+        kNumber,
+        kShared,
+        kFormulaText,
+        kInline,
+        kBoolean,
+        kError,
+        kDate,
+        kOther
+    } type_ = kNumber;
     std::string value_;
     TRichText inline_;
 };
@@ -433,7 +445,9 @@ std::string FolderOf(std::string_view part) {
 
 void StreamPart(zip::TZipPackage& zip, const std::string& part, xml::THandler& handler,
                 int maxDepth) {
-    xml::TXmlReader reader(handler, part, maxDepth);
+    // Office Open XML parts are told apart by their local names in context: namespaces are not
+    // resolved (strict and transitional files, any prefix).
+    xml::TXmlReader reader(handler, part, maxDepth, false);
     zip.Stream(part, [&](std::string_view piece) { reader.Feed(piece); });
     reader.Feed({}, true);
 }
@@ -447,7 +461,7 @@ void ReadXlsx(TXlsWorkbook& book, zip::TZipPackage& zip, const TPackageLimits& l
     TRelsHandler rels(FolderOf(workbookPart));
     if (zip.Has(relsPart)) xml::ParseXml(rels, relsPart, zip.Read(relsPart, limits.MaxSmallPart));
     TWorkbookHandler workbook;
-    xml::ParseXml(workbook, workbookPart, zip.Read(workbookPart, limits.MaxSmallPart));
+    xml::ParseXml(workbook, workbookPart, zip.Read(workbookPart, limits.MaxSmallPart), false);
     if (workbook.Sheets.empty()) Refuse("xl/workbook.xml lists no sheet");
     if (workbook.Sheets.size() > static_cast<std::size_t>(limits.MaxSheets))
         Refuse("more than " + std::to_string(limits.MaxSheets) + " sheets");

@@ -61,12 +61,13 @@ struct TXmlReader::TState {
     }
 };
 
-TXmlReader::TXmlReader(THandler& handler, std::string part, int maxDepth)
+TXmlReader::TXmlReader(THandler& handler, std::string part, int maxDepth, bool namespaces)
     : state_(std::make_unique<TState>()) {
     state_->Handler = &handler;
     state_->Part = std::move(part);
     state_->MaxDepth = maxDepth;
-    state_->Parser = XML_ParserCreateNS(nullptr, kNsSeparator);
+    state_->Parser =
+        namespaces ? XML_ParserCreateNS(nullptr, kNsSeparator) : XML_ParserCreate(nullptr);
     if (!state_->Parser) throw std::bad_alloc();
     XML_SetUserData(state_->Parser, state_.get());
     XML_SetElementHandler(state_->Parser, TState::OnStart, TState::OnEnd);
@@ -97,8 +98,9 @@ void TXmlReader::Feed(std::string_view piece, bool last) {
     } while (!piece.empty());
 }
 
-void ParseXml(THandler& handler, const std::string& part, std::string_view document) {
-    TXmlReader reader(handler, part);
+void ParseXml(THandler& handler, const std::string& part, std::string_view document,
+              bool namespaces) {
+    TXmlReader reader(handler, part, 128, namespaces);
     reader.Feed(document, true);
 }
 
