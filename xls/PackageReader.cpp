@@ -39,7 +39,7 @@ void ReadPackage(TXlsWorkbook& book, std::span<const std::uint8_t> bytes,
     book.Sheets.Clear(); // the model's blank sheet
     switch (KindOf(zip)) {
     case TPackageKind::Xlsx:
-        package::ReadXlsx(book, zip, limits);
+        package::ReadXlsx(book, zip, bytes, limits);
         break;
     case TPackageKind::Ods:
         package::ReadOds(book, zip, bytes.size(), limits);

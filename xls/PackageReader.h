@@ -45,7 +45,8 @@ void ReadPackage(TXlsWorkbook& book, std::span<const std::uint8_t> bytes,
 
 namespace package {
 
-void ReadXlsx(TXlsWorkbook& book, zip::TZipPackage& zip, const TPackageLimits& limits);
+void ReadXlsx(TXlsWorkbook& book, zip::TZipPackage& zip, std::span<const std::uint8_t> bytes,
+              const TPackageLimits& limits);
 void ReadOds(TXlsWorkbook& book, zip::TZipPackage& zip, std::size_t packageSize,
              const TPackageLimits& limits);
 

@@ -6,7 +6,12 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
+#include <exception>
 #include <map>
+#include <span>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace tw::xls::package {
@@ -236,10 +241,23 @@ bool ParseReference(std::string_view ref, std::int64_t& col, std::int64_t& row) 
     return true;
 }
 
+// What the worksheets leave until the shared strings are read (in a thread of their own):
+// texts that go into the string table, and the largest string index the cells name.
+struct TDeferred {
+    struct TText {
+        TSheet* Sheet;
+        std::int64_t Col, Row;
+        TValue Value;
+    };
+    std::vector<TText> Texts;
+    std::int64_t MaxShared = -1;
+};
+
 class TWorksheetHandler : public xml::THandler {
 public:
-    TWorksheetHandler(TSheet& sheet, const TSST2& sst, std::string part, std::size_t maxText)
-        : sheet_(sheet), sst_(sst), part_(std::move(part)), maxText_(maxText), inline_(maxText) {}
+    TWorksheetHandler(TSheet& sheet, TDeferred& deferred, std::string part, std::size_t maxText)
+        : sheet_(sheet), deferred_(deferred), part_(std::move(part)), maxText_(maxText),
+          inline_(maxText) {}
 
     void Start(std::string_view name, const xml::TAttributes& a) override {
         const std::string_view local = xml::LocalName(name);
@@ -346,7 +364,7 @@ private:
             if (!hasInline_) return;
             v.kind = TValue::Text;
             v.text = inline_.Take();
-            PutValue(sheet_, col_, row_, v);
+            Put(std::move(v));
             return;
         }
         if (!hasValue_) return; // blank, or a formula without a result
@@ -355,9 +373,7 @@ private:
             if (!n || *n < 0 || *n != static_cast<std::uint32_t>(*n))
                 Refuse(part_ + ": a shared string index " + value_);
             const auto index = static_cast<std::uint32_t>(*n);
-            if (index >= sst_.Count())
-                throw EXlsError("SST index out of range (" + std::to_string(index) + ":" +
-                                std::to_string(sst_.Count()) + ")");
+            deferred_.MaxShared = std::max<std::int64_t>(deferred_.MaxShared, index);
             sheet_.SetCellSSTIndex(static_cast<int>(col_), static_cast<int>(row_), index);
             return;
         }
@@ -392,7 +408,15 @@ private:
         } else {
             return; // a type no program writes
         }
-        PutValue(sheet_, col_, row_, v);
+        Put(std::move(v));
+    }
+
+    // Texts of their own go into the string table, which is being read meanwhile.
+    void Put(TValue&& v) {
+        if (v.kind == TValue::Text && !v.formula)
+            deferred_.Texts.push_back({&sheet_, col_, row_, std::move(v)});
+        else
+            PutValue(sheet_, col_, row_, v);
     }
 
     void AddMerged(std::string_view ref) {
@@ -410,7 +434,7 @@ private:
     }
 
     TSheet& sheet_;
-    const TSST2& sst_;
+    TDeferred& deferred_;
     std::string part_;
     std::size_t maxText_;
     bool inSheetData_ = false;
@@ -454,12 +478,14 @@ void StreamPart(zip::TZipPackage& zip, const std::string& part, xml::THandler& h
 
 } // namespace
 
-void ReadXlsx(TXlsWorkbook& book, zip::TZipPackage& zip, const TPackageLimits& limits) {
+void ReadXlsx(TXlsWorkbook& book, zip::TZipPackage& zip, std::span<const std::uint8_t> bytes,
+              const TPackageLimits& limits) {
     const std::string workbookPart = "xl/workbook.xml";
     const std::string relsPart = "xl/_rels/workbook.xml.rels";
 
     TRelsHandler rels(FolderOf(workbookPart));
-    if (zip.Has(relsPart)) xml::ParseXml(rels, relsPart, zip.Read(relsPart, limits.MaxSmallPart));
+    if (zip.Has(relsPart))
+        xml::ParseXml(rels, relsPart, zip.Read(relsPart, limits.MaxSmallPart), false);
     TWorkbookHandler workbook;
     xml::ParseXml(workbook, workbookPart, zip.Read(workbookPart, limits.MaxSmallPart), false);
     if (workbook.Sheets.empty()) Refuse("xl/workbook.xml lists no sheet");
@@ -467,18 +493,35 @@ void ReadXlsx(TXlsWorkbook& book, zip::TZipPackage& zip, const TPackageLimits& l
         Refuse("more than " + std::to_string(limits.MaxSheets) + " sheets");
     book.Date1904 = workbook.Date1904;
 
-    // Shared strings first: the cells name them by index.
+    // The shared strings are read beside the worksheets, in a thread with a package of its
+    // own over the same bytes; the cells only name them by index meanwhile.
     std::string stringsPart;
     for (const auto& [id, r] : rels.Relationships)
         if (r.Type == "sharedStrings") stringsPart = r.Target;
     if (stringsPart.empty() && zip.Has("xl/sharedStrings.xml"))
         stringsPart = "xl/sharedStrings.xml";
     TSST2& sst = book.Sheets.SST();
+    std::exception_ptr stringsFailure;
+    std::jthread strings; // declared last of what it uses: stopped and joined first
     if (!stringsPart.empty() && zip.Has(stringsPart)) {
-        TSharedStringsHandler strings(sst, limits.MaxText);
-        StreamPart(zip, stringsPart, strings, limits.MaxDepth);
+        zip.Reserve(stringsPart);
+        strings = std::jthread([&, stringsPart](std::stop_token stop) {
+            try {
+                zip::TZipPackage own(bytes, limits.Zip);
+                TSharedStringsHandler handler(sst, limits.MaxText);
+                xml::TXmlReader reader(handler, stringsPart, limits.MaxDepth, false);
+                own.Stream(stringsPart, [&](std::string_view piece) {
+                    if (stop.stop_requested()) throw EXlsError("stopped");
+                    reader.Feed(piece);
+                });
+                reader.Feed({}, true);
+            } catch (...) {
+                stringsFailure = std::current_exception();
+            }
+        });
     }
 
+    TDeferred deferred;
     for (const TSheetEntry& entry : workbook.Sheets) {
         TSheet& sheet = book.Sheets.Add();
         sheet.SetName(entry.Name);
@@ -486,9 +529,16 @@ void ReadXlsx(TXlsWorkbook& book, zip::TZipPackage& zip, const TPackageLimits& l
         // Chart and dialog sheets stay in the list without cells, as in a BIFF workbook.
         if (r == rels.Relationships.end() || r->second.Type != "worksheet") continue;
         if (!zip.Has(r->second.Target)) Refuse("no part " + r->second.Target);
-        TWorksheetHandler cells(sheet, sst, r->second.Target, limits.MaxText);
+        TWorksheetHandler cells(sheet, deferred, r->second.Target, limits.MaxText);
         StreamPart(zip, r->second.Target, cells, limits.MaxDepth);
     }
+
+    if (strings.joinable()) strings.join();
+    if (stringsFailure) std::rethrow_exception(stringsFailure);
+    if (deferred.MaxShared >= static_cast<std::int64_t>(sst.Count()))
+        throw EXlsError("SST index out of range (" + std::to_string(deferred.MaxShared) + ":" +
+                        std::to_string(sst.Count()) + ")");
+    for (const TDeferred::TText& t : deferred.Texts) PutValue(*t.Sheet, t.Col, t.Row, t.Value);
     sst.SetTotalCount(sst.Count());
 }
 

@@ -89,7 +89,7 @@ bool TZipPackage::Has(std::string_view name) const {
     return entries_.count(std::string(name)) != 0;
 }
 
-void TZipPackage::Stream(std::string_view name, const std::function<void(std::string_view)>& sink) {
+std::uint64_t TZipPackage::Check(std::string_view name, std::uint64_t& size) {
     const auto found = entries_.find(std::string(name));
     if (found == entries_.end()) Refuse("no part " + std::string(name));
     zip_stat_t st;
@@ -112,23 +112,34 @@ void TZipPackage::Stream(std::string_view name, const std::function<void(std::st
     if (st.size > budget_)
         Refuse(std::string(name) + ": the parts inflate to more than the package can hold");
     budget_ -= st.size;
+    size = st.size;
+    return found->second;
+}
 
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_->Zip, found->second, 0));
+void TZipPackage::Reserve(std::string_view name) {
+    std::uint64_t size = 0;
+    Check(name, size);
+}
+
+void TZipPackage::Stream(std::string_view name, const std::function<void(std::string_view)>& sink) {
+    std::uint64_t size = 0;
+    const std::uint64_t index = Check(name, size);
+    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_->Zip, index, 0));
     if (!file) Refuse(std::string(name) + ": " + zip_strerror(archive_->Zip));
     std::vector<char> chunk(std::size_t{1} << 16);
     std::uint64_t total = 0;
     for (;;) {
         // Never more than declared: a part that goes on beyond its size is refused as soon as
         // it does.
-        const std::uint64_t want = std::min<std::uint64_t>(chunk.size(), st.size - total + 1);
+        const std::uint64_t want = std::min<std::uint64_t>(chunk.size(), size - total + 1);
         const zip_int64_t n = zip_fread(file.get(), chunk.data(), want);
         if (n < 0) Refuse(std::string(name) + ": " + zip_file_strerror(file.get()));
         if (n == 0) break;
         total += static_cast<std::uint64_t>(n);
-        if (total > st.size) Refuse(std::string(name) + " is longer than its declared size");
+        if (total > size) Refuse(std::string(name) + " is longer than its declared size");
         sink(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
     }
-    if (total != st.size) Refuse(std::string(name) + " is shorter than its declared size");
+    if (total != size) Refuse(std::string(name) + " is shorter than its declared size");
 }
 
 std::string TZipPackage::Read(std::string_view name, std::size_t maxSize) {

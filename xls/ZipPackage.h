@@ -47,8 +47,13 @@ public:
     void Stream(std::string_view name, const std::function<void(std::string_view)>& sink);
     // The whole entry, for the small parts; refused above maxSize bytes.
     std::string Read(std::string_view name, std::size_t maxSize);
+    // Checks an entry as Stream does and takes its size from the budget, for an entry that
+    // another package over the same bytes inflates (libzip reads one entry at a time).
+    void Reserve(std::string_view name);
 
 private:
+    // The entry's index after the checks of its declared sizes; `size` its declared size.
+    std::uint64_t Check(std::string_view name, std::uint64_t& size);
     struct TArchive;
     std::unique_ptr<TArchive> archive_;
     std::unordered_map<std::string, std::uint64_t> entries_;
