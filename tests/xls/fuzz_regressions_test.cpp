@@ -31,3 +31,7 @@ TEST(FuzzRegressions, Container) {
 TEST(FuzzRegressions, Workbook) {
     Replay("workbook", tw::fuzz::FuzzWorkbook);
 }
+
+TEST(FuzzRegressions, Package) {
+    Replay("package", tw::fuzz::FuzzPackage);
+}
