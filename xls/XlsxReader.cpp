@@ -370,7 +370,7 @@ private:
         if (!hasValue_) return; // blank, or a formula without a result
         if (type_ == kShared) {
             const std::optional<double> n = ParseNumber(value_);
-            if (!n || *n < 0 || *n != static_cast<std::uint32_t>(*n))
+            if (!n || *n < 0 || *n > 4294967295.0 || *n != static_cast<std::uint32_t>(*n))
                 Refuse(part_ + ": a shared string index " + value_);
             const auto index = static_cast<std::uint32_t>(*n);
             deferred_.MaxShared = std::max<std::int64_t>(deferred_.MaxShared, index);

@@ -371,6 +371,8 @@ TEST(PackageReader, HostilePackagesAreRefused) {
         {"billions of spaces", Ods(spaces), "text longer than the limit"},
         {"not a workbook", MakeZip({{"word/document.xml", "<w/>"}}), "neither"},
         {"number", Xlsx("<row><c><v>1x</v></c></row>"), "a number 1x"},
+        {"string index beyond any table", Xlsx("<row><c t=\"s\"><v>1E+20</v></c></row>"),
+         "a shared string index 1E+20"},
         {"reference", Xlsx("<row><c r=\"A0\"><v>1</v></c></row>"), "a cell named A0"},
     };
     for (const TCase& c : cases) {
