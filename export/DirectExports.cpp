@@ -3,6 +3,7 @@
 #include "base/u_SysLib.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
+#include "job/FailureCause.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -429,19 +430,21 @@ std::optional<std::string> ReviewTradeFile(TJobContext& job) {
         (folder / ReviewTradeFileName(job.global.sConstCd, job.global.sCoRegNo)).string();
     // The empty workbook first, as the test that the file can be written; it goes through a
     // temporary file, so a failure leaves the old file as it was.
-    bool written = WriteObstacle(path) != kInUse;
-    if (written) {
+    std::string cause;
+    if (const int obstacle = WriteObstacle(path); obstacle == kInUse) {
+        cause = ObstacleCause(obstacle);
+    } else {
         try {
             job.xls_InciBid.Filename = path;
             job.xls_InciBid.Write();
-        } catch (const std::exception&) {
-            written = false;
+        } catch (const std::exception& e) {
+            cause = CauseOf(e);
+            if (cause.empty()) cause = "파일을 저장할 수 없습니다.";
+            job.ui.Note(e.what());
         }
     }
-    if (!written) {
-        job.ui.Message("쓰기방지오류",
-                       "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
-                       "해당파일을 닫고 다시 시도하십시오.",
+    if (!cause.empty()) {
+        job.ui.Message(kWriteProtectedCaption, std::string(kWriteProtected) + "\r\r" + cause,
                        ui::Icon::Warning, ui::Buttons::Ok);
         return std::nullopt;
     }

@@ -156,7 +156,7 @@ void RunReasonPaperExportJob(TJobContext& job, int) {
         book.Write();
     } catch (const std::exception& e) {
         progress->Close();
-        job.ui.Message(kAppTitle, std::string("저장도중 오류가 발생하였습니다.") + FailureDetail(e),
+        job.ui.Message(kAppTitle, std::string(kDirectSaveFailed) + "\r" + FailureDetail(e),
                        ui::Icon::Error, ui::Buttons::Ok);
         return;
     }

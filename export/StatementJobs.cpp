@@ -595,11 +595,14 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
         break;
     }
     choice.defaultName = ProposedFileName(prefix, g.sBidName + "_" + subject, v.extension);
+    const std::string title = v.title ? v.title : word + "내역";
+    const std::string failureTitle =
+        v.failureTitle && v.source != TRowSource::None ? v.failureTitle : title;
+    choice.failureText = StatementFailureText(failureTitle, kSaveFailed);
     const std::optional<std::string> fileName = ChooseExportFile(ui, form.*(v.dialog), choice);
     if (!fileName) return;
     form.xls_InciBid.Filename = *fileName;
 
-    const std::string title = v.title ? v.title : word + "내역";
     TColumns columns;
     const bool hasLayout = v.layout(g, columns);
     if (v.source == TRowSource::None) return WriteBlankForm(form, *fileName, columns, title);
@@ -638,7 +641,7 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
     for (const TStatementColumn& c : columns) ctx.shown[static_cast<std::size_t>(c.field)] = true;
 
     TStatementExport job;
-    job.failureTitle = v.failureTitle ? v.failureTitle : title;
+    job.failureTitle = failureTitle;
     job.caption = title + " 데이타 엑셀 내보내기" + (v.captionStop ? "." : "");
     job.message = title + " 데이타를 정리중입니다.";
     job.gridMessage = v.gridMessage;

@@ -242,6 +242,10 @@ struct TCodedColumn {
 };
 
 struct TRecordImport {
+    // The export's headers over the columns read, and the sheet's title that names the rows
+    // in the question asked before a sheet without rows deletes them all.
+    std::vector<TImportColumn> headers;
+    const char* title;
     const char* clear;      // removes the rows the sheet replaces
     bool clearOnlyWhenRows; // the statement is issued only when the table holds rows
     bool workTypes;         // group and work type are looked up besides the industry
@@ -258,7 +262,28 @@ constexpr const char* kGroupMessage = " 번째 줄의 정확한 공종그룹을 
 constexpr const char* kWorkTypeMessage = " 번째 줄의 정확한 공종을 입력해 주시기 바랍니다.";
 constexpr const char* kNationalityMessage = " 번째 줄의 정확한 국적을 입력해 주시기 바랍니다.";
 
-const TRecordImport kConstructionRecords = {.clear = "DELETE FROM BID_CONSTRUCTION",
+// The headers of the performance-record exports (jobs 100, 102, 104 and 106).
+const TImportColumn kIndustryHeader{0, "업        종"};
+const TImportColumn kGroupHeader{1, "공 종  그 룹"};
+const TImportColumn kWorkTypeHeader{2, "공        종"};
+const TImportColumn kConstNameHeader{3, "공   사   명"};
+const TImportColumn kNationalityHeader{4, "국내  / 해외"};
+constexpr const char* kCostHeader = "총 공사 금액";
+constexpr const char* kRateHeader = "지 분 율 (%)";
+constexpr const char* kDateHeader = "준공일자(YYYY/MM/DD)";
+
+const TRecordImport kConstructionRecords = {.headers = {kIndustryHeader,
+                                                        kGroupHeader,
+                                                        kWorkTypeHeader,
+                                                        kConstNameHeader,
+                                                        kNationalityHeader,
+                                                        {5, kCostHeader},
+                                                        {6, kRateHeader},
+                                                        {7, kDateHeader},
+                                                        {8, "시공평가결과"},
+                                                        {9, "실적규모(m)"}},
+                                            .title = "수행능력 시공실적",
+                                            .clear = "DELETE FROM BID_CONSTRUCTION",
                                             .clearOnlyWhenRows = true,
                                             .workTypes = true,
                                             .nationalityCol = 4,
@@ -289,6 +314,15 @@ const TRecordImport kConstructionRecords = {.clear = "DELETE FROM BID_CONSTRUCTI
         LIMIT 1)"};
 
 const TRecordImport kConstructionStaff = {
+    .headers = {{0, "업    종"},
+                {1, "공종그룹"},
+                {2, "공    종"},
+                {3, "공 사 명"},
+                {4, "성    명"},
+                {5, "등급계수"},
+                {6, "경력계수"},
+                {7, "관리능력계수"}},
+    .title = "수행능력 시공인력",
     .clear = "DELETE FROM BID_PERSON",
     .clearOnlyWhenRows = false,
     .workTypes = true,
@@ -324,7 +358,18 @@ const TRecordImport kConstructionStaff = {
         WHERE A.BC_CODEGUBUN = 'BPGUBUN' AND A.BC_NAME1 = :BP_CODE1
         LIMIT 1)"};
 
-const TRecordImport kWorkTypeSales = {.clear = "DELETE FROM BID_SALES WHERE BC_TITLE = 1",
+// The sales imports read the amount and the share where their exports write them, under the
+// headers "총 공사 금액" and "지 분 율 (%)", the construction records' order.
+const TRecordImport kWorkTypeSales = {.headers = {kIndustryHeader,
+                                                  kGroupHeader,
+                                                  kWorkTypeHeader,
+                                                  kConstNameHeader,
+                                                  kNationalityHeader,
+                                                  {5, kCostHeader},
+                                                  {6, kRateHeader},
+                                                  {7, kDateHeader}},
+                                      .title = "매출액비중 동일공종그룹",
+                                      .clear = "DELETE FROM BID_SALES WHERE BC_TITLE = 1",
                                       .clearOnlyWhenRows = false,
                                       .workTypes = true,
                                       .nationalityCol = 4,
@@ -334,8 +379,8 @@ const TRecordImport kWorkTypeSales = {.clear = "DELETE FROM BID_SALES WHERE BC_T
                                                  {":BC_NAME3", 2, TValueKind::Text},
                                                  {":BC_CONSTNAME", 3, TValueKind::Text},
                                                  {":BC_GUBUN", 4, TValueKind::Text},
-                                                 {":BC_RATE", 5, TValueKind::Whole},
-                                                 {":BC_TCOST", 6, TValueKind::Whole},
+                                                 {":BC_TCOST", 5, TValueKind::Whole},
+                                                 {":BC_RATE", 6, TValueKind::Whole},
                                                  {":BC_DTAE", 7, TValueKind::Text}},
                                       .insert = R"(
         INSERT INTO BID_SALES (BC_TITLE, BC_SEQ, BC_CODE1, BC_CODE2, BC_CODE3, BC_CONSTNAME,
@@ -353,6 +398,13 @@ const TRecordImport kWorkTypeSales = {.clear = "DELETE FROM BID_SALES WHERE BC_T
         LIMIT 1)"};
 
 const TRecordImport kIndustrySales = {
+    .headers = {kIndustryHeader,
+                {1, "공   사   명"},
+                {2, "국내  / 해외"},
+                {3, kCostHeader},
+                {4, kRateHeader},
+                {5, kDateHeader}},
+    .title = "매출액비중 해당업종",
     .clear = "DELETE FROM BID_SALES WHERE BC_TITLE = 2",
     .clearOnlyWhenRows = false,
     .workTypes = false,
@@ -361,8 +413,8 @@ const TRecordImport kIndustrySales = {
     .params = {{":BC_NAME1", 0, TValueKind::Text},
                {":BC_CONSTNAME", 1, TValueKind::Text},
                {":BC_GUBUN", 2, TValueKind::Text},
-               {":BC_RATE", 3, TValueKind::Whole},
-               {":BC_TCOST", 4, TValueKind::Whole},
+               {":BC_TCOST", 3, TValueKind::Whole},
+               {":BC_RATE", 4, TValueKind::Whole},
                {":BC_DTAE", 5, TValueKind::Text}},
     // Sales of an industry name no group or work type: their codes are 0.
     .insert = R"(
@@ -540,6 +592,8 @@ const TDirectImportDef kDirectImports[] = {
 bool SetUpRecords(TJobContext& f, const TDirectImportDef& def, TDirectRun& run) {
     const TRecordImport& r = *def.records;
     bid::Tdm_main& dm = f.dm;
+    run.import.headers = r.headers;
+    run.import.emptyQuestion = std::string(r.title) + " 자료를 모두 삭제합니다. 계속하시겠습니까?";
     TDirectTarget target;
     target.db = &f.Db();
     target.prepare = [&r, &dm](db::TSqlDatabase& d) {

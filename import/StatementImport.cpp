@@ -457,10 +457,20 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
     job.texts = StatementImportTexts(v.word);
     job.colCount = kStatementGridCols;
     job.gridMessage = kGridMessage;
-    const TRowRules rules = v.rules(settings, &g);
+    TRowRules rules = v.rules(settings, &g);
+    const bool judgeWayDesign = rules.design;
     job.headers = StatementSheetLayout(rules.design).Columns();
     // Sheets that are only compared need only the item's columns: either layout passes.
     if (!rules.readsValues) job.headers.resize(5);
+    // A bid of kind "0" or "A0" has its statement exported in the simple layout whatever the
+    // judge way, while the older export and the sub-contract items' one follow the judge way:
+    // the sheet's header above the quantity change tells which one it is.
+    if (rules.readsValues && judgeWayDesign && v.rules == ItemisedRules &&
+        OneOf(g.sBidKind, {"0", "A0"}))
+        job.chooseLayout = [&rules](const xls::TSheet& sheet) {
+            rules.design = TrimWide(sheet.GetCellWideText(7, 0)) == u"증감수량";
+            return StatementSheetLayout(rules.design).Columns();
+        };
     job.query = [&] {
         db.AddTextParam(":BP_CD", form.sParam2);
         return db.OpenResult(StatementSql(v, g.iOrgNo));
@@ -478,7 +488,9 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
         const TStatementWrites writes =
             StatementWrites(v, settings, !Trimmed(grid.Cell(gcACode, row)).empty());
         if (writes.prices) WriteStatementPrices(db, grid, row);
-        if (writes.quantity) WriteStatementQuantity(db, grid, row, g.iOrgNo);
+        // A sheet without the quantity change its judge way asks for has none to give.
+        if (writes.quantity && rules.design == judgeWayDesign)
+            WriteStatementQuantity(db, grid, row, g.iOrgNo);
     };
     RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
 }

@@ -190,6 +190,11 @@ std::string NumberRange(TVariantRow& r) {
         if (!FitsNumberColumn(r.prices[c], r.v.Org13() && c == 0 ? 2 : d))
             return OutOfRangeMessage(r.row, kPriceLabels[c],
                                      r.Text(r.v.sheet.firstPrice + static_cast<int>(c)));
+    // The labour ratio is a share of the total: beyond 0 to 100 per cent it would store a
+    // labour price below nothing or above the total (a material price left in its column).
+    if (r.v.Org13() && (r.prices[0] < 0 || r.prices[0] > 100))
+        return r.n() + "번째 줄의 노무비비율(%)(" + r.Text(scRatio) +
+               ")은 0에서 100 사이의 값이어야 합니다.";
     if (!FitsNumberColumn(r.total, d)) return OutOfRangeMessage(r.row, "합계단가", r.Text(scTotal));
     if (!FitsNumberColumn(r.qty, 4)) return OutOfRangeMessage(r.row, "증감수량", r.Text(scChange));
     const double qty = std::fabs(TextToAmount(r.Grid(gcOriQty))) + std::fabs(r.qty);

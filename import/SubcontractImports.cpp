@@ -107,6 +107,12 @@ constexpr const char* kPartFrom =
     "a.BD_DetailCd = b.BD_DetailCd WHERE b.BP_Cd = :BP_CD AND b.BD_Kind <> '6' "
     "ORDER BY b.BD_DetailCd";
 
+// The subcontracted items of the part, as job 97 lists them.
+constexpr const char* kSubcontractedFrom =
+    " FROM Bid_Detail b JOIN BID_SUBCONTRACT a ON a.BP_Cd = b.BP_Cd AND "
+    "a.BD_DetailCd = b.BD_DetailCd WHERE b.BP_Cd = :BP_CD AND b.BD_Kind <> '6' "
+    "ORDER BY b.BD_DetailCd";
+
 // ---- Job 98: one subcontract unit price per item ------------------------------------------------
 
 enum : int {
@@ -117,28 +123,58 @@ enum : int {
     c98DetailCd = 10,
     c98HasSub = 11,
     s98Name = 1,
-    s98Price = 7,
 };
+
+// The sheets that carry one subcontract price per item: job 119's lists every row of the part,
+// job 97's only the subcontracted items, with organisation 2's columns or the others'. Each
+// export proposes a "하도급내역_" name, so the import takes any of them, told apart by the
+// header above the first column.
+struct T98Layout {
+    std::vector<TImportColumn> headers; // the first column's, the name's and the price's
+    int priceCol;
+    bool subcontractedOnly;
+};
+const T98Layout k98Layouts[] = {
+    {{{0, "코드번호"}, {s98Name, "세부공종명"}, {7, "하도급단가"}}, 7, false},
+    {{{0, "세부공종번호"}, {s98Name, "세부공종명"}, {7, "하도급 단가(C)"}}, 7, true},
+    {{{0, "세부공종코드"}, {s98Name, "세부공종명"}, {6, "하도급단가"}}, 6, true},
+};
+
+const T98Layout& Layout98(const xls::TSheet& sheet) {
+    const std::u16string first = TrimWide(sheet.GetCellWideText(0, 0));
+    for (const T98Layout& layout : k98Layouts)
+        if (first == codepage::Utf8ToUtf16(layout.headers[0].header)) return layout;
+    // A sheet of none of them is judged against job 119's headers, and refused by them.
+    return k98Layouts[0];
+}
 
 void Build98(TSubJob& j) {
     const int org = j.g.iOrgNo;
     const bool reads = OneOf(org, {2, 3, 7});
-    if (reads) j.job.headers = {{s98Name, "세부공종명"}, {s98Price, "하도급단가"}};
-    j.job.query = [&j] {
+    // Chosen once the sheet is read; the other organisations write back what is stored.
+    auto layout = std::make_shared<const T98Layout*>(&k98Layouts[0]);
+    if (reads)
+        j.job.chooseLayout = [layout](const xls::TSheet& sheet) {
+            *layout = &Layout98(sheet);
+            return (*layout)->headers;
+        };
+    j.job.query = [&j, layout] {
         return PartRows(j, std::string("SELECT b.BD_EstimateGJ, b.BD_Name, b.BD_Size, b.BD_Unit, "
                                        "b.BD_Qty, b.BD_TPrice, a.BD_SUBTPRICE, b.BD_TCost, "
                                        "a.BD_SUBTCOST, b.BP_Cd, b.BD_DetailCd, "
                                        "CAST(a.BP_Cd IS NOT NULL AS TEXT)") +
-                               kPartFrom);
+                               ((*layout)->subcontractedOnly ? kSubcontractedFrom : kPartFrom));
     };
     const int digits = org == 2 ? 1 : 0;
-    j.job.checkRow = [reads, digits](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+    j.job.checkRow = [reads, digits, layout](const xls::TSheet& sheet, TColumnGrid& grid,
+                                             int row) {
         if (!reads) return std::string();
         const TRow r{sheet, grid, row};
         const bool sub = r.Grid(c98HasSub) == "1";
-        const double price = r.Cut(s98Price, digits);
+        const int priceCol = (*layout)->priceCol;
+        const double price = r.Cut(priceCol, digits);
         if (sub) {
-            if (auto f = r.NumberCell(s98Price, "하도급단가", price, digits); !f.empty()) return f;
+            if (auto f = r.NumberCell(priceCol, "하도급단가", price, digits); !f.empty()) return f;
             if (!FitsAmount(r.Number(c98Qty), price))
                 return AmountOutOfRangeMessage(row, "하도급단가", price, r.Number(c98Qty));
             if (price < 0)

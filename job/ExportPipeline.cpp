@@ -2,13 +2,15 @@
 
 #include "base/u_SysLib.h"
 #include "db/u_SqlDb.h"
+#include "job/FailureCause.h"
 #include "platform/ErrorCause.h"
+#include "platform/TempFiles.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
 
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -67,44 +69,30 @@ fs::path LockFileOf(const fs::path& target) {
     return target.parent_path() / (".~lock." + target.filename().string() + "#");
 }
 
-namespace {
-
-// What keeps a new file from being made in the folder (the export writes beside the target and
-// renames): 0 when nothing does, else the errno.
-int FolderObstacle(const fs::path& folder) {
-    std::random_device seed;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const fs::path probe = folder / (".tabwell-probe-" + std::to_string(seed()));
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.c_str());
-            return 0;
-        }
-        if (errno != EEXIST) return errno;
-    }
-    return EEXIST;
-}
-
-} // namespace
-
 int WriteObstacle(const fs::path& target) {
     std::error_code ec;
     if (fs::exists(fs::symlink_status(LockFileOf(target), ec))) return kInUse;
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    if (fs::exists(fs::symlink_status(target, ec))) {
-        // Opening for writing without truncation tests the permission and leaves the file as
-        // it is; a running program or a folder of that name counts as a file in use.
-        const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) return errno == ETXTBSY || errno == EISDIR ? kInUse : errno;
-        ::close(fd);
-        return FolderObstacle(folder);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        // A link is replaced by the new file, not written through: only the folder counts.
+        if (!S_ISLNK(st.st_mode)) {
+            // Opening for writing without truncation tests the permission and leaves the file
+            // as it is; a running program counts as a file in use.
+            const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+            if (fd < 0) return errno == ETXTBSY ? kInUse : errno;
+            ::close(fd);
+        }
+        return platform::FolderObstacle(folder);
     }
-    // A new file: make it and take it away again, which tests the name, the folder and the disk.
-    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
-    if (fd < 0) return errno;
-    ::close(fd);
-    ::unlink(target.c_str());
+    if (errno != ENOENT) return errno;
+    // A new file: the folder must take one, and the name fit its file system. The name itself
+    // is not made: a stop now would leave an empty file under it.
+    if (const int obstacle = platform::FolderObstacle(folder)) return obstacle;
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longest > 0 && target.filename().string().size() > static_cast<std::size_t>(longest))
+        return ENAMETOOLONG;
     return 0;
 }
 
@@ -112,14 +100,24 @@ bool CanReplace(const fs::path& target) {
     return WriteObstacle(target) == 0;
 }
 
+std::string ObstacleCause(int obstacle) {
+    if (obstacle == kInUse) return "다른 프로그램이 파일을 사용하고 있습니다.";
+    const std::string cause = platform::ErrnoCause(obstacle);
+    if (!cause.empty()) return cause;
+    return "파일을 쓸 수 없습니다. (" +
+           std::error_code(obstacle, std::generic_category()).message() + ")";
+}
+
 std::string CannotWriteText(const std::string& path, int error) {
-    std::string cause = platform::ErrnoCause(error);
-    if (cause.empty()) cause = std::error_code(error, std::generic_category()).message();
-    return "파일을 만들 수 없습니다.\r" + path + "\r" + cause;
+    return "파일을 만들 수 없습니다.\r" + path + "\r" + ObstacleCause(error);
+}
+
+std::string WriteProtectedText(int obstacle) {
+    return std::string(kWriteProtected) + "\r\r" + ObstacleCause(obstacle);
 }
 
 std::string FailureDetail(const std::exception& e) {
-    const std::string cause = platform::ExceptionCause(e);
+    const std::string cause = CauseOf(e);
     return (cause.empty() ? std::string() : cause + "\r") + e.what();
 }
 
@@ -138,8 +136,10 @@ std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
             return std::nullopt;
         }
 
+        // A link there counts as a file, one that leads nowhere too: the new file replaces it.
         std::error_code ec;
-        if (choice.checkExisting && fs::exists(fs::path(*chosen), ec)) {
+        const bool exists = fs::exists(fs::symlink_status(fs::path(*chosen), ec));
+        if (choice.checkExisting && exists) {
             const ui::Answer answer = ui.Message(
                 "Excel 파일 덮어쓰기", "같은 이름의 파일이 존재합니다.\r\r덮어쓰시겠습니까?",
                 ui::Icon::Question, ui::Buttons::YesNo);
@@ -148,15 +148,16 @@ std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
         // The old file stays until the new one is complete; here we only make sure that the new
         // one can then be written, before any work is done.
         const int obstacle = WriteObstacle(*chosen);
-        if (obstacle == kInUse) {
-            ui.Message("쓰기방지오류",
-                       "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
-                       "해당파일을 닫고 다시 시도하십시오.",
-                       ui::Icon::Warning, ui::Buttons::Ok);
+        if (obstacle != 0 && (exists || obstacle == kInUse)) {
+            ui.Message(kWriteProtectedCaption, WriteProtectedText(obstacle), ui::Icon::Warning,
+                       ui::Buttons::Ok);
             return std::nullopt;
         }
         if (obstacle != 0) {
-            ui.Message(kAppTitle, CannotWriteText(*chosen, obstacle), ui::Icon::Error,
+            // What the save would have said, without first doing the work.
+            const std::string failure =
+                choice.failureText.empty() ? kDirectSaveFailed : choice.failureText;
+            ui.Message(kAppTitle, failure + "\r" + ObstacleCause(obstacle), ui::Icon::Error,
                        ui::Buttons::Ok);
             return std::nullopt;
         }
@@ -355,6 +356,13 @@ void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, TXlsWorkbook& book,
         ui.Message(kAppTitle, kNoDataToExport, ui::Icon::None, ui::Buttons::Ok);
         return;
     }
+    // More rows than a sheet holds: said before anything is written, the old file stays.
+    if (static_cast<long long>(job.firstRow) + rows->RowTotal() - 1 > kMaxRow) {
+        progress->Close();
+        ui.Message(kAppTitle, std::string(kDirectSaveFailed) + "\r" + RowLimitCause(),
+                   ui::Icon::Error, ui::Buttons::Ok);
+        return;
+    }
     progress->SetMax(rows->RowTotal());
     progress->SetMessage(job.word + " 데이타를 엑셀파일(Excel file)로 내보내고 있습니다.");
     job.addFormats(book);
@@ -382,7 +390,9 @@ void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, TXlsWorkbook& book,
     try {
         book.Write();
     } catch (const std::exception& e) {
-        ui.Message(kAppTitle, std::string("저장도중 오류가 발생하였습니다.") + FailureDetail(e),
+        // Closed first, so that the always-on-top window does not cover the message.
+        progress->Close();
+        ui.Message(kAppTitle, std::string(kDirectSaveFailed) + "\r" + FailureDetail(e),
                    ui::Icon::Error, ui::Buttons::Ok);
         return;
     }

@@ -34,6 +34,12 @@ using bid::kNoDataToExport;
 inline constexpr const char* kConverting = "Excel포맷으로 변환하는 중.";
 inline constexpr const char* kSaveFailed = " Excel 저장중 문제가 발생하였습니다.(E-SL02)";
 inline constexpr const char* kBidGridMessage = "입찰내역을 나타내는 그리드에 문제가 있습니다.";
+// A direct export whose file cannot be saved.
+inline constexpr const char* kDirectSaveFailed = "저장도중 오류가 발생하였습니다.";
+// An existing file that cannot be replaced.
+inline constexpr const char* kWriteProtectedCaption = "쓰기방지오류";
+inline constexpr const char* kWriteProtected =
+    "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, 해당파일을 닫고 다시 시도하십시오.";
 
 // "계약" for a contract (bid kind beginning with "A"), otherwise "입찰".
 std::string BidKindWord(std::string_view bidKind);
@@ -48,15 +54,20 @@ std::string PrefixErrorText(const std::string& prefix);
 // The lock file LibreOffice keeps beside a document it has open: ".~lock.NAME#".
 std::filesystem::path LockFileOf(const std::filesystem::path& target);
 // What keeps the export from writing the target: 0 when nothing does, kInUse when the file is
-// open in LibreOffice (its lock file) or running, else the errno. An existing target must open
-// for writing and its folder take a new file for the rename; a new one must be creatable (it is
-// made and removed again). Nothing else is changed on disk.
+// open in LibreOffice (its lock file) or running, else the errno. An existing file must open for
+// writing (a link there is replaced, not written through) and its folder take a new file for the
+// rename; for a new one the folder must take a file and the name fit. Nothing is made on disk
+// under any name, the chosen one least of all.
 inline constexpr int kInUse = -1;
 int WriteObstacle(const std::filesystem::path& target);
 bool CanReplace(const std::filesystem::path& target);
 
+// The sentence that names an obstacle.
+std::string ObstacleCause(int obstacle);
 // The message for a target that cannot be written: the path and the cause.
 std::string CannotWriteText(const std::string& path, int error);
+// The "쓰기방지오류" text with the cause after it.
+std::string WriteProtectedText(int obstacle);
 
 // What follows a documented failure text: a sentence naming the cause where the error tells it,
 // then the error's own message.
@@ -79,10 +90,15 @@ struct TFileChoice {
     std::string prefix;          // required beginning of the name; empty: none
     bool restartOnPrefix = true; // statement exports ask again; direct exports end
     bool checkExisting = true;   // false: overwrite without asking
+    // What the job says when its file cannot be saved (empty: the direct export's text); a new
+    // file that cannot be made is refused with it before the export runs.
+    std::string failureText = {};
 };
 
 // Sets up the dialog (filter, extension, name), shows it and applies the name and overwrite
-// rules with their messages. The chosen path, or nullopt when the job is to end.
+// rules with their messages: an existing file that cannot be replaced gets the "쓰기방지오류"
+// warning, a new one that cannot be made the job's failure text, each with its cause. The chosen
+// path, or nullopt when the job is to end.
 std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
                                             const TFileChoice& choice);
 

@@ -2,6 +2,7 @@
 
 #include "base/u_SysLib.h"
 #include "db/u_SqlDb.h"
+#include "job/FailureCause.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
 
@@ -155,11 +156,12 @@ std::string ColumnLetters(int col) {
     return letters;
 }
 
-std::string CheckHeaders(const xls::TSheet& sheet, const std::vector<TImportColumn>& columns) {
+std::string CheckHeaders(const xls::TSheet& sheet, const std::vector<TImportColumn>& columns,
+                         int headingRow) {
     for (const TImportColumn& c : columns) {
-        const std::u16string found = TrimWide(sheet.GetCellWideText(c.col, 0));
+        const std::u16string found = TrimWide(sheet.GetCellWideText(c.col, headingRow));
         if (found == codepage::Utf8ToUtf16(c.header)) continue;
-        return RowNumberText(0) + " 번째 줄 " + ColumnLetters(c.col) + "열의 제목(" +
+        return RowNumberText(headingRow) + " 번째 줄 " + ColumnLetters(c.col) + "열의 제목(" +
                codepage::Utf16ToUtf8(found) + ")이 불러올 양식의 제목(" + std::string(c.header) +
                ")과 다릅니다.\r현재 입찰 정보로 내보낸 파일인지 확인하여 주십시오.";
     }
@@ -176,8 +178,9 @@ bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& f
     book.Filename = *path;
     try {
         book.Read();
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         ui.Message(kLoadFailedCaption, kLoadFailed, ui::Icon::Warning, ui::Buttons::Ok);
+        ui.Note(e.what());
         return false;
     }
     return true;
@@ -245,12 +248,18 @@ std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
 }
 
 void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& book,
-                        const TValidatedImport& job, int& jobResult) {
-    if (!job.filter.empty()) job.dialog->filter = job.filter;
-    if (!OpenImportWorkbook(ui, *job.dialog, job.filePrefix, book)) {
+                        const TValidatedImport& given, int& jobResult) {
+    if (!given.filter.empty()) given.dialog->filter = given.filter;
+    if (!OpenImportWorkbook(ui, *given.dialog, given.filePrefix, book)) {
         jobResult = 1;
         return;
     }
+    TValidatedImport chosen;
+    if (given.chooseLayout) {
+        chosen = given;
+        chosen.headers = given.chooseLayout(book.Sheets[0]);
+    }
+    const TValidatedImport& job = given.chooseLayout ? chosen : given;
 
     std::unique_ptr<db::TSqlTable> rs = job.query();
     const int rows = rs->RowTotal();
@@ -295,6 +304,23 @@ void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& boo
 
 // ---- Direct imports ---------------------------------------------------------------------------
 
+namespace {
+
+void ShowDirectFailure(ui::Ui& ui, const TDirectImport& job, const std::string& text) {
+    if (job.plainFailure)
+        ui.Message("Tabwell", text, ui::Icon::None, ui::Buttons::Ok);
+    else
+        ui.Message(kWarningCaption, text, ui::Icon::Warning, ui::Buttons::Ok);
+}
+
+// The workbook's form is one cause among others: a read-only database or a full disk is named
+// after the documented text.
+std::string DirectFailedText(const std::string& cause) {
+    return cause.empty() ? std::string(kDirectFailed) : std::string(kDirectFailed) + "\r" + cause;
+}
+
+} // namespace
+
 int DirectRowsOf(const xls::TSheet& sheet, TDirectRows rows, int& first) {
     const xls::TUsedRange& used = sheet.UsedRange();
     // Rows below a used range that the file understates are read all the same: a row left out
@@ -326,11 +352,38 @@ void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& j
         book.Filename = *path;
     }
 
+    // The sheet's layout first: nothing is deleted for a sheet of another form, nor for an
+    // empty one unless the user says so.
+    std::string wrongLayout;
+    bool noRows = false;
+    try {
+        if (!job.resultOnFailure) book.Read();
+        const xls::TSheet& sheet = book.Sheets[0];
+        int first = 0;
+        noRows = DirectRowsOf(sheet, job.rows, first) < first;
+        if (!job.headers.empty()) wrongLayout = CheckHeaders(sheet, job.headers, first - 1);
+    } catch (const std::exception& e) {
+        ui.Note(e.what());
+        ShowDirectFailure(ui, job, DirectFailedText(CauseOf(e)));
+        if (job.resultOnFailure) jobResult = 1;
+        return;
+    }
+    if (!wrongLayout.empty()) {
+        ui.Message(kReadFailedCaption, kReadFailed + wrongLayout, ui::Icon::Warning,
+                   ui::Buttons::Ok);
+        if (job.resultOnFailure) jobResult = 1;
+        return;
+    }
+    if (noRows && !job.emptyQuestion.empty() &&
+        ui.Message(kWarningCaption, job.emptyQuestion, ui::Icon::Question, ui::Buttons::YesNo) !=
+            ui::Answer::Yes)
+        return;
+
     std::unique_ptr<ui::ProgressWindow> progress;
     std::string refused;
     bool failed = false;
+    std::string cause, detail;
     try {
-        if (!job.resultOnFailure) book.Read();
         const xls::TSheet& sheet = book.Sheets[0];
         int first = 0;
         const int last = DirectRowsOf(sheet, job.rows, first);
@@ -359,17 +412,16 @@ void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& j
             else
                 transaction->Rollback();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         failed = true;
+        cause = CauseOf(e);
+        detail = e.what();
     }
     // Closed first, so that the always-on-top window does not cover the message.
     if (progress) progress->Close();
     if (!failed && refused.empty()) return;
-    const std::string text = failed ? std::string(kDirectFailed) : refused;
-    if (job.plainFailure)
-        ui.Message("Tabwell", text, ui::Icon::None, ui::Buttons::Ok);
-    else
-        ui.Message(kWarningCaption, text, ui::Icon::Warning, ui::Buttons::Ok);
+    if (failed) ui.Note(detail);
+    ShowDirectFailure(ui, job, failed ? DirectFailedText(cause) : refused);
     if (job.resultOnFailure) jobResult = 1;
 }
 

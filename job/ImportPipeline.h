@@ -99,10 +99,11 @@ struct TImportColumn {
 
 // The column's letters as a spreadsheet shows them: "A" for 0, "H" for 7, "AA" for 26.
 std::string ColumnLetters(int col);
-// Row 0 against the headers of the columns read: the first whose text, blanks at the ends
-// aside, differs gives "1 번째 줄 <letters>열의 제목(<found>)이 불러올 양식의 제목(<expected>)과
-// 다릅니다." and a line of advice; empty when all match.
-std::string CheckHeaders(const xls::TSheet& sheet, const std::vector<TImportColumn>& columns);
+// The heading row (row 0 unless given) against the headers of the columns read: the first
+// whose text, blanks at the ends aside, differs gives "1 번째 줄 <letters>열의 제목(<found>)이
+// 불러올 양식의 제목(<expected>)과 다릅니다." and a line of advice; empty when all match.
+std::string CheckHeaders(const xls::TSheet& sheet, const std::vector<TImportColumn>& columns,
+                         int headingRow = 0);
 
 // ---- Opening the workbook ---------------------------------------------------------------------
 
@@ -146,6 +147,10 @@ struct TValidatedImport {
     std::function<void()> beforeRows;
     // Begins the message of an exception that ends validation; empty: kValidatorException.
     std::string exceptionText;
+    // For a job that reads more than one layout: called once the workbook is read, before the
+    // rows are queried, it picks the layout the sheet's headers name (the query and the rules
+    // may follow that choice) and returns its headers, which replace `headers`.
+    std::function<std::vector<TImportColumn>(const xls::TSheet& sheet)> chooseLayout;
 };
 
 // The validator: checks the headers, then walks grid rows 1..n against the first sheet, one
@@ -195,6 +200,12 @@ struct TDirectImport {
     TDirectRows rows = TDirectRows::BelowHeading;
     // Caption and message of a progress window over the rows; none when empty.
     std::string progress;
+    // The headers above the columns read, checked in the heading row: a sheet of another
+    // layout is refused as the validated imports refuse it, before anything is deleted.
+    std::vector<TImportColumn> headers;
+    // Asked (Yes/No) when the sheet has its heading and no rows below it, since the import
+    // replaces every row of its table: No leaves them. Not asked when empty.
+    std::string emptyQuestion;
     // Every target takes every row; they are committed only when all of them have, so that a
     // failure keeps every database as it was.
     std::vector<TDirectTarget> targets;

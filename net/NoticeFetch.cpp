@@ -213,12 +213,14 @@ platform::THttpOptions NoticeHttpOptions() {
 }
 
 std::string FetchNotices(const std::string& address, const platform::THttpOptions& options,
-                         int& iJobResult) {
+                         int& iJobResult, std::string* cause) {
     try {
         const platform::THttpResponse page = platform::HttpGet(address, options);
         return ExtractNotices(DecodePage(page.body, page.contentType));
-    } catch (const platform::EHttpError&) {
-    } catch (const codepage::EConversionError&) {
+    } catch (const platform::EHttpError& e) {
+        if (cause) *cause = e.what();
+    } catch (const codepage::EConversionError& e) {
+        if (cause) *cause = e.what();
     }
     iJobResult = 1;
     return std::string(kNoticeFailed);
@@ -243,10 +245,15 @@ bool WriteNoticeFile(const std::string& path, std::string_view text) {
         temp = xls::TempNameBeside(path);
         handle = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (handle < 0 && (errno != EEXIST || attempt > 100)) return false;
+        // Locked while written, so that another run's housekeeping leaves it alone; one that
+        // took it before the lock removes it, and the next name is tried.
+        if (handle >= 0 && !xls::LockNewTempFile(handle)) {
+            ::close(handle);
+            handle = -1;
+            if (attempt > 100) return false;
+        }
     }
     TPendingFile pending(temp, platform::UniqueFd(handle));
-    // Locked while written, so that another run's housekeeping leaves it alone.
-    ::flock(pending.Fd(), LOCK_EX | LOCK_NB);
     if (!WriteAll(pending.Fd(), text) || ::fsync(pending.Fd()) != 0) return false;
     if (::rename(pending.Path().c_str(), path.c_str()) != 0) return false;
     pending.Keep();
@@ -254,14 +261,19 @@ bool WriteNoticeFile(const std::string& path, std::string_view text) {
 }
 
 void Job33NoticeFetch(TJobContext& form, int) {
-    const std::string text = FetchNotices(form.sParam2, NoticeHttpOptions(), form.iJobResult);
+    std::string cause;
+    const std::string text =
+        FetchNotices(form.sParam2, NoticeHttpOptions(), form.iJobResult, &cause);
+    // The file holds the fixed failure text; why the fetch failed is left for whoever looks.
+    if (!cause.empty()) form.ui.Note(cause);
     // The main form's memo takes the text as lines, and saving it ends every line with CR LF.
     std::string Memo1 = text;
     if (!Memo1.ends_with("\r\n")) Memo1 += "\r\n";
     // The host reads the file if it is there; a place that cannot take it is not reported.
     try {
         WriteNoticeFile(NoticeFileFor(platform::ProgramFolder()), Memo1);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        form.ui.Note(e.what());
     }
 }
 

@@ -34,9 +34,10 @@ std::string DecodePage(std::string_view body, std::string_view contentType);
 // them, for tests.
 platform::THttpOptions NoticeHttpOptions();
 
-// The notice text of the page at address, or the failure message with iJobResult set to 1.
+// The notice text of the page at address, or the failure message with iJobResult set to 1 and
+// the technical cause in `cause` (when given).
 std::string FetchNotices(const std::string& address, const platform::THttpOptions& options,
-                         int& iJobResult);
+                         int& iJobResult, std::string* cause = nullptr);
 
 // <prefix>/Temp/broad.txt for the program in <prefix>/bin.
 std::string NoticeFileFor(const std::string& programFolder);

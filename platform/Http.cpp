@@ -43,8 +43,12 @@ THttpResponse HttpGet(const std::string& url, const THttpOptions& options) {
     Sink sink;
     char error[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A libcurl that refuses the restriction (older than 7.85) would fetch any scheme it knows,
+    // a file:// redirect included: no request then.
+    if (curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https") != CURLE_OK ||
+        curl_easy_setopt(curl.get(), CURLOPT_REDIR_PROTOCOLS_STR, "http,https") != CURLE_OK)
+        throw EHttpError("HTTP GET " + url +
+                         ": this libcurl cannot restrict the request to http and https");
     curl_easy_setopt(curl.get(), CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl.get(), CURLOPT_MAXREDIRS, options.maxRedirects);
     // Without time-outs a server that accepts and never answers would hold the host forever.

@@ -1,6 +1,8 @@
 #include "platform/QtUi.h"
 
+#include "platform/Paths.h"
 #include "platform/ScriptUi.h"
+#include "platform/SettingsStore.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTranslator>
 #include <algorithm>
 #include <cstdlib>
@@ -38,12 +41,6 @@ QString DisplayText(const std::string& text) {
     s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return s;
-}
-
-std::string OneLine(std::string text) {
-    std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return text;
 }
 
 // Qt's file dialog takes a filter's patterns only when every character is one of these; a
@@ -247,6 +244,52 @@ QStringList QtNameFilters(const std::string& filter) {
     return filters;
 }
 
+std::string FileKind(const FileDialog& dialog) {
+    auto lower = [](std::string text) {
+        for (char& c : text)
+            if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        return text;
+    };
+    std::string ext = dialog.defaultExt;
+    if (!ext.empty() && ext.front() == '.') ext.erase(0, 1);
+    if (!ext.empty()) return lower(ext);
+    const QStringList filters = QtNameFilters(dialog.filter);
+    if (!filters.isEmpty()) {
+        const QString& first = filters.constFirst();
+        const auto open = first.lastIndexOf(QLatin1Char('('));
+        const QString pattern = first.mid(open + 1).section(QLatin1Char(' '), 0, 0);
+        const auto dot = pattern.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0) {
+            QString suffix = pattern.mid(dot + 1);
+            suffix.remove(QLatin1Char(')'));
+            if (!suffix.isEmpty() && !suffix.contains(QLatin1Char('*')))
+                return lower(suffix.toStdString());
+        }
+    }
+    return "any";
+}
+
+QString DialogFolder(const FileDialog& dialog) {
+    const std::filesystem::path proposed(dialog.fileName);
+    if (proposed.has_parent_path())
+        return ToQt(platform::FromStartFolder(proposed.parent_path().string()));
+    if (!dialog.initialDir.empty()) return ToQt(platform::FromStartFolder(dialog.initialDir));
+    // The program's current folder is its data folder, which belongs to root once installed:
+    // a save there always fails, so never start there.
+    const QString last = ToQt(platform::ReadLastFolder(FileKind(dialog)));
+    if (!last.isEmpty() && QDir::isAbsolutePath(last) && QFileInfo(last).isDir()) return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+void RememberFolder(const FileDialog& dialog, const std::string& chosen) {
+    const std::string folder = std::filesystem::path(chosen).parent_path().string();
+    if (!folder.empty() && !platform::WriteLastFolder(FileKind(dialog), folder))
+        std::cerr << "Tabwell: cannot keep the folder " << folder << " in "
+                  << platform::SettingsFilePath() << "\n";
+}
+
 void RegisterFontSubstitutions() {
     QFont::insertSubstitution(QStringLiteral("굴림체"), QStringLiteral("NanumGothicCoding"));
     QFont::insertSubstitution(QStringLiteral("굴림"), QStringLiteral("NanumGothic"));
@@ -279,6 +322,11 @@ void QtUi::EndApplication() {
 }
 
 void QtUi::EnsureApplication() {
+    // Widgets cannot live in a plain GUI application; Qt would abort the process at the first
+    // window.
+    if (QCoreApplication::instance() && !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        throw std::runtime_error("Windows need Qt's widget application, but another kind of "
+                                 "application was started first");
     if (!QApplication::instance()) {
         const char* platform = std::getenv("QT_QPA_PLATFORM");
         const char* x11 = std::getenv("DISPLAY");
@@ -405,20 +453,15 @@ std::optional<std::string> QtUi::RunFileDialog(const FileDialog& dialog, bool sa
     box.setDefaultSuffix(suffix);
 
     const std::filesystem::path proposed(dialog.fileName);
-    QString folder;
-    if (proposed.has_parent_path())
-        folder = ToQt(proposed.parent_path().string());
-    else if (!dialog.initialDir.empty())
-        folder = ToQt(dialog.initialDir);
-    else
-        folder = QDir::currentPath();
-    box.setDirectory(folder);
+    box.setDirectory(DialogFolder(dialog));
     if (proposed.has_filename()) box.selectFile(ToQt(proposed.filename().string()));
 
     if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return std::nullopt;
     const std::string chosen =
-        QFileInfo(box.selectedFiles().constFirst()).absoluteFilePath().toStdString();
-    return WithDefaultExt(chosen, suffix.toStdString());
+        WithDefaultExt(QFileInfo(box.selectedFiles().constFirst()).absoluteFilePath().toStdString(),
+                       suffix.toStdString());
+    RememberFolder(dialog, chosen);
+    return chosen;
 }
 
 std::optional<std::string> QtUi::SaveFile(const FileDialog& dialog) {
@@ -434,11 +477,11 @@ std::unique_ptr<ProgressWindow> QtUi::OpenProgress() {
 }
 
 void QtUi::ReportError(const std::string& message) {
-    std::cerr << "Tabwell: " << OneLine(message) << std::endl;
+    std::cerr << "Tabwell: " << ConsoleLine(message) << std::endl;
     try {
         Message("Tabwell", message, Icon::Error, Buttons::Ok);
     } catch (const std::exception& e) {
-        std::cerr << "Tabwell: " << e.what() << std::endl;
+        std::cerr << "Tabwell: " << ConsoleLine(e.what()) << std::endl;
     }
 }
 

@@ -19,6 +19,18 @@ namespace tw::ui {
 // characters Qt's patterns cannot hold (Hangul) to '*': "입찰내역_*.xls" to "*_*.xls".
 QStringList QtNameFilters(const std::string& filter);
 
+// The kind of file a dialog asks for, by which the folder it last used is kept: its default
+// extension, else the extension of its first filter pattern ("xls"), else "any".
+std::string FileKind(const FileDialog& dialog);
+
+// Where a file dialog opens: the folder of the proposed name or the job's initial folder when it
+// names one, else the folder last used for this kind of file when it still exists, else the
+// user's documents folder when there is one, else the home folder.
+QString DialogFolder(const FileDialog& dialog);
+
+// Keeps the folder of a chosen file for the next dialog of its kind.
+void RememberFolder(const FileDialog& dialog, const std::string& chosen);
+
 // The report fonts of the Windows system mapped to installed fonts with Hangul.
 void RegisterFontSubstitutions();
 
@@ -35,6 +47,7 @@ public:
     std::optional<std::string> OpenFile(const FileDialog& dialog) override;
     std::unique_ptr<ProgressWindow> OpenProgress() override;
     void ReportError(const std::string& message) override;
+    void StartApplication() override { EnsureApplication(); }
 
     // The hidden main form: the owner that a progress window disables while it is active.
     // Creates the application when needed.

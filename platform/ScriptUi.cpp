@@ -300,7 +300,7 @@ Answer ScriptUi::Message(const std::string& caption, const std::string& text, Ic
             answer = given;
         }
     }
-    errors_ << OneLine(caption) << ": " << OneLine(text) << '\n' << std::flush;
+    errors_ << ConsoleLine(caption) << ": " << ConsoleLine(text) << '\n' << std::flush;
     WriteEvent(json::Object()
                    .Add("event", "message")
                    .Add("caption", caption)
@@ -354,8 +354,13 @@ std::unique_ptr<ProgressWindow> ScriptUi::OpenProgress() {
     return std::make_unique<ScriptProgress>(*this);
 }
 
+void ScriptUi::Note(const std::string& text) {
+    errors_ << "Tabwell: " << OneLine(text) << '\n' << std::flush;
+    WriteEvent(json::Object().Add("event", "note").Add("text", text));
+}
+
 void ScriptUi::ReportError(const std::string& message) {
-    errors_ << "Tabwell: " << OneLine(message) << '\n' << std::flush;
+    errors_ << "Tabwell: " << ConsoleLine(message) << '\n' << std::flush;
     WriteEvent(json::Object().Add("event", "error").Add("message", message));
 }
 

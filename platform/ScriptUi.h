@@ -55,6 +55,7 @@ public:
     std::optional<std::string> OpenFile(const FileDialog& dialog) override;
     std::unique_ptr<ProgressWindow> OpenProgress() override;
     void ReportError(const std::string& message) override;
+    void Note(const std::string& text) override;
 
     // The next `print` answer for a preview; nullopt when none is left.
     std::optional<PrintAnswer> TakePrint();

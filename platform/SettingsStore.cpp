@@ -11,6 +11,18 @@ namespace {
 
 constexpr const char* kKey = "Settings/CompanyReg";
 
+// A settings key made of a kind: letters and digits only, so that no kind names another group.
+QString FolderKey(const std::string& kind) {
+    QString key = QStringLiteral("Folders/");
+    for (char c : kind)
+        if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            key += QLatin1Char(c);
+        else if (c >= 'A' && c <= 'Z')
+            key += QLatin1Char(char(c - 'A' + 'a'));
+    if (key.endsWith(QLatin1Char('/'))) key += QStringLiteral("any");
+    return key;
+}
+
 } // namespace
 
 // The file is named explicitly rather than through QSettings' organisation and application
@@ -38,6 +50,18 @@ void WriteCompanyReg(const std::string& value) {
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw std::runtime_error("Cannot write the settings file " + SettingsFilePath());
+}
+
+std::string ReadLastFolder(const std::string& kind) {
+    QSettings settings(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
+    return settings.value(FolderKey(kind)).toString().toStdString();
+}
+
+bool WriteLastFolder(const std::string& kind, const std::string& folder) {
+    QSettings settings(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
+    settings.setValue(FolderKey(kind), QString::fromStdString(folder));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 } // namespace tw::platform

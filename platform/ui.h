@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tw::ui {
 
@@ -54,6 +55,14 @@ public:
     // An exception that escaped start-up or a job: shown with caption "Tabwell" and the
     // error icon, written to stderr, and logged as an `error` event by the script backend.
     virtual void ReportError(const std::string& message) = 0;
+    // Makes the application object this backend's windows need, before anything else in the
+    // process (the report engine above all) makes one of its own; nothing for a backend without
+    // windows.
+    virtual void StartApplication() {}
+    // What a job that carries on (or tells the user in its own fixed words) leaves for whoever
+    // looks into a failure afterwards: the technical cause. Written to stderr; the script
+    // backend also logs it as a `note` event.
+    virtual void Note(const std::string& text);
 };
 
 // The module that holds the Qt Widgets backend and the report layer.
@@ -61,6 +70,12 @@ inline constexpr const char* kGuiModule = "tabwell-gui";
 
 // Plain message dialog with an OK button (ShowMessage): caption "Tabwell", no icon.
 void ShowMessage(const std::string& text);
+
+// A message as one line for stderr: line breaks and tabs become blanks, and every other control
+// character (C0, DEL, C1) and every byte that is not UTF-8 is written as an escape (\x1b,
+// \u009b), so that a text from a bid database cannot drive the terminal or the log that shows
+// it. The message box and the transcript keep the text as it is.
+std::string ConsoleLine(std::string_view text);
 
 // The process-wide backend, chosen from TABWELL_UI (qt | script), else Qt when DISPLAY or
 // WAYLAND_DISPLAY is set, else the script backend. Created on first use; the Qt GUI is

@@ -1,6 +1,7 @@
 #include "reports/Preview.h"
 
 #include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 #include "platform/QtUi.h"
 #include "platform/ScriptUi.h"
 #include "platform/ui.h"
@@ -148,9 +149,8 @@ std::string ReportDir() {
     if (env && *env) {
         dir = platform::FromStartFolder(env);
     } else {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = std::filesystem::path(platform::FromStartFolder(tmp && *tmp ? tmp : "/tmp")) /
-              "tabwell-reports";
+        // Not a shared folder: another user could read the reports there, or plant links.
+        return platform::PrivateFolder("tabwell-reports");
     }
     std::error_code error;
     std::filesystem::create_directories(dir, error);

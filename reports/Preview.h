@@ -27,8 +27,9 @@ void Print(report::Printable& report);
 void PreviewScript(report::Printable& report, ui::ScriptUi& ui);
 void PrintScript(report::Printable& report, ui::ScriptUi& ui);
 
-// Where rendered reports go: TABWELL_REPORT_DIR, else $TMPDIR/tabwell-reports (TMPDIR: /tmp
-// when unset); a relative folder is taken from the start folder. Absolute; created when missing.
+// Where rendered reports go: TABWELL_REPORT_DIR (a relative folder taken from the start folder),
+// else the user's private folder "tabwell-reports" (platform::PrivateFolder). Absolute; created
+// when missing.
 std::string ReportDir();
 
 } // namespace tw::reports

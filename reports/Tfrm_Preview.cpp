@@ -1,11 +1,10 @@
 #include "reports/Tfrm_Preview.h"
 
+#include "platform/ui.h"
 #include "reports/engine/Painter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
@@ -176,10 +175,14 @@ Tfrm_Preview::Tfrm_Preview(ReportPrinter& printer, QWidget* parent, bool standar
     connect(btnZoomOut, &QToolButton::clicked, this, [this] { ZoomOut(); });
     connect(btnClose, &QToolButton::clicked, this, [this] { close(); });
 
-    askPdfPath = [this](const std::string& proposed) {
-        return QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(proposed),
-                                            QStringLiteral("PDF (*.pdf)"))
-            .toStdString();
+    // The user interface's save dialog: it starts where the user last kept a PDF.
+    askPdfPath = [](const std::string& proposed) {
+        ui::FileDialog dialog;
+        dialog.component = "sdlg_Pdf";
+        dialog.filter = "PDF 파일(*.pdf)|*.pdf";
+        dialog.defaultExt = "pdf";
+        dialog.fileName = proposed;
+        return ui::Current().SaveFile(dialog).value_or(std::string());
     };
     // Keys reach the window wherever the focus is.
     qApp->installEventFilter(this);
@@ -246,11 +249,7 @@ void Tfrm_Preview::PrintClick() {
     if (printer_.settings.toPdf) {
         const std::string name =
             (printer_.className.empty() ? "report" : printer_.className) + ".pdf";
-        const std::string path =
-            askPdfPath
-                ? askPdfPath(
-                      QDir(QDir::homePath()).filePath(QString::fromStdString(name)).toStdString())
-                : std::string();
+        const std::string path = askPdfPath ? askPdfPath(name) : std::string();
         if (path.empty()) return;
         printer_.settings.pdfPath = path;
     }

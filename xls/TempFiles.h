@@ -1,32 +1,17 @@
-// The temporary files a workbook is written to before it is renamed over its target: short
-// names of their own (so a long target name still fits), a lock held while they are written,
-// removal when the process is stopped by a signal, and removal of those a killed process left.
+// The workbook writer's temporary files are the platform's (platform/TempFiles.h).
 #pragma once
 
-#include <string>
+#include "platform/TempFiles.h"
 
 namespace tw::xls {
 
-// A new temporary name in the folder of the target: ".tabwell-<16 hex>.tmp".
-std::string TempNameBeside(const std::string& target);
-
-// Whether a file name is one of ours.
-bool IsTempName(const std::string& name);
-
-// Registers a temporary file that exists until Unregister; returns its slot, or -1 when all
-// slots are taken (the file is then only removed by the normal paths).
-int RegisterTempFile(const std::string& path);
-void UnregisterTempFile(int slot);
-
-// Removes every registered file. Safe to call from a signal handler.
-void RemoveTempFiles() noexcept;
-
-// Removes the files of ours in a folder that no process holds locked (left by a process that
-// was killed). Errors are ignored: this is housekeeping.
-void RemoveStaleTempFiles(const std::string& folder) noexcept;
-
-// SIGTERM, SIGINT and SIGHUP remove the registered files, then end the process as the signal
-// would have.
-void RemoveTempFilesOnSignals();
+using platform::IsTempName;
+using platform::LockNewTempFile;
+using platform::RegisterTempFile;
+using platform::RemoveStaleTempFiles;
+using platform::RemoveTempFiles;
+using platform::RemoveTempFilesOnSignals;
+using platform::TempNameBeside;
+using platform::UnregisterTempFile;
 
 } // namespace tw::xls

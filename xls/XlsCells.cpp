@@ -516,8 +516,8 @@ std::u16string TSST2::WideText(std::uint32_t index) const {
 namespace {
 
 [[noreturn]] [[gnu::noinline, gnu::cold]] void ThrowOutsideSheet(int col, int row) {
-    throw EXlsError("Cell column " + std::to_string(col) + ", row " + std::to_string(row) +
-                    " is outside the sheet (columns 0..255, rows 0..65535)");
+    throw EXlsOutsideSheet("Cell column " + std::to_string(col) + ", row " + std::to_string(row) +
+                           " is outside the sheet (columns 0..255, rows 0..65535)");
 }
 
 // Runs for every cell stored: the message is built out of line.

@@ -1,7 +1,7 @@
 #include "xls/XlsStream.h"
 
+#include "platform/TempFiles.h"
 #include "xls/BiffRecordIds.h"
-#include "xls/TempFiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -204,25 +204,13 @@ void WriteAllAt(int fd, const std::uint8_t* p, std::size_t n, std::size_t offset
     }
 }
 
-// Flushes the folder that holds a file, so that a rename in it survives a power loss.
-void SyncFolderOf(const std::string& fileName) {
-    const auto slash = fileName.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 } // namespace
 
-// The temporary file a write goes to until Close renames it over the target. It is locked while
-// it is written, so that a later export can tell it from one a killed process left.
+// The file a write goes to: it takes the target's name in Close, and a stop before that leaves
+// nothing of it.
 struct TXlsStream::PendingFile {
-    std::string TempName;
-    FileHandle Handle;
-    int Slot = -1;
-    ~PendingFile() { UnregisterTempFile(Slot); }
+    explicit PendingFile(const std::string& fileName) : File(fileName) {}
+    platform::TNewFile File;
 };
 
 TXlsStream::TXlsStream(TXlsPreservedItems* preserved, bool preserveMacros)
@@ -353,22 +341,8 @@ void TXlsStream::OpenImage() {
 
 void TXlsStream::OpenWrite(const std::string& fileName, TExcelVersion version) {
     Close();
-    auto pending = std::make_unique<PendingFile>();
-    {
-        const auto slash = fileName.find_last_of('/');
-        RemoveStaleTempFiles(slash == std::string::npos ? std::string()
-                                                        : fileName.substr(0, slash + 1));
-    }
-    // Created now so that a folder that cannot take the file fails before any record is made.
-    for (int attempt = 0;; ++attempt) {
-        pending->TempName = TempNameBeside(fileName);
-        pending->Handle.Reset(
-            ::open(pending->TempName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (pending->Handle.Get() >= 0) break;
-        if (errno != EEXIST || attempt > 100) ThrowErrno(fileName);
-    }
-    pending->Slot = RegisterTempFile(pending->TempName);
-    ::flock(pending->Handle.Get(), LOCK_EX | LOCK_NB);
+    // Made now so that a folder that cannot take the file fails before any record is made.
+    auto pending = std::make_unique<PendingFile>(fileName);
     pending_ = std::move(pending);
     fileName_ = fileName;
     version_ = version;
@@ -387,7 +361,7 @@ void TXlsStream::Close() {
         return;
     }
     try {
-        const int fd = pending_->Handle.Get();
+        const int fd = pending_->File.Fd();
         if (compound_) {
             cfb::Entry root;
             root.Type = cfb::EntryType::Storage;
@@ -436,10 +410,8 @@ void TXlsStream::Close() {
         }
         // On disk before the rename, and the rename on disk after it: a power loss leaves the
         // old file or the new one, never an empty one.
-        if (::fsync(fd) != 0) ThrowErrno(fileName_);
-        if (::rename(pending_->TempName.c_str(), fileName_.c_str()) != 0) ThrowErrno(fileName_);
+        pending_->File.Commit();
         pending_.reset();
-        SyncFolderOf(fileName_);
     } catch (...) {
         Discard();
         throw;
@@ -448,10 +420,7 @@ void TXlsStream::Close() {
 }
 
 void TXlsStream::Discard() {
-    if (pending_) {
-        pending_->Handle.Reset();
-        ::unlink(pending_->TempName.c_str());
-    }
+    pending_.reset();
     Reset();
 }
 
@@ -484,7 +453,7 @@ void TXlsStream::PutBytes(const std::uint8_t* bytes, std::size_t count) {
     if (at == data_.size() && count >= kDirectSize) {
         // Large appends go straight to the file after what is held.
         Spill();
-        WriteAllAt(pending_->Handle.Get(), bytes, count, StreamBase() + flushed_, fileName_);
+        WriteAllAt(pending_->File.Fd(), bytes, count, StreamBase() + flushed_, fileName_);
         flushed_ += count;
         pos_ += count;
         return;
@@ -504,7 +473,7 @@ void TXlsStream::PutBytes(const std::uint8_t* bytes, std::size_t count) {
 void TXlsStream::WriteAt(std::size_t pos, const std::uint8_t* bytes, std::size_t count) {
     if (pos < flushed_) {
         const std::size_t n = std::min(count, flushed_ - pos);
-        WriteAllAt(pending_->Handle.Get(), bytes, n, StreamBase() + pos, fileName_);
+        WriteAllAt(pending_->File.Fd(), bytes, n, StreamBase() + pos, fileName_);
         pos += n;
         bytes += n;
         count -= n;
@@ -514,8 +483,7 @@ void TXlsStream::WriteAt(std::size_t pos, const std::uint8_t* bytes, std::size_t
 
 void TXlsStream::Spill() {
     if (data_.empty()) return;
-    WriteAllAt(pending_->Handle.Get(), data_.data(), data_.size(), StreamBase() + flushed_,
-               fileName_);
+    WriteAllAt(pending_->File.Fd(), data_.data(), data_.size(), StreamBase() + flushed_, fileName_);
     flushed_ += data_.size();
     data_.clear();
 }

@@ -50,7 +50,8 @@ void TSheet::SetName(std::string_view name) {
 
 void TSheet::SetRowHeight(int row, int height) {
     if (row < 0 || row > kMaxRow)
-        throw EXlsError("Row " + std::to_string(row) + " is outside the sheet (rows 0..65535)");
+        throw EXlsOutsideSheet("Row " + std::to_string(row) +
+                               " is outside the sheet (rows 0..65535)");
     if (height < 0 || height > 0xFFFF) throw EXlsError("Invalid value");
     if (!rowIndex_.empty() && rowIndex_[static_cast<std::size_t>(row)] != 0) {
         TRowEntry& entry = rowEntries_[rowIndex_[static_cast<std::size_t>(row)] - 1];

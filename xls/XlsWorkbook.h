@@ -29,6 +29,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A cell or row beyond the last the file format holds.
+class EXlsOutsideSheet : public EXlsError {
+public:
+    using EXlsError::EXlsError;
+};
+
 // A set of small enumeration values, stored as bits numbered by the values.
 template <typename E> class TSet {
 public:

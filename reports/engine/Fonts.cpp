@@ -1,5 +1,7 @@
 #include "reports/engine/Fonts.h"
 
+#include "platform/ui.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -51,6 +53,9 @@ void RegisterSubstitutions() {
 } // namespace
 
 void EnsureGui() {
+    // Under the Qt backend its widget application is the one application of the process: a
+    // plain one made here would leave the preview no way to show a window.
+    if (!QCoreApplication::instance()) ui::Current().StartApplication();
     if (QCoreApplication::instance() &&
         !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw std::runtime_error("Reports need the Qt GUI, but a console application runs");
@@ -239,13 +244,18 @@ std::vector<std::string> MissingReportFonts() {
     std::vector<std::string> missing;
     for (const auto& m : kFonts) {
         const QString family = QString::fromUtf8(m.installed);
-        // Liberation Sans Narrow prints numbers; Hangul falls back for it by design.
-        if (family.startsWith(QStringLiteral("Liberation"))) {
-            if (!QFontDatabase::hasFamily(family)) missing.emplace_back(m.report);
+        // hasFamily knows a font by any of its names; under a Korean desktop the font database
+        // files NanumGothicCoding as 나눔고딕코딩, and asking for the writing systems of the
+        // English name finds nothing. The font itself answers whether it draws Hangul.
+        if (!QFontDatabase::hasFamily(family)) {
+            missing.emplace_back(m.report);
             continue;
         }
-        if (!QFontDatabase::hasFamily(family) ||
-            !QFontDatabase::writingSystems(family).contains(QFontDatabase::Korean))
+        // Liberation Sans Narrow prints numbers; Hangul falls back for it by design.
+        if (family.startsWith(QStringLiteral("Liberation"))) continue;
+        QFont font(family);
+        font.setStyleStrategy(QFont::NoFontMerging);
+        if (!QRawFont::fromFont(font).supportsCharacter(QChar(0xAC00))) // 가
             missing.emplace_back(m.report);
     }
     return missing;

@@ -21,7 +21,8 @@ namespace tw::report {
 // Layout units per millimetre: fonts and painting work in hundredths of a millimetre.
 inline constexpr double kUnitsPerMm = 100.0;
 
-// Makes sure a Qt GUI application exists for fonts and painting. When none exists, creates a
+// Makes sure a Qt GUI application exists for fonts and painting. When none exists, the user
+// interface makes its own (the Qt backend's widget application); without one there, creates a
 // QGuiApplication on the offscreen platform (unless QT_QPA_PLATFORM names another). Registers
 // the report font substitutions. Called when a report is prepared or rendered, never at
 // start-up.

@@ -1,5 +1,6 @@
 #include "reports/engine/Painter.h"
 
+#include "platform/TempFiles.h"
 #include "reports/engine/Fonts.h"
 
 #include <QFile>
@@ -11,7 +12,6 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -296,16 +296,23 @@ int WritePdf(const Document& document, const std::string& path, int from, int to
     const auto [first, last] = Clamp(document, from, to);
     if (first > last) return 0;
     EnsureGui();
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("Cannot create " + path);
+    // Takes its name when complete, and replaces a link at the name rather than write through it.
+    platform::TNewFile out(path);
     {
-        QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setCreator(QStringLiteral("Tabwell"));
-        writer.setTitle(QString::fromStdString(document.title));
-        PrintPages(document, writer, first, last);
+        QFile file;
+        if (!file.open(out.Fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            throw std::runtime_error("Cannot create " + path);
+        {
+            QPdfWriter writer(&file);
+            writer.setResolution(1200);
+            writer.setCreator(QStringLiteral("Tabwell"));
+            writer.setTitle(QString::fromStdString(document.title));
+            PrintPages(document, writer, first, last);
+        }
+        if (!file.flush() || file.error() != QFileDevice::NoError)
+            throw std::runtime_error("Cannot write " + path);
     }
-    if (!file.commit()) throw std::runtime_error("Cannot write " + path);
+    out.Commit();
     return last - first + 1;
 }
 
@@ -321,11 +328,9 @@ std::string TextDump(const Document& document, int from, int to) {
 }
 
 void WriteFileAtomically(const std::string& path, const std::string& contents) {
-    QSaveFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::WriteOnly)) throw std::runtime_error("Cannot create " + path);
-    if (file.write(contents.data(), qint64(contents.size())) != qint64(contents.size()) ||
-        !file.commit())
-        throw std::runtime_error("Cannot write " + path);
+    platform::TNewFile file(path);
+    file.Write(contents);
+    file.Commit();
 }
 
 } // namespace tw::report

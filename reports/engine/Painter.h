@@ -25,7 +25,7 @@ int WritePdf(const Document& document, const std::string& path, int from, int to
 // Every printed text in drawing order, page by page: "=== page N" and then one line per text.
 std::string TextDump(const Document& document, int from, int to);
 
-// Writes a file through a temporary and a rename.
+// Writes a file through a temporary and a rename (a link at the name is replaced, not followed).
 void WriteFileAtomically(const std::string& path, const std::string& contents);
 
 } // namespace tw::report

@@ -2,10 +2,15 @@
 
 #include "reports/engine/Fonts.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace tw::report {
@@ -201,11 +206,26 @@ void Shape::Emit(EmitContext& c) const {
     }
 }
 
+QImage DecodeImage(std::string_view bytes, QSize bound, const char* format) {
+    if (bytes.empty() || bytes.size() > std::size_t(std::numeric_limits<int>::max())) return {};
+    QByteArray data = QByteArray::fromRawData(bytes.data(), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format ? QByteArray(format) : QByteArray());
+    // Only the named format: Qt would otherwise fall back to whatever the bytes look like.
+    if (format) reader.setAutoDetectImageFormat(false);
+    const QSize size = reader.size();
+    bound = bound.expandedTo(QSize(1, 1));
+    if (size.isValid() && (size.width() > bound.width() || size.height() > bound.height()))
+        reader.setScaledSize(size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    return reader.read();
+}
+
 void Image::SetBytes(std::string bytes) {
-    auto image = std::make_shared<QImage>();
-    if (image->loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
-                            static_cast<int>(std::min<std::size_t>(bytes.size(), INT32_MAX))) &&
-        !image->isNull())
+    const double w = width > 0 ? width : 210, h = height > 0 ? height : 297;
+    auto image = std::make_shared<QImage>(DecodeImage(
+        bytes, QSize(int(std::ceil(w * kImageDotsPerMm)), int(std::ceil(h * kImageDotsPerMm)))));
+    if (!image->isNull())
         image_ = std::move(image);
     else
         image_.reset();

@@ -4,11 +4,15 @@
 
 #include "reports/engine/Document.h"
 
+#include <QImage>
+#include <QSize>
+
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -147,8 +151,18 @@ public:
     void Emit(EmitContext& context) const override;
 };
 
+// Encoded image bytes decoded no larger than `bound` pixels (proportions kept; a smaller image
+// keeps its size), so that memory follows the bound, not the picture: JPEGs are decoded scaled
+// down. `format` names the only format tried (nullptr: whatever the bytes are). Null when the
+// bytes do not decode.
+QImage DecodeImage(std::string_view bytes, QSize bound, const char* format = nullptr);
+
+// The dots per millimetre images are decoded at for the page (200 dpi).
+inline constexpr double kImageDotsPerMm = 200 / 25.4;
+
 // An image from encoded bytes (JPEG, GIF, PNG ...), scaled into the element keeping its
-// proportions; bytes that do not decode print nothing.
+// proportions; bytes that do not decode print nothing. Decoded at kImageDotsPerMm for the
+// element's size when the bytes are set (an A4 page when it has none yet).
 class Image : public Element {
 public:
     void SetBytes(std::string bytes);

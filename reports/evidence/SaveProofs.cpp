@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "bid/u_dm_main.h"
 #include "platform/Paths.h"
+#include "platform/TempFiles.h"
 #include "platform/UniqueFd.h"
 #include "reports/evidence/EvidenceDb.h"
 #include "reports/proof/ProofImage.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,82 +32,63 @@ constexpr const char* kProofQuery =
     "C.BP_ImageType, C.BP_Memo, C.BP_Image, C.BP_ImageGIF FROM BID_REASONPAPER A, BID_PROOFCON "
     "B, BID_PROOF C WHERE A.BR_NO = B.BR_NO AND B.BP_NO = C.BP_NO ";
 
-// A temporary file beside the target that is removed unless it was renamed onto the target.
-class TempBeside {
-public:
-    explicit TempBeside(const fs::path& target) : path_(target.parent_path() / ".tabwell-XXXXXX") {
-        std::string pattern = path_.string();
-        fd_ = platform::UniqueFd(::mkstemp(pattern.data()));
-        if (!fd_.Valid()) throw std::runtime_error("Cannot create " + target.string());
-        path_ = pattern;
-    }
-    ~TempBeside() {
-        if (!renamed_) ::unlink(path_.c_str());
-    }
-    TempBeside(const TempBeside&) = delete;
-    TempBeside& operator=(const TempBeside&) = delete;
-
-    void Write(const std::string& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_.Get(), bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) throw std::runtime_error("Cannot write " + path_.string());
-            done += std::size_t(n);
-        }
-    }
-    void RenameTo(const fs::path& target) {
-        // The file gets the mode a plainly created file would have.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        if (::fchmod(fd_.Get(), 0666 & ~mask) != 0 || ::fsync(fd_.Get()) != 0)
-            throw std::runtime_error("Cannot write " + path_.string());
-        fd_.Reset();
-        if (::rename(path_.c_str(), target.c_str()) != 0)
-            throw std::runtime_error("Cannot create " + target.string());
-        renamed_ = true;
-    }
-
-private:
-    fs::path path_;
-    platform::UniqueFd fd_;
-    bool renamed_ = false;
-};
-
-void SaveFile(const fs::path& target, const std::string& bytes) {
-    TempBeside temp(target);
-    temp.Write(bytes);
-    temp.RenameTo(target);
+// Opens (making it when missing) the folder `name` inside the open folder `parent`. A link under
+// that name is refused, not followed: nothing is made outside the target folder.
+platform::UniqueFd OpenSubfolder(int parent, const std::string& name, const fs::path& shown) {
+    if (::mkdirat(parent, name.c_str(), 0777) != 0 && errno != EEXIST)
+        throw std::runtime_error("Cannot create " + shown.string());
+    platform::UniqueFd folder(
+        ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder.Valid()) throw std::runtime_error("Cannot create " + shown.string());
+    return folder;
 }
 
-// Whether `path` lies within `base` once links are followed (both exist).
-bool Inside(const fs::path& path, const fs::path& base) {
-    const fs::path p = fs::canonical(path), b = fs::canonical(base);
-    auto pi = p.begin();
-    for (auto bi = b.begin(); bi != b.end(); ++bi, ++pi)
-        if (pi == p.end() || *pi != *bi) return false;
-    return true;
+void SaveFile(int folder, const std::string& name, const std::string& bytes) {
+    platform::TNewFile file(folder, name);
+    file.Write(bytes);
+    file.Commit();
+}
+
+// The bytes a "JPG" proof that does not decode still has: from its JPEG start on. A GIF start
+// under that type is a proof that cannot be saved as what it claims to be.
+std::optional<std::string> JpegBytesOf(const std::string& stored) {
+    const std::size_t start = proof::FindImageStart(stored);
+    if (start == std::string::npos) return std::nullopt; // not an image at all: passed over
+    if (stored.compare(start, 3, "\xFF\xD8\xFF") != 0)
+        throw std::runtime_error("A JPG proof holds no JPEG");
+    return stored.substr(start);
 }
 
 void SaveAll(TJobContext& job, ui::ProgressWindow& progress, const fs::path& base) {
     const auto rows = job.dm.dbJob1->OpenResult(kProofQuery);
     progress.SetMax(rows->RowTotal());
+    // The target itself is the user's choice (made with its parents when the first proof needs
+    // it); below it every folder is opened from its parent.
+    platform::UniqueFd target;
     for (; !rows->AtEnd(); rows->StepForward()) {
-        const std::string trade =
-            job.dm.ReviewTradeTitle(rows->TextByName("BD_DETAILCD"), rows->TextByName("BP_CD"));
-        const fs::path folder = base / PathComponent(trade, kFolderNameRemoved) /
-                                PathComponent(rows->TextByName("BR_TITLE"), kFolderNameRemoved);
-        std::error_code ec;
-        fs::create_directories(folder, ec);
-        if (ec || !fs::is_directory(folder) || !Inside(folder, base))
-            throw std::runtime_error("Cannot create " + folder.string());
+        if (!target.Valid()) {
+            std::error_code ec;
+            fs::create_directories(base, ec);
+            target = platform::UniqueFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (!target.Valid()) throw std::runtime_error("Cannot create " + base.string());
+        }
+        const std::string trade = PathComponent(
+            job.dm.ReviewTradeTitle(rows->TextByName("BD_DETAILCD"), rows->TextByName("BP_CD")),
+            kFolderNameRemoved);
+        const std::string title = PathComponent(rows->TextByName("BR_TITLE"), kFolderNameRemoved);
+        const platform::UniqueFd tradeFolder = OpenSubfolder(target.Get(), trade, base / trade);
+        const platform::UniqueFd folder =
+            OpenSubfolder(tradeFolder.Get(), title, base / trade / title);
 
         const proof::ProofPicture picture = ProofOfRow(*rows);
         const bool gif = picture.format == proof::ProofFormat::Gif;
+        const std::string name = rows->TextByName("BP_PROOFNAME");
         if (picture.state == proof::ProofState::Picture) {
-            const std::string name =
-                PathComponent(rows->TextByName("BP_PROOFNAME") + picture.Extension(), "");
-            SaveFile(folder / name, picture.bytes);
+            SaveFile(folder.Get(), PathComponent(name + picture.Extension(), ""), picture.bytes);
+        } else if (!gif && picture.state == proof::ProofState::Invalid) {
+            // Kept as stored rather than lost without a word.
+            if (const auto bytes = JpegBytesOf(rows->TextByName("BP_IMAGE")))
+                SaveFile(folder.Get(), PathComponent(name + picture.Extension(), ""), *bytes);
         } else if (gif && picture.state == proof::ProofState::Invalid &&
                    !rows->TextByName("BP_IMAGEGIF").empty()) {
             // A stored GIF text that does not decode is a failure, not a proof to pass over.
@@ -151,7 +134,7 @@ void RunSaveProofs(TJobContext& job, int) {
         SaveAll(job, *progress, base);
     } catch (const std::exception& e) {
         progress->Close();
-        std::fprintf(stderr, "Tabwell: %s\n", e.what());
+        std::fprintf(stderr, "Tabwell: %s\n", ui::ConsoleLine(e.what()).c_str());
         job.ui.Message("알림", kFailed, ui::Icon::Warning, ui::Buttons::Ok);
         return;
     }

@@ -1,26 +1,17 @@
 #include "reports/proof/ProofImage.h"
 
-#include <QBuffer>
-#include <QByteArray>
-#include <QImage>
-#include <QImageReader>
+#include "reports/engine/Report.h"
 
 #include <algorithm>
 #include <array>
-#include <climits>
 
 namespace tw::reports::proof {
 namespace {
 
+// Whether the bytes decode in the named format. A small decode tells as much as a full one
+// and keeps a scan of any size within memory.
 bool Decodes(const std::string& bytes, const char* format) {
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return false;
-    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    // Only the named format: Qt would otherwise fall back to whatever the bytes look like.
-    QImageReader reader(&buffer, format);
-    reader.setAutoDetectImageFormat(false);
-    return !reader.read().isNull();
+    return !report::DecodeImage(bytes, QSize(64, 64), format).isNull();
 }
 
 std::string UpperAscii(std::string_view text) {

@@ -59,7 +59,8 @@ void ExportSummary(TJobContext& f, db::TSqlTable& rows, const TSummaryExport& e)
     const std::optional<std::string> file = exports::ChooseExportFile(
         f.ui, f.sdlg_Bid_Bu,
         {.defaultName = exports::ProposedFileName(title + "_", f.global.sBidName, ".xls"),
-         .prefix = ""});
+         .prefix = "",
+         .failureText = exports::StatementFailureText(title, exports::kSaveFailed)});
     if (!file) return;
     rows.Rewind();
     exports::TStatementExport job{
@@ -171,7 +172,9 @@ void ExportCostStatement(TJobContext& f, const std::vector<TCostStatementLine>& 
     const std::string name = f.global.sBidName + "_" + PartName(*f.dm.dbMain, f.sParam2);
     const std::optional<std::string> file = exports::ChooseExportFile(
         f.ui, f.sdlg_Bid_Bu,
-        {.defaultName = exports::ProposedFileName("원가계산서_", name, ".xls"), .prefix = ""});
+        {.defaultName = exports::ProposedFileName("원가계산서_", name, ".xls"),
+         .prefix = "",
+         .failureText = exports::StatementFailureText("원가계산서", exports::kSaveFailed)});
     if (!file) return;
     exports::TStatementExport job{
         .failureTitle = "원가계산서",

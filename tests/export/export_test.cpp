@@ -12,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <unistd.h>
 
 namespace tw::exports {
 namespace {
@@ -204,7 +208,8 @@ TEST(FileChoice, BadNameAsksAgainAndOverwriteRules) {
         ASSERT_EQ(ui.boxes.size(), 2u);
         EXPECT_EQ(ui.boxes[1].caption, "쓰기방지오류");
         EXPECT_EQ(ui.boxes[1].text, "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
-                                    "해당파일을 닫고 다시 시도하십시오.");
+                                    "해당파일을 닫고 다시 시도하십시오.\r\r"
+                                    "다른 프로그램이 파일을 사용하고 있습니다.");
         EXPECT_EQ(ui.boxes[1].icon, ui::Icon::Warning);
         EXPECT_EQ(ReadFile(good), "old");
     }
@@ -228,59 +233,154 @@ TEST(FileChoice, BadNameAsksAgainAndOverwriteRules) {
     }
 }
 
-TEST(StatementFormats, TwelveFormatsWithTheirOwnFontsBehindTheDefault) {
-    xls::TXlsWorkbook book;
-    const int fonts = book.Fonts.Count();
-    EXPECT_EQ(AddStatementFormats(book), 1);
-    ASSERT_EQ(book.Formats.Count(), 13);
-    const char* text = "General;-General,\"\";@";
-    const struct {
-        int index;
-        const char* numberFormat;
-        xls::TExcelColor fill;
-        xls::TCellHorizAlignment horiz;
-        xls::TCellVertAlignment vert;
-    } expected[] = {
-        {1, text, xls::xcGrey25, xls::chaCenter, xls::cvaCenter},
-        {2, text, xls::xcAutomatic, xls::chaCenter, xls::cvaCenter},
-        {3, text, xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
-        {4, "#,##0.###;-#,##0.###;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
-        {5, "#,##0.#;-#,##0.#;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
-        {6, "#,###;-#,###;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
-        {7, "#,##0.####;-#,##0.####;\"\";@", xls::xcAutomatic, xls::chaGeneral, xls::cvaCenter},
-        {8, "", xls::xcAutomatic, xls::chaRight, xls::cvaBottom},
-        {9, "#,###;-#,###;\"\";@", xls::xcLightYellow, xls::chaGeneral, xls::cvaCenter},
-        {10, "#,##0.#;-#,##0.#;\"\";@", xls::xcLightYellow, xls::chaGeneral, xls::cvaCenter},
-        {11, "#,##0.#######;-#,##0.#######;\"\";@", xls::xcLightYellow, xls::chaGeneral,
-         xls::cvaCenter},
-        {12, "#,##0.#######;-#,##0.#######;\"\";@", xls::xcAutomatic, xls::chaGeneral,
-         xls::cvaCenter},
+// Whatever keeps the file from being written, the job's own words come first and the cause after
+// them: the "쓰기방지오류" warning for a file that is there, the job's failure text for a new one.
+TEST(FileChoice, ObstaclesKeepTheDocumentedTextAndNameTheirCause) {
+    TempDir dir;
+    const std::string failure = StatementFailureText("입찰내역", kSaveFailed);
+    const std::string warning = std::string(kWriteProtected) + "\r\r";
+    const fs::path inUse = dir / "입찰내역_열림.xls", folder = dir / "입찰내역_폴더.xls";
+    WriteFile(inUse, "old");
+    WriteFile(LockFileOf(inUse), "user,host");
+    fs::create_directory(folder);
+    const struct Case {
+        std::string path;
+        bool asked; // the overwrite question comes first
+        const char* caption;
+        std::string text;
+    } cases[] = {
+        {inUse.string(), true, "쓰기방지오류",
+         warning + "다른 프로그램이 파일을 사용하고 있습니다."},
+        {folder.string(), true, "쓰기방지오류", warning + "같은 이름의 폴더가 있습니다."},
+        {(dir / "없는" / "입찰내역_a.xls").string(), false, kAppTitle,
+         failure + "\r폴더가 없습니다."},
+        {(dir / ("입찰내역_" + std::string(300, 'a') + ".xls")).string(), false, kAppTitle,
+         failure + "\r파일 이름이 너무 깁니다."},
     };
-    for (const auto& e : expected) {
-        const xls::TCellFormat& f = book.Formats[e.index];
-        EXPECT_EQ(f.NumberFormat(), e.numberFormat) << e.index;
-        EXPECT_EQ(f.HorizAlignment(), e.horiz) << e.index;
-        EXPECT_EQ(f.VertAlignment(), e.vert) << e.index;
-        if (e.fill == xls::xcAutomatic) {
-            EXPECT_EQ(f.FillPatternPattern(), 0) << e.index;
-        } else {
-            EXPECT_EQ(f.FillPatternForeColor(), e.fill) << e.index;
-        }
-        for (auto style :
-             {f.BorderTopStyle(), f.BorderLeftStyle(), f.BorderRightStyle(), f.BorderBottomStyle()})
-            EXPECT_EQ(style, xls::cbsThin) << e.index;
-        EXPECT_EQ(f.FontIndex(), fonts + e.index - 1) << "a font of its own";
-        const xls::TXFont& font = book.Fonts[f.FontIndex()];
-        EXPECT_EQ(font.Size, 9);
-        EXPECT_EQ(font.Style.Has(xls::xfsBold), e.index == 1);
+    for (const Case& c : cases) {
+        FakeUi ui;
+        ui.saves = {c.path};
+        ui.answers = {ui::Answer::Yes};
+        ui::FileDialog dialog;
+        TFileChoice choice{"입찰내역_a.xls", "입찰내역_", true, true, failure};
+        EXPECT_FALSE(ChooseExportFile(ui, dialog, choice)) << c.path;
+        ASSERT_EQ(ui.boxes.size(), c.asked ? 2u : 1u) << c.path;
+        EXPECT_EQ(ui.boxes.back().caption, c.caption);
+        EXPECT_EQ(ui.boxes.back().text, c.text);
     }
+    EXPECT_EQ(ReadFile(inUse), "old");
+}
 
-    xls::TXlsWorkbook extended;
-    AddStatementFormats(extended, true);
-    ASSERT_EQ(extended.Formats.Count(), 14);
-    EXPECT_EQ(extended.Formats[13].NumberFormat(), text);
-    EXPECT_EQ(extended.Formats[13].VertAlignment(), xls::cvaCenter);
-    EXPECT_EQ(extended.Formats[13].BorderBottomStyle(), xls::cbsThin);
+// A link under the chosen name is a name that is there: the user is asked, and the export
+// replaces the link (a link that leads nowhere does not stop it).
+TEST(FileChoice, ALinkThatLeadsNowhereIsAskedAboutAndTaken) {
+    TempDir dir;
+    const fs::path link = dir / "입찰내역_링크.xls";
+    fs::create_symlink(dir / "nowhere" / "x.xls", link);
+    FakeUi ui;
+    ui.saves = {link.string()};
+    ui.answers = {ui::Answer::Yes};
+    ui::FileDialog dialog;
+    TFileChoice choice{"입찰내역_a.xls", "입찰내역_", true, true};
+    EXPECT_EQ(ChooseExportFile(ui, dialog, choice), link.string());
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Excel 파일 덮어쓰기");
+}
+
+// Testing that a new file can be made makes nothing under any name: the folder is not changed
+// at all (a stop in between would leave an empty file under the user's name).
+TEST(FileChoice, TheWriteTestMakesNoName) {
+    TempDir dir;
+    const fs::path folder = dir / "out";
+    fs::create_directory(folder);
+    const auto before = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(folder, before);
+    EXPECT_EQ(WriteObstacle(folder / "입찰내역_새.xls"), 0);
+    WriteFile(folder / "입찰내역_있는.xls", "old");
+    fs::last_write_time(folder, before);
+    EXPECT_EQ(WriteObstacle(folder / "입찰내역_있는.xls"), 0);
+    EXPECT_EQ(fs::last_write_time(folder), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), 1);
+}
+
+// Each format of a workbook as xlrd reads it from the written file, by row: cell (row, 0) carries
+// format `row`. One line per row: number format, fill pattern and colour index, horizontal and
+// vertical alignment, the four border styles, font height and bold, font index.
+std::vector<std::string> FormatsReadByXlrd(const std::string& path) {
+    const std::string cmd =
+        "/usr/bin/python3 -c \""
+        "import sys, xlrd\n"
+        "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
+        "s = b.sheet_by_index(0)\n"
+        "for r in range(s.nrows):\n"
+        "    x = b.xf_list[s.cell_xf_index(r, 0)]\n"
+        "    f, d = b.font_list[x.font_index], x.border\n"
+        "    print('|'.join(str(v) for v in (b.format_map[x.format_key].format_str,\n"
+        "        x.background.fill_pattern, x.background.pattern_colour_index,\n"
+        "        x.alignment.hor_align, x.alignment.vert_align, d.top_line_style,\n"
+        "        d.left_line_style, d.right_line_style, d.bottom_line_style, f.height, f.bold,\n"
+        "        x.font_index)))\n"
+        "\" '" +
+        path + "' 2>&1";
+    std::vector<std::string> lines;
+    std::string out;
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    for (std::size_t at = 0, end; at < out.size(); at = end + 1) {
+        end = out.find('\n', at);
+        if (end == std::string::npos) end = out.size();
+        lines.push_back(out.substr(at, end - at));
+    }
+    return lines;
+}
+
+// The statement format set as another program finds it in the file: twelve formats behind the
+// default one (thirteen extended), each with thin borders and a 9-point font of its own.
+TEST(StatementFormats, TwelveFormatsWithTheirOwnFontsBehindTheDefault) {
+    const fs::path file =
+        fs::temp_directory_path() / ("tw-formats-" + std::to_string(::getpid()) + ".xls");
+    xls::TXlsWorkbook book;
+    EXPECT_EQ(AddStatementFormats(book, true), 1);
+    ASSERT_EQ(book.Formats.Count(), 14);
+    for (int i = 0; i <= 13; ++i) book.Sheets[0].SetCellNumber(0, i, 1234.5, i);
+    book.Filename = file.string();
+    book.Write();
+    const std::vector<std::string> got = FormatsReadByXlrd(file.string());
+    fs::remove(file);
+
+    // In the file's terms: fill 1 solid with a palette index (22 grey 25 %, 43 light yellow),
+    // alignment 0 general, 1 centre (vertical) / 2 centre (horizontal), 2 bottom, 3 right,
+    // border 1 thin, font height in twentieths of a point.
+    const std::string text = "General;-General,\"\";@";
+    const std::string plain = "|0|64|0|1|1|1|1|1|180|0"; // no fill, centred vertically
+    const std::string expected[] = {
+        "",
+        text + "|1|22|2|1|1|1|1|1|180|1",
+        text + "|0|64|2|1|1|1|1|1|180|0",
+        text + plain,
+        "#,##0.###;-#,##0.###;\"\";@" + plain,
+        "#,##0.#;-#,##0.#;\"\";@" + plain,
+        "#,###;-#,###;\"\";@" + plain,
+        "#,##0.####;-#,##0.####;\"\";@" + plain,
+        "General|0|64|3|2|1|1|1|1|180|0",
+        "#,###;-#,###;\"\";@|1|43|0|1|1|1|1|1|180|0",
+        "#,##0.#;-#,##0.#;\"\";@|1|43|0|1|1|1|1|1|180|0",
+        "#,##0.#######;-#,##0.#######;\"\";@|1|43|0|1|1|1|1|1|180|0",
+        "#,##0.#######;-#,##0.#######;\"\";@" + plain,
+        text + plain,
+    };
+    ASSERT_EQ(got.size(), std::size(expected)) << (got.empty() ? "" : got[0]);
+    std::set<std::string> fonts;
+    for (std::size_t i = 1; i < got.size(); ++i) {
+        const std::size_t font = got[i].rfind('|');
+        EXPECT_EQ(got[i].substr(0, font), expected[i]) << "format " << i;
+        fonts.insert(got[i].substr(font + 1));
+    }
+    EXPECT_EQ(fonts.size(), 13u) << "a font of its own for each format";
 }
 
 TEST(StatementLayouts, ChoiceAndShapeByBidKindJudgeWayAndOrganisation) {
@@ -402,6 +502,25 @@ TEST(StatementWriter, GridProblemsAndSaveFailuresLeaveOldFilesAlone) {
     EXPECT_EQ(book.Sheets[0].FindCell(0, 1), nullptr) << "cleared after saving";
 }
 
+// A statement with more rows than a sheet holds fails as a save does, naming the sheet's limit.
+TEST(StatementWriter, RowsBeyondTheSheetNameTheLimit) {
+    TempDir dir;
+    const TSheetLayout layout = {{0, "a", 2048, TCellKind::Text, 3}};
+    TColumnGrid grid(1, 65537);
+    for (int r = 1; r < grid.RowCount(); ++r) grid.SetCell(0, r, "x");
+    FakeUi::Progress progress;
+    xls::TXlsWorkbook book;
+    const std::string target = (dir / "입찰내역_x.xls").string();
+    WriteFile(target, "old");
+    const std::string error = WriteStatementSheet(book, target, grid, progress, &layout, "grid!");
+    EXPECT_EQ(error.rfind(" Excel 저장중 문제가 발생하였습니다.(E-SL02)\r"
+                          "엑셀 시트 하나에는 65,536행까지만 쓸 수 있습니다.\r",
+                          0),
+              0u)
+        << error;
+    EXPECT_EQ(ReadFile(target), "old");
+}
+
 TEST(DirectExport, RowsBecomeCellsAndAnEmptyResultSaysSo) {
     TempDir dir;
     db::TSqlDatabase db("");
@@ -457,7 +576,7 @@ TEST(DirectExport, RowsBecomeCellsAndAnEmptyResultSaysSo) {
         xls::TXlsWorkbook book;
         RunDirectExport(ui, dialog, book, job);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, "파일을 만들 수 없습니다.\r" + gone + "\r폴더가 없습니다.");
+        EXPECT_EQ(ui.boxes[0].text, "저장도중 오류가 발생하였습니다.\r폴더가 없습니다.");
         EXPECT_FALSE(queried);
     }
     { // a save failure is reported with its cause and the error's own text
@@ -471,8 +590,43 @@ TEST(DirectExport, RowsBecomeCellsAndAnEmptyResultSaysSo) {
         xls::TXlsWorkbook book;
         RunDirectExport(ui, dialog, book, job);
         ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, "저장도중 오류가 발생하였습니다.폴더가 없습니다.\r" + gone +
+        EXPECT_EQ(ui.boxes[0].text, "저장도중 오류가 발생하였습니다.\r폴더가 없습니다.\r" + gone +
                                         ": No such file or directory");
+    }
+}
+
+// A sheet holds rows 0 to 65535: a header and 65,535 rows fit, one more is refused in Korean
+// before anything is written, and the old file stays.
+TEST(DirectExport, RowsBeyondTheSheetAreRefusedAndTheOldFileKept) {
+    TempDir dir;
+    db::TSqlDatabase db("");
+    const std::string target = (dir / "실적단가_a.xls").string();
+    TDirectExport job;
+    job.word = "실적단가";
+    job.choice = {"실적단가_a.xls", "", true, false};
+    job.addFormats = [](xls::TXlsWorkbook& b) { AddStatementFormats(b); };
+    job.columns = {{{0, "번호", 2048, TCellKind::Number, 6}, "n"}};
+    for (const int rows : {65535, 65536}) {
+        WriteFile(target, "old");
+        job.query = [&] {
+            return db.OpenResult("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                                 "WHERE n < " +
+                                 std::to_string(rows) + ") SELECT n FROM c");
+        };
+        FakeUi ui;
+        ui.saves = {target};
+        ui::FileDialog dialog;
+        xls::TXlsWorkbook book;
+        RunDirectExport(ui, dialog, book, job);
+        if (rows == 65535) {
+            EXPECT_TRUE(ui.boxes.empty());
+            EXPECT_NE(ReadFile(target), "old");
+        } else {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].text, "저장도중 오류가 발생하였습니다.\r"
+                                        "엑셀 시트 하나에는 65,536행까지만 쓸 수 있습니다.");
+            EXPECT_EQ(ReadFile(target), "old");
+        }
     }
 }
 

@@ -192,6 +192,19 @@ TEST(ImportHeaders, RowZeroAgainstTheColumnsRead) {
     EXPECT_EQ(CheckHeaders(xls::TXlsWorkbook().Sheets[0], {}), "");
 }
 
+// The direct imports take their heading from the first used row: that row is judged and named.
+TEST(ImportHeaders, AHeadingBelowRowZero) {
+    xls::TXlsWorkbook book;
+    xls::TSheet& sheet = book.Sheets[0];
+    sheet.SetCellText(0, 2, "업종");
+    sheet.SetCellText(1, 2, "공사명");
+    EXPECT_EQ(CheckHeaders(sheet, {{0, "업종"}, {1, "공사명"}}, 2), "");
+    EXPECT_EQ(CheckHeaders(sheet, {{0, "업종"}, {1, "국적"}}, 2),
+              "3 번째 줄 B열의 제목(공사명)이 불러올 양식의 제목(국적)과 다릅니다.\r현재 입찰 "
+              "정보로 내보낸 파일인지 확인하여 주십시오.");
+    EXPECT_NE(CheckHeaders(sheet, {{0, "업종"}}), "");
+}
+
 // ---- Statement rules ----------------------------------------------------------------------------
 
 TEST(StatementRules, EditableRows) {

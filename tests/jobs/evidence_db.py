@@ -71,3 +71,26 @@ def reason_papers(db):
             "FROM Bid_ReasonPaper R JOIN Bid_Detail D ON D.BP_Cd = R.BP_Cd AND "
             "D.BD_DetailCd = R.BD_DetailCd ORDER BY R.BR_No").fetchall()
     return {r[0]: r[1:] for r in rows}
+
+
+def grey_jpeg(width, height):
+    """A valid baseline JPEG of one grey component, `width` x `height` pixels, every block mid
+    grey: a page scanned at 600 dpi in a few hundred kilobytes. Its Huffman tables hold one code
+    each (DC difference 0, end of block), so every block is the two bits 00."""
+    def segment(marker, body):
+        return b"\xff" + bytes([marker]) + (len(body) + 2).to_bytes(2, "big") + body
+
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    bits = 2 * blocks
+    # Zero bits, the last byte padded with ones as the format asks.
+    data = bytearray(bits // 8 + (1 if bits % 8 else 0))
+    if bits % 8:
+        data[-1] = (1 << (8 - bits % 8)) - 1
+    one_code = bytes([1] + [0] * 15) + b"\x00"  # one code of length 1 for the value 0
+    return (b"\xff\xd8"
+            + segment(0xDB, b"\x00" + b"\x01" * 64)
+            + segment(0xC0, b"\x08" + height.to_bytes(2, "big") + width.to_bytes(2, "big")
+                      + b"\x01\x01\x11\x00")
+            + segment(0xC4, b"\x00" + one_code + b"\x10" + one_code)
+            + segment(0xDA, b"\x01\x01\x00\x00\x3f\x00")
+            + bytes(data) + b"\xff\xd9")

@@ -3,15 +3,70 @@
 Each run gets its own XDG_RUNTIME_DIR (instance lock), XDG_CONFIG_HOME (user settings),
 TMPDIR and report folder, an answers file and a transcript that is parsed back.
 """
+import ctypes
+import functools
 import json
 import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 TABWELL = os.environ.get("TABWELL_BIN", "")
 MAKE_SAMPLE = os.environ.get("TABWELL_MAKE_SAMPLE", "")
+
+
+def needs_tool(name):
+    """For a test or test class that runs a program scripts/setup installs (pdftotext …):
+    skipped where it is missing, except in CI (CI=true), where setup has run and a missing
+    program is a fault that fails the test."""
+    if shutil.which(name):
+        return lambda obj: obj
+    reason = name + " missing"
+    if os.environ.get("CI", "").lower() not in ("true", "1", "yes"):
+        return unittest.skip(reason)
+    message = reason + " (scripts/setup installs it)"
+
+    def failing(obj):
+        if isinstance(obj, type):
+            def setUp(self):
+                self.fail(message)
+            obj.setUp = setUp
+            return obj
+
+        @functools.wraps(obj)
+        def test(self, *args, **kwargs):
+            self.fail(message)
+        return test
+    return failing
+def without_root_overrides():
+    """Run as root, the program would write into read-only folders: it runs without the
+    capabilities that override file permissions (dropped from the bounding set before exec)."""
+    if os.geteuid() != 0:
+        return
+    libc = ctypes.CDLL(None, use_errno=True)
+    for capability in (1, 2, 3):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER
+        if libc.prctl(24, capability, 0, 0, 0) != 0:  # PR_CAPBSET_DROP
+            raise OSError(ctypes.get_errno(), "prctl")
+
+
+def wait_for_file_open_in(test, proc, folder):
+    """Waits until the started program is writing a file in `folder` (named or not yet
+    named): one it holds open that has bytes in it."""
+    inside = os.path.realpath(folder) + "/"
+    fds = "/proc/%d/fd" % proc.pid
+    deadline = time.monotonic() + 60
+    while time.monotonic() < deadline and proc.poll() is None:
+        try:
+            for fd in os.listdir(fds):
+                path = os.path.join(fds, fd)
+                if os.readlink(path).startswith(inside) and os.stat(path).st_size > 0:
+                    return
+        except OSError:
+            pass  # a descriptor closed while looking
+        time.sleep(0.001)
+    test.fail("the program wrote no file in " + folder)
 
 
 class Result:

@@ -1,11 +1,11 @@
 """Jobs 19 and 76: the cost statement and the construction cost statement, printed from a bid
 whose statement is small enough to check by hand."""
 import re
-import shutil
 import sqlite3
 import subprocess
 import unittest
 
+from harness import needs_tool
 from report_runs import ReportCase, refill, run_report
 
 # One part: an item (100, 200, 50 at unit prices 10, 20, 5, increased by 0.5: 5, 10, 2 more),
@@ -172,7 +172,7 @@ class CostStatementJobs(ReportCase):
         self.assertRuns(job76, ["    재료비", "1,339.5", "      직접재료비", "105"])
         self.assertIn("1,234.5", job76)
         self.assertIn("9,446,994.5", job76)
-    @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+    @needs_tool("pdftotext")
     def test_a_statement_longer_than_a_page_goes_on_over_the_next(self):
         db = self.bid()
         con = sqlite3.connect(db)

@@ -167,3 +167,20 @@ class ReferencePriceTables(DirectExportCase):
         _, _, sheet = self.written()
         self.assertEqual(sheet.nrows, 1)
         self.assertEqual(sheet.row_values(0), PRICE_TABLE_HEADERS)
+
+    def test_more_codes_than_a_sheet_holds_are_refused_in_korean(self):
+        # 70,101 codes: more rows than a sheet has. The old file stays, the result is 0.
+        self.sql("INSERT INTO ACODE (A_NO, A_PART, A_CODE, A_DES) "
+                 "WITH RECURSIVE n(i) AS (SELECT 1000 UNION ALL SELECT i + 1 FROM n "
+                 "WHERE i < 1000 + 70100 - (SELECT COUNT(*) FROM ACODE)) "
+                 "SELECT i, '토공사', 'X' || i, '시험' FROM n")
+        self.assertEqual(self.rows("SELECT COUNT(*) FROM ACODE"), [(70101,)])
+        target = os.path.join(self.out, "실적단가_도로_공사.xls")
+        with open(target, "wb") as f:
+            f.write(b"old")
+        r = self.export("031", answers=["save " + target, "button yes"])
+        self.assertEqual(r.messages()[-1], "저장도중 오류가 발생하였습니다.\r"
+                                           "엑셀 시트 하나에는 65,536행까지만 쓸 수 있습니다.")
+        with open(target, "rb") as f:
+            self.assertEqual(f.read(), b"old")
+        self.assertEqual(os.listdir(self.out), ["실적단가_도로_공사.xls"])

@@ -8,7 +8,7 @@ import signal
 import subprocess
 import time
 
-from harness import JobTestCase, TABWELL
+from harness import JobTestCase, TABWELL, wait_for_file_open_in, without_root_overrides
 
 LONG_NAME = "한국도로공사 고속국도 제100호선 남해선 진주 마산간 확장공사 중 제3공구 교량 및 터널 공사와 부대시설 설치" * 2
 
@@ -56,10 +56,48 @@ class ExportFiles(JobTestCase):
             with self.subTest(cause):
                 r = self.tabwell("105" + db, "051", "1", answers=["save " + target])
                 self.assertEqual(r.code, 0)
-                self.assertEqual(r.messages(),
-                                 ["파일을 만들 수 없습니다.\r" + target + "\r" + cause])
+                self.assertEqual(r.messages(), [
+                    "입찰내역 Data를 Excel로 내보내기 작업이 실패하였습니다.\r"
+                    " Excel 저장중 문제가 발생하였습니다.(E-SL02)\r" + cause])
                 self.assertEqual(r.of("progress"), [])  # nothing was run
                 self.assertEqual(os.listdir(out), [])
+
+    def test_a_place_the_user_cannot_write_keeps_the_documented_texts(self):
+        try:
+            subprocess.run(["true"], preexec_fn=without_root_overrides, check=True)
+        except (OSError, subprocess.SubprocessError):
+            self.skipTest("root that may not give up its overrides writes anywhere")
+        db = self.bid("공사")
+        out = self.out()
+        locked = os.path.join(out, "locked")
+        os.makedirs(locked)
+        existing = os.path.join(out, "입찰내역_있는.xls")
+        with open(existing, "wb") as f:
+            f.write(b"old")
+        os.chmod(existing, 0o444)
+        os.chmod(locked, 0o555)
+        self.addCleanup(os.chmod, locked, 0o755)
+        failure = ("입찰내역 Data를 Excel로 내보내기 작업이 실패하였습니다.\r"
+                   " Excel 저장중 문제가 발생하였습니다.(E-SL02)\r")
+        warning = ("같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
+                   "해당파일을 닫고 다시 시도하십시오.\r\r")
+        cases = (
+            ("a folder it cannot write", os.path.join(locked, "입찰내역_x.xls"), [],
+             failure + "파일이나 폴더에 쓸 권한이 없습니다."),
+            ("a file it cannot write", existing, ["button yes"],
+             warning + "파일이나 폴더에 쓸 권한이 없습니다."),
+        )
+        for what, target, answers, text in cases:
+            with self.subTest(what):
+                r = self.tabwell("105" + db, "051", "1", answers=["save " + target] + answers,
+                                 preexec=without_root_overrides)
+                self.assertEqual(r.code, 0, r.stderr)
+                self.assertEqual(r.messages()[-1], text)
+                self.assertEqual(r.of("progress"), [])
+                self.assertEqual(sorted(os.listdir(out)), ["locked", "입찰내역_있는.xls"])
+                self.assertEqual(os.listdir(locked), [])
+                with open(existing, "rb") as f:
+                    self.assertEqual(f.read(), b"old")
 
     def test_a_file_size_limit_fails_the_write_with_its_cause(self):
         db = self.make_bid("bid.db", "--items", "400", "--parts", "1")
@@ -77,20 +115,16 @@ class ExportFiles(JobTestCase):
     def test_a_stopped_export_leaves_nothing_and_stale_files_go(self):
         db = self.make_bid("bid.db", "--items", "20000", "--parts", "1")
         out = self.out()
-        # A temporary file a killed process left, which nobody holds.
-        stale = os.path.join(out, ".tabwell-0123456789abcdef.tmp")
-        with open(stale, "wb") as f:
-            f.write(b"x" * 100)
-        proc = self.start_tabwell("105" + db, "051", "1", answers=["save " + out + "/"])
-        # Wait until the export writes its own temporary file, then stop it.
-        deadline = time.monotonic() + 60
-        while time.monotonic() < deadline:
-            ours = [p for p in glob.glob(os.path.join(out, ".tabwell-*.tmp")) if p != stale]
-            if ours:
-                break
-            time.sleep(0.005)
-        self.assertTrue(ours, "no temporary file appeared")
-        self.assertFalse(os.path.exists(stale), "the stale file was not removed")
-        proc.send_signal(signal.SIGTERM)
-        self.assertEqual(proc.wait(timeout=60), -signal.SIGTERM)
-        self.assertEqual(os.listdir(out), [])
+        for stop in (signal.SIGTERM, signal.SIGKILL):
+            with self.subTest(stop.name):
+                # A temporary file a killed process left, which nobody holds.
+                stale = os.path.join(out, ".tabwell-0123456789abcdef.tmp")
+                with open(stale, "wb") as f:
+                    f.write(b"x" * 100)
+                proc = self.start_tabwell("105" + db, "051", "1", answers=["save " + out + "/"])
+                # Wait until the export writes its file, then stop it.
+                wait_for_file_open_in(self, proc, out)
+                self.assertFalse(os.path.exists(stale), "the stale file was not removed")
+                proc.send_signal(stop)
+                self.assertEqual(proc.wait(timeout=60), -stop)
+                self.assertEqual(os.listdir(out), [])

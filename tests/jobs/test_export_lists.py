@@ -208,11 +208,19 @@ class ReviewTrades(ListCase):
         with open(target, "rb") as f:
             before = f.read()
         r = self.export("094", answers=[], env=env)
+        warning = "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, 해당파일을 닫고 다시 시도하십시오."
         self.assertEqual(r.of("message")[0]["caption"], "쓰기방지오류")
-        self.assertEqual(r.messages(), ["같은 이름의 파일이 실행 중입니다.\r\r엑셀을 종료하거나, "
-                                        "해당파일을 닫고 다시 시도하십시오."])
+        self.assertEqual(r.messages(), [warning + "\r\r다른 프로그램이 파일을 사용하고 있습니다."])
         with open(target, "rb") as f:
             self.assertEqual(f.read(), before)
+
+        # A failed write test names its cause after the warning.
+        os.remove(os.path.join(folder, ".~lock.20260417_314-81-12345.xls#"))
+        os.remove(target)
+        os.makedirs(os.path.join(target, "inside"))
+        r = self.export("094", answers=[], env=env)
+        self.assertEqual(r.messages(), [warning + "\r\r같은 이름의 폴더가 있습니다."])
+        self.assertEqual(os.listdir(target), ["inside"])
 
     def test_job_94_names_stay_inside_its_folder(self):
         self.sql("UPDATE Bid_Info SET BI_ConstCd = '../../x', BI_CoRegNo = '/etc/passwd'")

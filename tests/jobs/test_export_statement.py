@@ -312,6 +312,8 @@ class FileChoice(StatementCase):
         os.makedirs(folder)
         with open(os.path.join(out, ".~lock.입찰내역_old.xls#"), "w") as f:
             f.write("someone,host,01.01.2026 10:00,\n")
+        causes = {target: "다른 프로그램이 파일을 사용하고 있습니다.",
+                  folder: "같은 이름의 폴더가 있습니다."}
         for chosen in (target, folder):
             with self.subTest(chosen=chosen):
                 r = self.export(db, answers=["save " + chosen, "button yes"])
@@ -319,7 +321,8 @@ class FileChoice(StatementCase):
                 self.assertEqual(len(m), 2)
                 self.assertEqual((m[1]["caption"], m[1]["icon"]), ("쓰기방지오류", "warning"))
                 self.assertEqual(m[1]["text"], "같은 이름의 파일이 실행 중입니다.\r\r엑셀을 "
-                                 "종료하거나, 해당파일을 닫고 다시 시도하십시오.")
+                                 "종료하거나, 해당파일을 닫고 다시 시도하십시오.\r\r" +
+                                 causes[chosen])
                 self.assertEqual(r.of("progress"), [])
         with open(target, "rb") as f:
             self.assertEqual(f.read(), b"old contents")

@@ -13,7 +13,7 @@ import unittest
 import xlrd
 
 import direct_sheets as sheets
-from harness import JobTestCase
+from harness import JobTestCase, without_root_overrides
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "fixtures", "import")
@@ -52,9 +52,9 @@ class DirectCase(JobTestCase):
     def fixture(self, name):
         return os.path.join(FIXTURES, "direct-%s-libreoffice.xls" % name)
 
-    def run_job(self, db, job, path, *params, org="105"):
-        answers = ["open " + path] if path else []
-        return self.tabwell(org + db, job, *params, answers=answers)
+    def run_job(self, db, job, path, *params, org="105", answers=(), preexec=None):
+        answers = (["open " + path] if path else []) + list(answers)
+        return self.tabwell(org + db, job, *params, answers=answers, preexec=preexec)
 
     def assert_box(self, r, text, caption="경고", icon="warning"):
         self.assertEqual(r.messages(), [text], r.stderr)
@@ -257,6 +257,14 @@ RECORD_JOBS = [
         (1, "3", "0", "0", "2026년 토목건축공사업 매출", "1", 100, 31000000000, "2026-12-31")]),
 ]
 
+# Asked before a sheet with its heading and no rows empties the job's table.
+EMPTY_QUESTIONS = {
+    "101": "수행능력 시공실적 자료를 모두 삭제합니다. 계속하시겠습니까?",
+    "103": "수행능력 시공인력 자료를 모두 삭제합니다. 계속하시겠습니까?",
+    "105": "매출액비중 동일공종그룹 자료를 모두 삭제합니다. 계속하시겠습니까?",
+    "107": "매출액비중 해당업종 자료를 모두 삭제합니다. 계속하시겠습니까?",
+}
+
 # A second row that fails one look-up: job, sheet, column, value, message after the row number.
 INDUSTRY = " 번째 줄의 정확한 업종을 입력해 주시기 바랍니다."
 GROUP = " 번째 줄의 정확한 공종그룹을 입력해 주시기 바랍니다."
@@ -336,12 +344,114 @@ class PerformanceRecords(DirectCase):
     def test_construction_records_on_an_empty_table(self):
         self.sql(self.db, "DELETE FROM BID_CONSTRUCTION")
         digest = self.digest(self.db)
-        # A sheet with its heading only: no statement touches the file (a delete would).
-        r = self.run_job(self.db, "101", self.book("heading", sheets.CONSTRUCTION[:1]))
-        self.assertEqual((r.code, r.messages()), (0, []), r.stderr)
+        # A sheet with its heading only, the deletion confirmed: no statement touches the file
+        # (a delete would).
+        r = self.run_job(self.db, "101", self.book("heading", sheets.CONSTRUCTION[:1]),
+                         answers=["button yes"])
+        self.assertEqual((r.code, r.messages()), (0, [EMPTY_QUESTIONS["101"]]), r.stderr)
         self.assertEqual(self.digest(self.db), digest)
         r = self.run_job(self.db, "101", self.book("construction"))
         self.assertEqual([row[0] for row in construction_rows(self.db, self.query)], [1, 2])
+
+    def test_a_failure_names_its_cause_after_the_text(self):
+        # The documented text stays; a cause that can be named follows it, and the technical
+        # text goes to stderr and the transcript.
+        junk = self.path("junk.xls")
+        with open(junk, "w") as f:
+            f.write("not a workbook")
+
+        def read_only():
+            os.chmod(self.db, 0o444)
+            return self.book("construction"), "\r데이터베이스 파일이 읽기 전용이라 쓸 수 없습니다.", \
+                "readonly database"
+
+        def refused_by_the_database():
+            self.sql(self.db, "CREATE TRIGGER refuse BEFORE INSERT ON BID_CONSTRUCTION "
+                              "BEGIN SELECT RAISE(ABORT, 'refused here'); END")
+            return self.book("construction"), "", "refused here"
+
+        def no_workbook():
+            return junk, "", "BOF is missing"
+
+        for case in (read_only, refused_by_the_database, no_workbook):
+            with self.subTest(case.__name__):
+                self.db = self.bid(case.__name__ + ".db")
+                book, cause, detail = case()
+                before = self.dump(self.db)
+                r = self.run_job(self.db, "101", book, preexec=without_root_overrides)
+                self.assertEqual(r.code, 0, r.stderr)
+                self.assert_box(r, WRONG_FORM + cause)
+                notes = [e["text"] for e in r.of("note")]
+                self.assertEqual(len(notes), 1)
+                self.assertIn(detail, notes[0])
+                self.assertIn(detail, r.stderr)
+                self.assertEqual(self.dump(self.db), before)
+
+    def test_a_sheet_without_the_layouts_headers_is_refused_before_anything_is_deleted(self):
+        """Another export's sheet, one with the headers of the specification's old order, and a
+        sheet without a cell: each is refused as the validated imports refuse a sheet of
+        another layout, and every table stays."""
+        before = self.dump(self.db)
+        staff, sales = sheets.STAFF, sheets.WORK_TYPE_SALES
+        cases = [
+            # The staff sheet writes its industry header with fewer blanks.
+            ("101", staff, "A", "업    종", "업        종"),
+            ("103", sales, "A", "업        종", "업    종"),
+            # The sheet of job 104 read by job 107: the amount is not where 107 reads it.
+            ("107", sales, "B", "공 종  그 룹", "공   사   명"),
+            ("105", [["업        종", "공 종  그 룹", "공        종", "공   사   명",
+                      "국내  / 해외", "지분율", "공사금액", "준공일"]] + sales[1:],
+             "F", "지분율", "총 공사 금액"),
+            ("105", [], "A", "", "업        종"),
+        ]
+        for job, rows, letters, found, expected in cases:
+            with self.subTest(job=job, found=found):
+                path = sheets.write(self.path("other.xls"), rows)
+                r = self.run_job(self.db, job, path)
+                self.assertEqual(r.code, 0, r.stderr)
+                self.assert_box(r, "Excel file을 읽는 도중 에러가 발생했습니다.\r\r1 번째 줄 %s열의 "
+                                   "제목(%s)이 불러올 양식의 제목(%s)과 다릅니다.\r현재 입찰 정보로 "
+                                   "내보낸 파일인지 확인하여 주십시오." % (letters, found, expected),
+                                caption="Excel 불러오기 오류")
+                self.assertEqual(self.dump(self.db), before)
+
+    def test_a_sheet_with_the_heading_only_asks_before_it_empties_the_table(self):
+        tables = {"101": "SELECT * FROM BID_CONSTRUCTION",
+                  "103": "SELECT * FROM BID_PERSON",
+                  "105": "SELECT * FROM BID_SALES WHERE BC_TITLE = 1",
+                  "107": "SELECT * FROM BID_SALES WHERE BC_TITLE = 2"}
+        names = {"101": "construction", "103": "staff", "105": "work-type-sales",
+                 "107": "industry-sales"}
+        for job, table in tables.items():
+            with self.subTest(job=job):
+                heading = self.book("heading", sheets.SHEETS[names[job]][:1])
+                self.assertTrue(self.query(self.db, table))
+                before = self.dump(self.db)
+                sales_before = self.query(self.db, "SELECT * FROM BID_SALES WHERE NOT (%s)" %
+                                          table.split("WHERE ")[-1]) if "WHERE" in table else []
+                for answers in ([], ["button no"]):
+                    r = self.run_job(self.db, job, heading, answers=answers)
+                    self.assertEqual(r.code, 0, r.stderr)
+                    [box] = r.of("message")
+                    self.assertEqual((box["caption"], box["text"], box["icon"], box["buttons"],
+                                      box["answer"]),
+                                     ("경고", EMPTY_QUESTIONS[job], "question", "yesno", "no"))
+                    self.assertEqual(self.dump(self.db), before)
+                r = self.run_job(self.db, job, heading, answers=["button yes"])
+                self.assertEqual((r.code, r.messages()), (0, [EMPTY_QUESTIONS[job]]), r.stderr)
+                self.assertEqual(self.query(self.db, table), [])
+                # Nothing else went with them.
+                name = table.split()[3]
+                other = "SELECT * FROM BID_SALES WHERE NOT (%s)" % table.split("WHERE ")[-1] \
+                    if "WHERE" in table else None
+
+                def rest(dump):
+                    return [line for line in dump.splitlines()
+                            if not line.startswith("INSERT INTO %s " % name)]
+                self.assertEqual(rest(self.dump(self.db)), rest(before))
+                if other:
+                    self.assertEqual(self.query(self.db, other), sales_before)
+                self.db = self.bid("again-%s.db" % job)
 
     def test_cancel_and_unreadable_file_end_with_0(self):
         before = self.dump(self.db)

@@ -2,6 +2,7 @@
 statement with newly registered items (job 145, exported by job 144): filled in by an independent
 writer (xlwt), read back; refusals leave the database as it was."""
 import math
+import shutil
 import subprocess
 import unittest
 
@@ -183,8 +184,19 @@ class Job96(ExportCase):
                 return r, code
         self.fail("no editable row with a reference code")
 
+    def org13_sheet(self):
+        """An organisation-13 bid, which keeps the labour ratio where the others keep the
+        material price, and the sheet job 95 exports from it."""
+        db, _ = exported_sheet(self, "096-13", org="113")
+        sql(db, "UPDATE Bid_Detail SET BD_MPrice = 12.5, BD_LPrice = CAST(12.5 * BD_TPrice / "
+                "100 AS INT) WHERE BD_Class = 'S'")
+        _, book = self.export(db, "095", "1", org="113")
+        exported = self.path("org13.xls")
+        shutil.copy(book.path, exported)
+        return db, exported
+
     def test_organisation_13_round_trip_of_the_labour_ratio_and_the_total(self):
-        db, exported = exported_sheet(self, "096-13", org="113")
+        db, exported = self.org13_sheet()
         # Job 95 writes the ratio where the others have the material price, and the total
         # unit price where every sheet has it; the import reads those.
         headers = xlrd.open_workbook(exported).sheet_by_index(0).row_values(0)
@@ -209,8 +221,40 @@ class Job96(ExportCase):
         _, again = self.export(db, "095", "1", org="113")
         self.assertEqual([again.row(row)[c] for c in (MPRICE, TOTAL)], [12.34, 10000])
 
-    def test_organisation_13_amount_rule_message(self):
+    def test_a_labour_ratio_beyond_0_to_100_per_cent_is_refused(self):
+        """A material price left where organisation 13 keeps the ratio would give a labour
+        price above the total: the sample's untouched sheet is refused, and so are ratios
+        just outside the bounds; the bounds themselves pass."""
         db, exported = exported_sheet(self, "096-13", org="113")
+        row, code = self.first_editable(db, exported)
+        [(material,)] = query(db, "SELECT BD_MPrice FROM Bid_Detail WHERE BP_Cd = '1' AND "
+                                  "BD_DetailCd = ?", code)
+        before = self.dump(db)
+        self.assert_refused(self.run_import(db, "113", exported),
+                            "%d번째 줄의 노무비비율(%%)(%d)은 0에서 100 사이의 값이어야 "
+                            "합니다." % (row + 1, material), before, db)
+        db, exported = self.org13_sheet()
+        row, code = self.first_editable(db, exported)
+        # Without reference codes the amount rule of bid kind "2" has nothing to say.
+        sql(db, "UPDATE Bid_Detail SET BD_ACode = ''")
+        before = self.dump(db)
+        for ratio, text in ((100.01, "100.01"), (-0.01, "-0.01")):
+            with self.subTest(ratio=ratio):
+                bad = copy_sheet(exported, self.path("bad.xls"), {(row, MPRICE): ratio})
+                self.assert_refused(self.run_import(db, "113", bad),
+                                    "%d번째 줄의 노무비비율(%%)(%s)은 0에서 100 사이의 값이어야 "
+                                    "합니다." % (row + 1, text), before, db)
+        for ratio in (100, 0):
+            with self.subTest(ratio=ratio):
+                path = copy_sheet(exported, self.path("edge.xls"), {(row, MPRICE): ratio})
+                r = self.run_import(db, "113", path)
+                self.assertEqual((r.code, r.messages()), (0, []), r.stderr + str(r.events))
+                [(total, labour)] = query(db, "SELECT BD_TPrice, BD_LPrice FROM Bid_Detail "
+                                              "WHERE BP_Cd = '1' AND BD_DetailCd = ?", code)
+                self.assertEqual(labour, int(ratio * total / 100))
+
+    def test_organisation_13_amount_rule_message(self):
+        db, exported = self.org13_sheet()
         row, code = self.first_with_reference(db, exported)
         # Reference amount R = 1000 x 12.345 = 12345; the floor 0.997 R = 12307.965 (the
         # product's binary noise rounded away at 7 decimals). Amount A = 12.345 x 900 = 11110.

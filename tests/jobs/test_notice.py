@@ -123,6 +123,11 @@ class NoticeFetch(JobTestCase):
                 r = self.fetch(address)
                 self.assertEqual(r.code, code, r.stderr)
                 self.assertEqual(self.notice_text(), text)
+                # The file holds the fixed words; why the fetch failed is noted beside them.
+                notes = [e["text"] for e in r.of("note")]
+                self.assertEqual(len(notes), code)
+                for note in notes:
+                    self.assertIn("Tabwell: " + note, r.stderr)
         with self.subTest("a server that never answers"):
             # The test's own limit is well above the time-out set for the run.
             r = self.fetch(silent_url, env={"TABWELL_HTTP_TIMEOUT": "1"}, timeout=30)

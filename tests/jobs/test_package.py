@@ -67,6 +67,47 @@ class InstalledPackage(JobTestCase):
                         "libqt6printsupport6", "libsqlite3-0", "libcurl4", "libc6"):
             with self.subTest(package=package):
                 self.assertIn(package, depends)
+        # The notice fetch's protocol restriction needs libcurl 7.85, which no symbol shows.
+        curl = [tuple(map(int, v.split("."))) for v in
+                re.findall(r"libcurl4\S* \(>= (\d+(?:\.\d+)*)[^)]*\)", self.field("Depends"))]
+        self.assertTrue(curl and max(curl) >= (7, 85), self.field("Depends"))
+
+    def test_purge_removes_what_the_program_made(self):
+        control = os.path.join(self.tmp, "control")
+        subprocess.run(["dpkg-deb", "-e", self.deb, control], check=True)
+        postrm = os.path.join(control, "postrm")
+        self.assertTrue(os.access(postrm, os.X_OK))
+
+        def installed_root(host_database):
+            """A root as dpkg leaves it after removing the package's own files."""
+            root = tempfile.mkdtemp(dir=self.tmp)
+            temp = os.path.join(root, PREFIX, "Temp")
+            os.makedirs(temp)
+            os.chmod(temp, 0o777)
+            for name in ("broad.txt", ".tabwell-0123456789abcdef.tmp"):
+                with open(os.path.join(temp, name), "w") as f:
+                    f.write("x")
+            os.makedirs(os.path.join(root, PREFIX, "data"))
+            if host_database:
+                with open(os.path.join(root, PREFIX, "data", "zorvbiddata.db"), "w") as f:
+                    f.write("x")
+            return root
+
+        def postrm_run(root, action):
+            subprocess.run([postrm, action], check=True, env=dict(os.environ, DPKG_ROOT=root))
+
+        # Remove and upgrade keep Temp; purge removes it, and the data folder once empty.
+        root = installed_root(host_database=True)
+        for action in ("remove", "upgrade"):
+            postrm_run(root, action)
+            self.assertTrue(os.path.isfile(os.path.join(root, PREFIX, "Temp", "broad.txt")))
+        postrm_run(root, "purge")
+        self.assertEqual(os.listdir(os.path.join(root, PREFIX)), ["data"])
+        self.assertEqual(os.listdir(os.path.join(root, PREFIX, "data")), ["zorvbiddata.db"])
+
+        root = installed_root(host_database=False)
+        postrm_run(root, "purge")
+        self.assertEqual(os.listdir(os.path.join(root, "opt")), [])
 
     def test_installed_program_runs_the_sample(self):
         program = self.installed("bin", "tabwell")

@@ -3,11 +3,11 @@ job picks, the change texts and sections of the two-line rows, the sums of the "
 sqlite3 on the same bid, the quantity calculation sheets and the no-data messages."""
 import math
 import os
-import shutil
 import sqlite3
 import subprocess
 import unittest
 
+from harness import needs_tool
 from report_runs import ReportCase, run_report
 
 NO_DATA = "데이터가 없습니다."
@@ -323,7 +323,7 @@ class DetailStatementMend(ChangeCase):
         self.assertFalse(any("E-" in line for line in lines))
 
 
-@unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+@needs_tool("pdftotext")
 class PdfTexts(ChangeCase):
     def test_pdftotext_finds_the_texts(self):
         db = self.bid()

@@ -1,12 +1,12 @@
 """Cover sheets (jobs 7, 157 and 92): the total in figures and in words over the management
 number, the work name, the company and its chief; one landscape page per work part for job 92."""
 import re
-import shutil
 import sqlite3
 import subprocess
 import unittest
 from html import unescape
 
+from harness import needs_tool
 from report_runs import ReportCase, preview_pages, refill
 
 BID_TITLE = "입 찰 금 액  산 출 내 역 서"
@@ -169,7 +169,7 @@ def tokens(prefix, count, suffix=""):
     return " ".join("%s%02d%s" % (prefix, i, suffix) for i in range(1, count + 1))
 
 
-@unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+@needs_tool("pdftotext")
 class LongTexts(CoverCase):
     """A 200-character work name, a long company name and chief stay on the page, inside the
     value column and clear of each other, shrunk where they would not fit; nothing is lost."""

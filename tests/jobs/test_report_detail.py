@@ -3,12 +3,12 @@ job picks, the pages and texts of the rendered statement, and the texts pdftotex
 import math
 import os
 import re
-import shutil
 import sqlite3
 import subprocess
 import unittest
 from html import unescape
 
+from harness import needs_tool
 from report_runs import ReportCase, run_report
 
 PART1 = "건축공사"
@@ -154,7 +154,7 @@ class ChangeStatement(DetailCase):
                 self.assertEqual("제외" in body, shown)
                 os.remove(db)
 
-    @unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+    @needs_tool("pdftotext")
     def test_pdftotext_finds_the_korean_texts(self):
         event = self.preview(self.db, "075")
         text = subprocess.run(["pdftotext", "-layout", event["pdf"], "-"], check=True,
@@ -212,7 +212,7 @@ class CurrentStatement(DetailCase):
 MM = 72 / 25.4  # PDF points per millimetre
 
 
-@unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+@needs_tool("pdftotext")
 class LongTextsAndLargeNumbers(DetailCase):
     """Texts wrap inside their cells and the row grows; numbers shrink to fit their column."""
 

@@ -2,13 +2,12 @@
 62) end to end: the reports each job gives, their pages and texts, the proof pages with their
 pictures or messages, and job 38's one report per thirty proofs."""
 import os
-import shutil
 import sqlite3
 import subprocess
 import unittest
 
 from evidence_db import Pictures, make_evidence, reason_papers
-from harness import JobTestCase
+from harness import JobTestCase, needs_tool
 from report_runs import dump_lines, dump_pages as pages, run_report
 
 EVIDENCE_INVALID = "출력할 수 없는 올바르지 않은 증빙서류 이미지 입니다."
@@ -91,7 +90,7 @@ class EvidenceReport(EvidenceCase):
         self.assertEqual([page[3] if len(page) > 3 else None for page in shown], expected)
         self.check_picture(event["pdf"], len(doc) - len(links) + 1 + list(forms).index("jpeg"))
 
-    @unittest.skipUnless(shutil.which("pdftoppm"), "pdftoppm missing")
+    @needs_tool("pdftoppm")
     def check_picture(self, pdf, page):
         """The four quadrants of the sample picture where the page puts them."""
         out = self.path("page")

@@ -2,13 +2,12 @@
 the writers of the parts and the basic data of the work, the judge-way names of each list, and
 the print sets that print a sheet and the parts' contacts as one document."""
 import re
-import shutil
 import sqlite3
 import subprocess
 import unittest
 from html import unescape
 
-from harness import JobTestCase
+from harness import JobTestCase, needs_tool
 from report_runs import preview_pages, run_report
 
 HEADER = {
@@ -202,7 +201,7 @@ def tokens(prefix, count, suffix=""):
     return " ".join("%s%02d%s" % (prefix, i, suffix) for i in range(1, count + 1))
 
 
-@unittest.skipUnless(shutil.which("pdftotext"), "pdftotext missing")
+@needs_tool("pdftotext")
 class LongTexts(InfoCase):
     """Long names, addresses and departments wrap inside their cells and the rows grow."""
 

@@ -9,6 +9,7 @@ import subprocess
 import unittest
 
 import evidence_fixtures as ev
+from harness import needs_tool
 from privatecups import DEFAULT_QUEUE, CupsServerCase
 from report_runs import ReportCase, dump_pages, run_report
 
@@ -235,7 +236,7 @@ class ProofPages(ReasonCase):
             for message in (ev.INVALID, ev.UNSUPPORTED, ev.EMPTY):
                 self.assertNotIn(message, page)
 
-    @unittest.skipUnless(shutil.which("pdftoppm"), "pdftoppm missing")
+    @needs_tool("pdftoppm")
     def test_pictures_are_drawn(self):
         event = self.images("1")
         for page in (1, 2, 3):  # JPEG, JPEG behind a header, GIF from lines of Base64

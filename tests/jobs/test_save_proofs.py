@@ -1,29 +1,18 @@
 """Job 25 saves the proof images of an evidence database as files: one folder per review trade
 item and reason title under the folder its third parameter names, the pictures from their first
 byte on, and nothing outside that folder whatever the stored names hold."""
-import ctypes
 import os
 import shutil
+import signal
 import sqlite3
 import subprocess
 
 from evidence_db import Pictures, make_evidence, reason_papers
-from harness import JobTestCase
+from harness import JobTestCase, wait_for_file_open_in, without_root_overrides
 
 CAPTION = "증빙자료 저장"
 FAILED = " 파일저장중 오류가 발생하였습니다."
 REMOVED = "\\/:*?\"'<>|"
-
-
-def without_root_overrides():
-    """Run as root, the program would write into read-only folders: it runs without the
-    capabilities that override file permissions (dropped from the bounding set before exec)."""
-    if os.geteuid() != 0:
-        return
-    libc = ctypes.CDLL(None, use_errno=True)
-    for capability in (1, 2, 3):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER
-        if libc.prctl(24, capability, 0, 0, 0) != 0:  # PR_CAPBSET_DROP
-            raise OSError(ctypes.get_errno(), "prctl")
 
 
 def tree(folder):
@@ -69,7 +58,11 @@ class SaveProofs(JobTestCase):
         # Every proof belongs to paper 1, the GIF in lines to paper 3 as well.
         links = [(1, no) for no in proofs] + [(3, 5)]
         r = self.save(self.evidence(proofs, links))
+        # A JPEG that does not decode is kept as stored, from its start on: never lost silently.
+        forms["cut-off jpeg"] = forms["cut-off jpeg"][:3] + (forms["cut-off jpeg"][1],)
         expected = {}
+        # A JPEG that no page can show is still the user's file: saved as stored.
+        forms["cut-off jpeg"] = forms["cut-off jpeg"][:3] + (forms["cut-off jpeg"][1],)
         for no, (name, (kind, _, _, saved)) in enumerate(forms.items(), 1):
             if saved is not None:
                 ext = ".GIF" if kind.upper() == "GIF" else ".JPG"
@@ -156,6 +149,61 @@ class SaveProofs(JobTestCase):
         r = self.save(self.evidence(proofs, [(1, 1), (1, 2)]))
         self.assertEqual([m["text"] for m in r.of("message")], [FAILED])
         self.assertEqual(list(tree(self.out).values()), [jpeg])
+
+    def test_gif_bytes_under_the_jpg_type_are_a_failure(self):
+        jpeg, gif = self.pictures.jpeg, self.pictures.gif
+        proofs = {1: ("첫째", "JPG", jpeg, None, ""), 2: ("가짜", "JPG", gif, None, "")}
+        r = self.save(self.evidence(proofs, [(1, 1), (1, 2)]))
+        self.assertEqual([m["text"] for m in r.of("message")], [FAILED])
+        self.assertEqual(tree(self.out), {os.path.join(self.folder(1), "첫째.JPG"): jpeg})
+
+    def test_a_link_planted_inside_the_target_is_not_followed(self):
+        jpeg = self.pictures.jpeg
+        evidence = self.evidence({1: ("첫째", "JPG", jpeg, None, "")}, [(1, 1)])
+        trade, title = self.folder(1).split(os.sep)
+        elsewhere = self.path("elsewhere")
+        victim = os.path.join(elsewhere, "첫째.JPG")
+        # A link at either folder of the proof's path, or at the file's own name.
+        plants = {
+            "trade folder": (trade, elsewhere),
+            "title folder": (os.path.join(trade, title), elsewhere),
+            "file": (os.path.join(trade, title, "첫째.JPG"), victim),
+        }
+        for where, (link, to) in plants.items():
+            with self.subTest(where):
+                for folder in (self.out, elsewhere):
+                    shutil.rmtree(folder, ignore_errors=True)
+                os.makedirs(elsewhere)
+                with open(victim, "wb") as f:
+                    f.write(b"kept")
+                os.makedirs(os.path.dirname(os.path.join(self.out, link)), exist_ok=True)
+                os.symlink(to, os.path.join(self.out, link))
+                r = self.save(evidence)
+                self.assertEqual(os.listdir(elsewhere), ["첫째.JPG"])  # nothing made outside
+                with open(victim, "rb") as f:
+                    self.assertEqual(f.read(), b"kept")
+                if where == "file":
+                    # The link is replaced by the proof.
+                    self.assertEqual(r.messages(), [])
+                    self.assertEqual(tree(self.out), {self.folder(1) + "/첫째.JPG": jpeg})
+                else:
+                    self.assertEqual(r.messages(), [FAILED])
+
+    def test_a_stop_leaves_no_temporary_file(self):
+        # Big enough to be caught while they are written.
+        big = self.pictures.jpeg + b"\0" * (24 << 20)
+        proofs = {no: ("큰%d" % no, "JPG", big, None, "") for no in range(1, 7)}
+        evidence = self.evidence(proofs, [(1, no) for no in proofs])
+        target = os.path.join(self.out, self.folder(1))
+        os.makedirs(target)
+        stale = os.path.join(target, ".tabwell-Ab12Cd")  # left by an earlier version's kill
+        with open(stale, "wb") as f:
+            f.write(b"x")
+        proc = self.start_tabwell("105" + self.bid, "025", evidence, self.out)
+        wait_for_file_open_in(self, proc, target)
+        proc.send_signal(signal.SIGKILL)
+        proc.wait(timeout=60)
+        self.assertEqual(os.listdir(target), [])
 
     def test_parameters_and_a_missing_database(self):
         r = self.tabwell("105" + self.bid, "025", " ", "")

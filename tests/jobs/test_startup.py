@@ -2,7 +2,9 @@
 import fcntl
 import hashlib
 import os
+import re
 import sqlite3
+import stat
 import subprocess
 import unittest
 
@@ -39,19 +41,6 @@ class Dispatch(JobTestCase):
                 self.assertEqual(r.code, 2)
                 self.assertEqual(r.errors(), ["기관 소수처리가 정의되지 않았습니다."])
                 self.assertIn("기관 소수처리가 정의되지 않았습니다.", r.stderr)
-
-    def test_job_not_in_this_build_is_an_error_not_a_silent_success(self):
-        db = self.make_bid()
-        # The first of some report jobs that is not built yet (the list shrinks as they are).
-        for job in ("026", "027", "043", "045", "046", "053", "118", "122", "124", "147"):
-            r = self.tabwell("105" + db, job, "1")
-            if r.code != 0:
-                break
-        else:
-            self.skipTest("every job of the list is built")
-        self.assertEqual(r.code, 2)
-        self.assertEqual(len(r.errors()), 1)
-        self.assertIn("not available in this build", r.errors()[0])
 
     def test_relative_path_is_taken_from_the_starting_folder(self):
         self.make_bid("rel.db")
@@ -169,6 +158,60 @@ class SingleInstance(JobTestCase):
         self.assertEqual(digest(db), before)
         fcntl.flock(lock, fcntl.LOCK_UN)
         self.assertEqual(self.tabwell("105" + db, "180").code, 0)
+
+
+    def test_without_a_runtime_folder_the_lock_is_in_the_users_cache_folder(self):
+        db = self.make_bid()
+        cache = self.path("cache")
+        r = self.tabwell("105" + db, "180", env={"XDG_RUNTIME_DIR": "", "XDG_CACHE_HOME": cache})
+        self.assertEqual((r.code, r.stderr), (0, ""))
+        self.assertTrue(os.path.isfile(os.path.join(cache, "tabwell", "Tabwell.exe.lock")))
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(cache, "tabwell")).st_mode), 0o700)
+
+        # A folder the user does not own alone is refused in Korean, and nothing is done.
+        os.chmod(os.path.join(cache, "tabwell"), 0o777)
+        before = digest(db)
+        r = self.tabwell("105" + db, "142", env={"XDG_RUNTIME_DIR": "", "XDG_CACHE_HOME": cache})
+        self.assertEqual(r.code, 2)
+        [error] = r.errors()
+        self.assertTrue(error.startswith("실행 잠금 폴더가 이 사용자만 쓰는 폴더가 아닙니다: " +
+                                         os.path.join(cache, "tabwell") + "\r"), error)
+        self.assertIn("Tabwell: 실행 잠금 폴더가 이 사용자만 쓰는 폴더가 아닙니다:", r.stderr)
+        self.assertEqual(digest(db), before)
+
+
+class CommandLine(JobTestCase):
+    """The two words a person may try first: the host never passes them."""
+
+    def project_version(self):
+        cache = os.path.join(os.environ["TABWELL_BUILD_DIR"], "CMakeCache.txt")
+        with open(cache, encoding="utf-8") as f:
+            return re.search(r"^CMAKE_PROJECT_VERSION:\w+=(.+)$", f.read(), re.M).group(1)
+
+    def test_help_and_version_are_printed_and_end_with_zero(self):
+        # Answered even while another instance runs: nothing is locked or opened for them.
+        lock = open(os.path.join(self.runtime_dir, "Tabwell.exe.lock"), "w")
+        self.addCleanup(lock.close)
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+
+        r = self.tabwell("--version")
+        self.assertEqual((r.code, r.stdout, r.stderr, r.events),
+                         (0, "tabwell %s\n" % self.project_version(), "", []))
+
+        r = self.tabwell("--help", "051")
+        self.assertEqual((r.code, r.stderr, r.events), (0, "", []))
+        lines = r.stdout.splitlines()
+        self.assertEqual(lines[0], "사용법: tabwell <기관코드><입찰 데이터베이스 경로> <작업코드> "
+                                   "[매개변수2 … 매개변수6]")
+        # The exit codes, each on a line of its own.
+        codes = [m.group(1) for m in map(re.compile(r"^  (\d+) +\S").match, lines) if m]
+        self.assertEqual(codes, ["0", "1", "2", "99999"])
+        for word in ("--help", "--version"):
+            self.assertTrue(any(line.strip().startswith(word + " ") for line in lines), word)
+
+        # Anything else is still an organisation code and a database.
+        r = self.tabwell("-h")
+        self.assertEqual(r.code, 99999 % 256)
 
 
 class CompanyRegistration(JobTestCase):

@@ -248,3 +248,57 @@ TEST_F(QtUiTest, ProgressWindowDisablesItsOwnerUntilClosed) {
     EXPECT_TRUE(owner.isEnabled());
     EXPECT_EQ(Shown("frm_Progress"), nullptr);
 }
+
+// Installed, the program's current folder is the data folder, which belongs to root: dialogs
+// start in the folder last used for their kind of file, else documents, else home.
+TEST_F(QtUiTest, FileDialogsStartWhereTheUserLastKeptThatKindOfFile) {
+    std::string pattern = (fs::temp_directory_path() / "tw-qt-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path root = pattern, home = root / "home", chosen = root / "elsewhere";
+    fs::create_directories(home);
+    fs::create_directories(chosen);
+    const std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+
+    const struct {
+        FileDialog dialog;
+        std::string kind;
+    } kinds[] = {
+        {{"sdlg_Bid", "입찰내역 Excel 파일|입찰내역_*.xlsx", "xls", "", "", ""}, "xls"},
+        {{"sdlg_Pdf", "", ".PDF", "", "", ""}, "pdf"},
+        {{"odlg_Bid", "입찰내역 Excel 파일|입찰내역_*.xls", "", "", "", ""}, "xls"},
+        {{"odlg_Db", "Database|*.DB;*.sqlite", "", "", "", ""}, "db"},
+        {{"odlg_Any", "모든 파일|*.*", "", "", "", ""}, "any"},
+        {{"odlg_None", "", "", "", "", ""}, "any"},
+    };
+    for (const auto& k : kinds) EXPECT_EQ(FileKind(k.dialog), k.kind) << k.dialog.component;
+
+    const FileDialog save{"sdlg_Bid", "Excel|*.xls", "xls", "입찰내역_", "", ""};
+    const FileDialog open{"odlg_Bid", "Excel|*.xls", "", "", "", ""};
+    const FileDialog pdf{"sdlg_Pdf", "PDF|*.pdf", "pdf", "a.pdf", "", ""};
+    auto folder = [](const FileDialog& d) { return DialogFolder(d).toStdString(); };
+    EXPECT_EQ(folder(save), home.string()); // nothing kept, no documents folder
+    fs::create_directories(home / "Documents");
+    EXPECT_EQ(folder(save), (home / "Documents").string());
+
+    // A file saved elsewhere: the next dialog of that kind, save or open, starts there.
+    auto timer = WhenShown<QFileDialog>([&](QFileDialog& box) {
+        EXPECT_EQ(box.directory().absolutePath().toStdString(), (home / "Documents").string());
+        box.selectFile(QString::fromStdString((chosen / "입찰내역_1.xls").string()));
+        static_cast<QDialog&>(box).accept();
+    });
+    EXPECT_EQ(ui_->SaveFile(save), (chosen / "입찰내역_1.xls").string());
+    EXPECT_EQ(folder(open), chosen.string());
+    EXPECT_EQ(folder(pdf), (home / "Documents").string());
+    // A folder named by the job or by the proposed name still wins.
+    EXPECT_EQ(folder({"odlg_Bid", "Excel|*.xls", "", "", root.string(), ""}), root.string());
+    EXPECT_EQ(folder({"sdlg_Bid", "", "xls", (root / "x.xls").string(), "", ""}), root.string());
+    // A kept folder that is gone is passed over.
+    fs::remove_all(chosen);
+    EXPECT_EQ(folder(open), (home / "Documents").string());
+
+    setenv("HOME", oldHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(root);
+}

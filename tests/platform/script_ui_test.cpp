@@ -170,6 +170,39 @@ TEST_F(ScriptUiTest, TranscriptRecordsEveryEventWithItsFields) {
                              "Tabwell: Field BI_FileVer Not found. Empty dataset\n");
 }
 
+// Texts from a bid database may hold terminal controls: the console copy escapes them, the
+// transcript keeps the text.
+TEST_F(ScriptUiTest, ControlCharactersAreEscapedOnTheConsoleOnly) {
+    using namespace std::string_literals;
+    const struct {
+        std::string text, console;
+    } cases[] = {
+        {"공사\x1b[2J\x1b]0;title\x07명", R"(공사\x1b[2J\x1b]0;title\x07명)"},
+        {"a\0b\x7f\x01\x1f"s, R"(a\x00b\x7f\x01\x1f)"},
+        {"\xc2\x9b[31m \xc2\x85 \xc2\xa0", "\\u009b[31m \\u0085 \xc2\xa0"},
+        {"\xff \xed\x95 \xc0\x80 \xed\xa0\x80 \xf4\x90\x80\x80",
+         R"(\xff \xed\x95 \xc0\x80 \xed\xa0\x80 \xf4\x90\x80\x80)"},
+        {"한글 \\ 𝄞 ~\r\n\t끝", "한글 \\ 𝄞 ~   끝"},
+    };
+    auto ui = Make("");
+    std::string expected;
+    for (const auto& c : cases) {
+        ui->Message(c.text, c.text, Icon::Warning, Buttons::Ok);
+        ui->ReportError(c.text);
+        expected += c.console + ": " + c.console + "\nTabwell: " + c.console + "\n";
+        EXPECT_EQ(tw::ui::ConsoleLine(c.text), c.console);
+    }
+    EXPECT_EQ(errors_.str(), expected);
+    const auto events = Events();
+    ASSERT_EQ(events.size(), 2 * std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        // The transcript holds valid UTF-8 only where the text was; controls survive as they are.
+        if (i == 2 || i == 3) continue;
+        EXPECT_EQ(Str(events[2 * i], "text"), cases[i].text) << i;
+        EXPECT_EQ(Str(events[2 * i + 1], "message"), cases[i].text) << i;
+    }
+}
+
 TEST_F(ScriptUiTest, ProgressWritesOpenEachMessageChangeAndClose) {
     auto ui = Make("");
     {

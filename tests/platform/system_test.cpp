@@ -4,11 +4,20 @@
 #include "platform/SettingsStore.h"
 #include "platform/SingleInstance.h"
 
+// The test defines curl_easy_setopt itself (below), so the checking macro must not replace it.
+#define CURL_DISABLE_TYPECHECK
+#include <curl/curl.h>
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdarg>
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -53,12 +62,12 @@ protected:
 };
 
 // Exit code of a child process that tries to take the lock: 1 when another instance holds it.
-int ChildTriesLock(const std::string& shared = "/tmp") {
+int ChildTriesLock() {
     const pid_t pid = fork();
     if (pid == 0) {
         int code = 2;
         try {
-            code = SingleInstance("Tabwell.exe", shared).AnotherInstance() ? 1 : 0;
+            code = SingleInstance("Tabwell.exe").AnotherInstance() ? 1 : 0;
         } catch (...) {
         }
         _exit(code);
@@ -66,6 +75,16 @@ int ChildTriesLock(const std::string& shared = "/tmp") {
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The message of the runtime_error a call throws; empty when it throws none.
+std::string LockError(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return {};
 }
 
 } // namespace
@@ -81,107 +100,118 @@ TEST_F(SystemTest, InstanceLockExcludesASecondProcessUntilReleased) {
     }
     EXPECT_EQ(ChildTriesLock(), 0);
 
-    SetEnv("XDG_RUNTIME_DIR", (dir_ / "missing").string());
-    EXPECT_THROW(SingleInstance(), std::runtime_error);
+    // A failure names the lock and its cause in Korean.
+    const fs::path missing = dir_ / "missing";
+    SetEnv("XDG_RUNTIME_DIR", missing.string());
+    EXPECT_EQ(LockError([] { SingleInstance(); }),
+              "실행 잠금 파일을 열 수 없습니다: " + (missing / "Tabwell.exe.lock").string() +
+                  "\r폴더가 없습니다. (" + std::strerror(ENOENT) + ")");
 }
 
-TEST_F(SystemTest, WithoutARuntimeFolderTheLockIsInAFolderOfTheUsersOwn) {
-    const fs::path own = dir_ / ("tabwell-" + std::to_string(geteuid()));
-    const std::string lock = (own / "Tabwell.exe.lock").string();
+// Without a runtime folder the lock is in the user's cache folder, where no other user can
+// create the name first (as anyone can in /tmp).
+TEST_F(SystemTest, WithoutARuntimeFolderTheLockIsInTheUsersCacheFolder) {
+    const fs::path cache = dir_ / "cache", home = dir_ / "home";
     SetEnv("XDG_RUNTIME_DIR", "");
-    EXPECT_EQ(SingleInstance::LockPath("Tabwell.exe", dir_.string()), lock);
-    unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(SingleInstance::LockPath("Tabwell.exe", dir_.string()), lock);
+    SetEnv("XDG_CACHE_HOME", cache.string());
+    SetEnv("HOME", home.string());
+    const std::string lock = (cache / "tabwell" / "Tabwell.exe.lock").string();
+    EXPECT_EQ(SingleInstance::LockPath("Tabwell.exe"), lock);
+    SetEnv("XDG_CACHE_HOME", "relative/cache"); // not a place: the default is taken
     EXPECT_EQ(SingleInstance::LockPath("Tabwell.exe"),
-              "/tmp/tabwell-" + std::to_string(geteuid()) + "/Tabwell.exe.lock");
+              (home / ".cache" / "tabwell" / "Tabwell.exe.lock").string());
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(SingleInstance::LockPath("Tabwell.exe"),
+              (home / ".cache" / "tabwell" / "Tabwell.exe.lock").string());
 
-    SetEnv("XDG_RUNTIME_DIR", ""); // empty: as if unset
+    // Taken: the missing folders are made private to the user.
+    SetEnv("XDG_CACHE_HOME", cache.string());
     {
-        SingleInstance first("Tabwell.exe", dir_.string());
+        SingleInstance first;
         EXPECT_FALSE(first.AnotherInstance());
-        struct stat st {};
-        ASSERT_EQ(lstat(own.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISDIR(st.st_mode));
-        EXPECT_EQ(st.st_mode & 07777, 0700u);
-        EXPECT_EQ(st.st_uid, geteuid());
+        for (const fs::path& folder : {cache, cache / "tabwell"}) {
+            struct stat st {};
+            ASSERT_EQ(lstat(folder.c_str(), &st), 0) << folder;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << folder;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << folder;
+            EXPECT_EQ(st.st_uid, geteuid()) << folder;
+        }
         EXPECT_TRUE(fs::exists(lock));
-        EXPECT_EQ(ChildTriesLock(dir_.string()), 1);
+        EXPECT_EQ(ChildTriesLock(), 1);
     }
-    EXPECT_EQ(ChildTriesLock(dir_.string()), 0); // the folder is there now and is used again
+    EXPECT_EQ(ChildTriesLock(), 0); // the folder is there now and is used again
+    EXPECT_FALSE(fs::exists(dir_ / "home"));
 }
 
-// Another user may create the name first; such a folder is refused, never used.
-TEST_F(SystemTest, UserFolderThatIsNotPrivateIsRefused) {
+// A lock folder that is not the user's own is refused, never used, and said so in Korean.
+TEST_F(SystemTest, LockFolderThatIsNotPrivateIsRefused) {
     SetEnv("XDG_RUNTIME_DIR", "");
-    const std::string name = "tabwell-" + std::to_string(geteuid());
+    const fs::path cache = dir_ / "cache", folder = cache / "tabwell";
+    SetEnv("XDG_CACHE_HOME", cache.string());
     const fs::path elsewhere = dir_ / "elsewhere";
     fs::create_directory(elsewhere);
     fs::permissions(elsewhere, fs::perms::owner_all, fs::perm_options::replace);
     struct Case {
         const char* what;
         std::function<void(const fs::path&)> make;
-        const char* message;
+        std::string message;
         bool needsRoot = false; // giving a folder to another user
     };
+    const std::string notPrivate =
+        "실행 잠금 폴더가 이 사용자만 쓰는 폴더가 아닙니다: " + folder.string() + "\r소유자 ";
+    const std::string cannotOpen = "실행 잠금 폴더를 열 수 없습니다: " + folder.string() +
+                                   "\r링크나 파일이 아니라 이 사용자의 폴더여야 합니다. (";
     const Case cases[] = {
         {"owned by another user",
          [](const fs::path& p) {
              ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
              ASSERT_EQ(chown(p.c_str(), geteuid() + 4242, getegid()), 0);
          },
-         "not private to this user (owner ", true},
+         notPrivate + std::to_string(geteuid() + 4242) + ", 권한 0700", true},
         {"open to everybody",
          [](const fs::path& p) {
              ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
              ASSERT_EQ(chmod(p.c_str(), 0777), 0);
          },
-         "mode 0777"},
+         notPrivate + std::to_string(geteuid()) + ", 권한 0777"},
         {"open to the group",
          [](const fs::path& p) {
              ASSERT_EQ(mkdir(p.c_str(), 0700), 0);
              ASSERT_EQ(chmod(p.c_str(), 0750), 0);
          },
-         "mode 0750"},
+         notPrivate + std::to_string(geteuid()) + ", 권한 0750"},
         {"a symlink to a private folder",
-         [&](const fs::path& p) { fs::create_directory_symlink(elsewhere, p); },
-         "Cannot open the folder"},
-        {"a file", [](const fs::path& p) { std::ofstream(p.string()) << "x"; },
-         "Cannot open the folder"},
+         [&](const fs::path& p) { fs::create_directory_symlink(elsewhere, p); }, cannotOpen},
+        {"a file", [](const fs::path& p) { std::ofstream(p.string()) << "x"; }, cannotOpen},
     };
     for (const Case& c : cases) {
         if (c.needsRoot && geteuid() != 0) continue;
-        const fs::path shared = dir_ / "shared";
-        fs::remove_all(shared);
-        fs::create_directory(shared);
-        c.make(shared / name);
-        try {
-            SingleInstance instance("Tabwell.exe", shared.string());
-            ADD_FAILURE() << c.what << ": taken";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find((shared / name).string()), std::string::npos)
-                << c.what << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-                << c.what << ": " << e.what();
-        }
-        EXPECT_FALSE(fs::exists(shared / name / "Tabwell.exe.lock")) << c.what;
+        fs::remove_all(cache);
+        fs::create_directory(cache);
+        c.make(folder);
+        const std::string error = LockError([] { SingleInstance instance("Tabwell.exe"); });
+        EXPECT_TRUE(error.starts_with(c.message)) << c.what << ": " << error;
+        EXPECT_FALSE(fs::exists(folder / "Tabwell.exe.lock")) << c.what;
         EXPECT_TRUE(fs::is_empty(elsewhere)) << c.what;
     }
 }
 
 // A program the running instance starts must not keep the lock once the instance ends.
 TEST_F(SystemTest, InstanceLockIsNotInheritedByAProgramItStarts) {
+    SetEnv("XDG_CACHE_HOME", (dir_ / "cache").string());
     for (const bool runtime : {true, false}) {
         SetEnv("XDG_RUNTIME_DIR", runtime ? dir_.string() : "");
         pid_t child = -1;
         {
-            SingleInstance instance("Tabwell.exe", dir_.string());
+            SingleInstance instance("Tabwell.exe");
             ASSERT_FALSE(instance.AnotherInstance());
             char sleep[] = "sleep";
             char seconds[] = "30";
             char* argv[] = {sleep, seconds, nullptr};
             ASSERT_EQ(posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
         }
-        const int afterwards = ChildTriesLock(dir_.string());
+        const int afterwards = ChildTriesLock();
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
         EXPECT_EQ(afterwards, 0) << (runtime ? "runtime folder" : "user's folder");
@@ -287,7 +317,40 @@ private:
     std::thread thread_;
 };
 
+// The option that the libcurl under the test refuses, as a libcurl too old to know it does;
+// 0: none.
+std::atomic<int> g_refusedOption{0};
+
 } // namespace
+
+// Every setopt of the program passes through here on its way to libcurl.
+extern "C" CURLcode(curl_easy_setopt)(CURL* curl, CURLoption option, ...) {
+    using TSetopt = CURLcode (*)(CURL*, CURLoption, ...);
+    static const auto real = reinterpret_cast<TSetopt>(dlsym(RTLD_NEXT, "curl_easy_setopt"));
+    if (option == g_refusedOption.load()) return CURLE_UNKNOWN_OPTION;
+    va_list args;
+    va_start(args, option);
+    CURLcode rc;
+    if (option < CURLOPTTYPE_OBJECTPOINT)
+        rc = real(curl, option, va_arg(args, long));
+    else if (option >= CURLOPTTYPE_OFF_T && option < CURLOPTTYPE_BLOB)
+        rc = real(curl, option, va_arg(args, curl_off_t));
+    else
+        rc = real(curl, option, va_arg(args, void*));
+    va_end(args);
+    return rc;
+}
+
+// A libcurl that does not take the restriction to http and https must not be used without it.
+TEST(Http, ARestrictionLibcurlRefusesIsNoRequest) {
+    for (const CURLoption option : {CURLOPT_PROTOCOLS_STR, CURLOPT_REDIR_PROTOCOLS_STR}) {
+        OneShotServer server("HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok");
+        g_refusedOption = option;
+        EXPECT_THROW(HttpGet(server.Url()), EHttpError) << option;
+        g_refusedOption = 0;
+        EXPECT_EQ(HttpGet(server.Url()).body, "ok"); // the one request the server waits for
+    }
+}
 
 TEST(Http, GetReturnsTheBodyAndFailsOnErrors) {
     {

@@ -7,6 +7,7 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
@@ -324,6 +325,19 @@ TEST(Fonts, ReportFamiliesMapToInstalledFontsWithHangul) {
     EXPECT_TRUE(MissingReportFonts().empty());
     EXPECT_EQ(QFontInfo(QFont(QStringLiteral("굴림체"))).family(),
               QStringLiteral("NanumGothicCoding"));
+}
+
+// A Korean desktop files the Nanum fonts under their Korean names; the report families must
+// still find their stand-ins (ctest runs this once more under LANG=ko_KR.UTF-8).
+TEST(FontsInAnyLanguage, StandInsWithHangulAreFoundUnderEitherName) {
+    if (qEnvironmentVariable("LANG").startsWith(QStringLiteral("ko"))) {
+        ASSERT_EQ(QLocale::system().language(), QLocale::Korean);
+    }
+    EXPECT_EQ(MissingReportFonts(), std::vector<std::string>{});
+    const QString drawn = QFontInfo(QFont(QStringLiteral("굴림체"))).family();
+    EXPECT_TRUE(drawn == QStringLiteral("NanumGothicCoding") ||
+                drawn == QStringLiteral("나눔고딕코딩"))
+        << drawn.toStdString();
 }
 
 std::string Shell(const std::string& command) {

@@ -2,6 +2,7 @@
 #include "platform/ScriptUi.h"
 #include "platform/ui.h"
 #include "reports/Preview.h"
+#include "reports/engine/Painter.h"
 #include "reports/engine/Report.h"
 
 #include <QGuiApplication>
@@ -193,15 +194,43 @@ TEST_F(ScriptReports, EntryPointsUseTheProcessBackend) {
     EXPECT_EQ(all[2].value(QStringLiteral("pages")).toInt(), 6);
 }
 
-TEST(ReportDir, FollowsTheEnvironment) {
+// Without a folder of its own the reports go to the user's private folder, never a shared one.
+TEST(ReportDir, FollowsTheEnvironmentElseThePrivateFolder) {
     const fs::path base = fs::temp_directory_path() / ("tw-rdir-" + std::to_string(::getpid()));
+    fs::create_directories(base / "run");
+    ::setenv("TABWELL_REPORT_DIR", (base / "given").c_str(), 1);
+    EXPECT_EQ(ReportDir(), (base / "given").string());
+    EXPECT_TRUE(fs::is_directory(base / "given"));
     ::unsetenv("TABWELL_REPORT_DIR");
-    ::setenv("TMPDIR", base.c_str(), 1);
-    EXPECT_EQ(ReportDir(), (base / "tabwell-reports").string());
-    EXPECT_TRUE(fs::is_directory(base / "tabwell-reports"));
-    ::unsetenv("TMPDIR");
-    EXPECT_EQ(ReportDir(), "/tmp/tabwell-reports");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string saved = runtime ? runtime : "";
+    ::setenv("XDG_RUNTIME_DIR", (base / "run").c_str(), 1);
+    EXPECT_EQ(ReportDir(), (base / "run" / "tabwell-reports").string());
+    EXPECT_EQ(fs::status(base / "run" / "tabwell-reports").permissions(), fs::perms(0700));
+    if (runtime)
+        ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
     fs::remove_all(base);
+}
+
+// A link planted under a report file's name is replaced by the file, not written through.
+TEST_F(ScriptReports, ALinkAtAReportFilesNameIsNotFollowed) {
+    ThreePages sample;
+    const report::Document doc = sample.report.Prepare();
+    const fs::path victim = dir_ / "victim";
+    std::ofstream(victim) << "kept";
+    for (const char* name : {"dump.txt", "pages.pdf"}) {
+        const fs::path link = dir_ / name;
+        fs::create_symlink(victim, link);
+        if (fs::path(name).extension() == ".pdf")
+            EXPECT_EQ(report::WritePdf(doc, link.string(), 1, 3), 3);
+        else
+            report::WriteFileAtomically(link.string(), report::TextDump(doc, 1, 3));
+        EXPECT_FALSE(fs::is_symlink(link)) << name;
+        EXPECT_GT(fs::file_size(link), 0u);
+        EXPECT_EQ(Read(victim.string()), "kept");
+    }
 }
 
 } // namespace

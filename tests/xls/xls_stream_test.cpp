@@ -2,6 +2,9 @@
 // elements, and how files are put in place.
 #include "xls/XlsStream.h"
 
+#include "platform/UniqueFd.h"
+#include "xls/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +12,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -328,6 +333,40 @@ TEST_F(XlsStreamTest, WritingReplacesTheTargetOnlyAtClose) {
 
     EXPECT_THROW(s.OpenWrite(Path("no/such/folder/x.xls"), xvExcel97), std::system_error);
     EXPECT_THROW(s.WriteWordRecord(0x000A, 0), EXlsStreamError);
+}
+
+// Two exports into one folder: the clean-up of one may find the other's new temporary between
+// its creation and its lock and take it for a left-over. The newcomer must see that and start
+// over under a new name, instead of writing a file that is gone and failing at the rename.
+TEST_F(XlsStreamTest, ATemporaryTakenByAnotherCleanUpBeforeItsLockIsGivenUp) {
+    using tw::platform::UniqueFd;
+    const std::string name = Path(".tabwell-0123456789abcdef.tmp");
+    const auto create = [&] {
+        return UniqueFd(::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    };
+    {
+        // The clean-up holds the lock it took, and will remove the file.
+        const UniqueFd mine = create();
+        const UniqueFd cleanUp(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_EQ(::flock(cleanUp.Get(), LOCK_EX | LOCK_NB), 0);
+        EXPECT_FALSE(LockNewTempFile(mine.Get()));
+        ::unlink(name.c_str());
+    }
+    {
+        // The clean-up has removed it and let go: the lock is had, on a file without a name.
+        const UniqueFd mine = create();
+        ::unlink(name.c_str());
+        EXPECT_FALSE(LockNewTempFile(mine.Get()));
+    }
+    {
+        // Untouched: locked, and so left alone by any clean-up from now on.
+        const UniqueFd mine = create();
+        EXPECT_TRUE(LockNewTempFile(mine.Get()));
+        RemoveStaleTempFiles(dir.string() + "/");
+        EXPECT_TRUE(fs::exists(name));
+    }
+    RemoveStaleTempFiles(dir.string() + "/");
+    EXPECT_FALSE(fs::exists(name)); // once its writer is gone
 }
 
 // A large stream goes to the file while it is written; writes over bytes already there, also
