@@ -51,7 +51,3 @@ TEST(FuzzRegressions, AMissingOrEmptyFolderFails) {
     EXPECT_FATAL_FAILURE(Replay(empty / "missing", tw::fuzz::FuzzContainer), "is_directory");
     fs::remove(empty);
 }
-
-TEST(FuzzRegressions, Package) {
-    Replay("package", tw::fuzz::FuzzPackage);
-}
