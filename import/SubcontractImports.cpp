@@ -31,7 +31,8 @@ constexpr const char* kNotAllowed = ")는 음(-)의 단가가 허용이 되지 �
 constexpr const char* kNotStamped =
     "배포한 프로그램으로 내보낸 엑셀로 작성된 파일이 아닙니다.\r배포한 프로그램으로 내보낸 "
     "엑셀로 작성하셔야 합니다!!";
-constexpr const char* kSubcontractFilter = "하도급내역 Excel 파일|하도급내역_*.xls";
+constexpr const char* kSubcontractFilter =
+    "하도급내역 Excel 파일|하도급내역_*.xls;하도급내역_*.xlsx;하도급내역_*.ods";
 constexpr std::array<const char*, 3> kPriceLabels = {"재료비", "노무비", "경비"};
 constexpr std::array<const char*, 3> kSubPriceLabels = {"하도급재료비단가", "하도급노무비단가",
                                                         "하도급경비단가"};
@@ -898,7 +899,9 @@ struct TSubcontractImportDef {
     void (*build)(TSubJob&) = nullptr;
 };
 
-constexpr const char* kIndustryFilter = "하도급계약내역서 Excel 파일|하도급계약내역서_*.xls";
+constexpr const char* kIndustryFilter =
+    "하도급계약내역서 Excel "
+    "파일|하도급계약내역서_*.xls;하도급계약내역서_*.xlsx;하도급계약내역서_*.ods";
 
 const TSubcontractImportDef kSubcontractImports[] = {
     {.code = 98,
@@ -932,7 +935,9 @@ const TSubcontractImportDef kSubcontractImports[] = {
      .orgs = {1},
      .dialog = &TJobContext::Odlgsuncontmsg,
      .filePrefix = "하도급계획심사업종내역서_",
-     .filter = "하도급계획심사업종내역서 Excel 파일|하도급계획심사업종내역서_*.xls",
+     .filter = "하도급계획심사업종내역서 Excel "
+               "파일|하도급계획심사업종내역서_*.xls;하도급계획심사업종내역서_*.xlsx;"
+               "하도급계획심사업종내역서_*.ods",
      .caption = "하도급계획심사업종내역서 데이타 엑셀 읽어오기.",
      .colCount = 34,
      .build = Build126},
@@ -953,7 +958,9 @@ const TSubcontractImportDef kSubcontractImports[] = {
     {.code = 135,
      .dialog = &TJobContext::Odlgsuncontmsg,
      .filePrefix = "하도급계약공사비산출서_",
-     .filter = "하도급계약공사비산출서 Excel 파일|하도급계약공사비산출서_*.xls",
+     .filter = "하도급계약공사비산출서 Excel "
+               "파일|하도급계약공사비산출서_*.xls;하도급계약공사비산출서_*.xlsx;"
+               "하도급계약공사비산출서_*.ods",
      .caption = "하도급계약공사비산출서 데이타 엑셀 불러오기.",
      .word = "하도급계약공사비산출서",
      .colCount = 16,

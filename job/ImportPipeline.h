@@ -36,7 +36,8 @@ inline constexpr const char* kReadFailed = "Excel file을 읽는 도중 에러�
 inline constexpr const char* kReadFailedCaption = "Excel 불러오기 오류";
 inline constexpr const char* kValidatorException =
     "내역 데이타를 데이타베이스로 저장중 문제가 발생하였습니다.(E-SL02)\r오류내용 : ";
-inline constexpr const char* kDirectFilter = "모든 Microsoft Office Excel 파일(*.xls)|*.xls";
+inline constexpr const char* kDirectFilter =
+    "모든 Microsoft Office Excel 파일(*.xls;*.xlsx;*.ods)|*.xls;*.xlsx;*.ods";
 inline constexpr const char* kDirectFailed = "형식에 맞지 않은 엑셀 파일을 불러왔습니다.";
 inline constexpr const char* kWarningCaption = "경고";
 

@@ -3,6 +3,7 @@
 
 #include "platform/codepage.h"
 #include "xls/BiffReaderRecords.h"
+#include "xls/PackageReader.h"
 
 #include <array>
 #include <cmath>
@@ -321,7 +322,12 @@ void TXlsReader::Run() {
     TXlsStream stream(&book_.PreservedItems, book_.PreserveMacros);
     TExcelVersion detected = stream.OpenRead(book_.Filename);
     try {
-        Run(stream.Contents(), detected);
+        // The format is judged by the content, whatever the file's name: a ZIP package is an
+        // .xlsx or .ods workbook (a compound file starts otherwise).
+        if (detected == xvNone && zip::LooksLikeZip(stream.Contents()))
+            ReadPackage(book_, stream.Contents());
+        else
+            Run(stream.Contents(), detected);
     } catch (...) {
         if (stream.Changed()) stream.ThrowChanged();
         throw;

@@ -16,7 +16,8 @@ class TXlsReader {
 public:
     explicit TXlsReader(TXlsWorkbook& book) : book_(book) {}
 
-    // Opens book.Filename, detects the version and reads the whole workbook.
+    // Opens book.Filename, detects the version and reads the whole workbook; an .xlsx or .ods
+    // package goes to the package reader.
     void Run();
     // Reads a workbook stream already in memory; `detected` is what the container reported.
     void Run(std::span<const std::uint8_t> stream, TExcelVersion detected);

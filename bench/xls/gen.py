@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reference side of the xls benchmark: `gen.py write FILE` writes the same sheet as xls_bench with
-xlwt, `gen.py read FILE` reads a workbook with xlrd."""
+xlwt, `gen.py read FILE` reads a workbook with xlrd, `gen.py read-xlsx FILE` reads an .xlsx with
+openpyxl in its read-only mode, every value of every row."""
 import sys
 
 ROWS, COLS = 50000, 16
@@ -25,5 +26,14 @@ def read(path):
     xlrd.open_workbook(path)
 
 
+def read_xlsx(path):
+    import openpyxl
+    book = openpyxl.load_workbook(path, read_only=True, data_only=True)
+    for sheet in book.worksheets:
+        for _ in sheet.iter_rows(values_only=True):
+            pass
+    book.close()
+
+
 if __name__ == "__main__":
-    {"write": write, "read": read}[sys.argv[1]](sys.argv[2])
+    {"write": write, "read": read, "read-xlsx": read_xlsx}[sys.argv[1]](sys.argv[2])

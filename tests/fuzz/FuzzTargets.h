@@ -4,6 +4,7 @@
 
 #include "xls/Biff8Writer.h"
 #include "xls/Cfb.h"
+#include "xls/PackageReader.h"
 #include "xls/XlsWorkbook.h"
 
 #include <algorithm>
@@ -107,6 +108,33 @@ inline void FuzzWorkbook(const std::uint8_t* data, std::size_t size) {
             sheet.GetCellNumber(col, row);
             if (cell.IsFormula()) xls::FormulaText(sheet.Formula(cell).Tokens.Bytes());
         });
+    }
+    try {
+        xls::ComposeBiff8Stream(book);
+    } catch (const xls::EXlsError&) {
+    }
+}
+
+// The .xlsx and .ods reader on bytes in memory; whatever it reads must be usable and writable.
+inline void FuzzPackage(const std::uint8_t* data, std::size_t size) {
+    xls::TXlsWorkbook book;
+    book.Clear();
+    try {
+        xls::ReadPackage(book, std::span<const std::uint8_t>(data, size));
+    } catch (const xls::EXlsError&) {
+        return;
+    }
+    for (int i = 0; i < book.Sheets.Count(); ++i) {
+        const xls::TSheet& sheet = book.Sheets[i];
+        sheet.Cells().ForEach([&](const xls::TCell&, int col, int row) {
+            sheet.GetCellText(col, row);
+            sheet.GetCellWideText(col, row);
+            sheet.GetCellNumber(col, row);
+        });
+        for (const auto& m : sheet.MergedCells)
+            if (m->Col1 > m->Col2 || m->Row1 > m->Row2 || m->Col2 > xls::kMaxCol ||
+                m->Row2 > xls::kMaxRow)
+                throw std::logic_error("merged range outside the sheet");
     }
     try {
         xls::ComposeBiff8Stream(book);

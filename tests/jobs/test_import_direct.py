@@ -99,7 +99,7 @@ class UnitPriceBreakdown(DirectCase):
                 self.assertEqual(r.code, 0, r.stderr)
                 self.assertEqual(r.messages(), [])
                 self.assertEqual(r.of("open-dialog")[0]["filter"],
-                                 "모든 Microsoft Office Excel 파일(*.xls)|*.xls")
+                                 "모든 Microsoft Office Excel 파일(*.xls;*.xlsx;*.ods)|*.xls;*.xlsx;*.ods")
                 self.assert_imported(self.db, trimmed=True)
                 self.assert_imported(self.second, trimmed=False)
                 self.assertEqual((self.others(self.db), self.others(self.second)), others)
@@ -307,7 +307,7 @@ class PerformanceRecords(DirectCase):
                     self.assertEqual(r.code, 0, r.stderr)
                     self.assertEqual(r.messages(), [])
                     self.assertEqual(r.of("open-dialog")[0]["filter"],
-                                     "모든 Microsoft Office Excel 파일(*.xls)|*.xls")
+                                     "모든 Microsoft Office Excel 파일(*.xls;*.xlsx;*.ods)|*.xls;*.xlsx;*.ods")
                     self.assertEqual(read(db, self.query), expected)
                     if job in ("105", "107"):
                         self.assertEqual(self.query(
@@ -505,7 +505,7 @@ class AddedItems(DirectCase):
                 self.assertEqual(r.messages(), [])
                 dialog = r.of("open-dialog")[0]
                 self.assertEqual((dialog["filename"], dialog["filter"]),
-                                 ("입찰내역_", "입찰내역 Excel 파일|입찰내역_*.xls"))
+                                 ("입찰내역_", "입찰내역 Excel 파일|입찰내역_*.xls;입찰내역_*.xlsx;입찰내역_*.ods"))
                 progress = r.of("progress")
                 self.assertEqual(progress[0]["caption"], "입찰내역 데이타 파일을 읽고 있습니다.")
                 self.assertEqual(progress[-1]["state"], "close")

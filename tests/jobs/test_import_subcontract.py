@@ -115,7 +115,7 @@ class Job98(SubcontractCase):
                 [dialog] = r.of("open-dialog")
                 self.assertEqual((dialog["dialog"], dialog["filename"], dialog["filter"]),
                                  ("odlg_BidSub", "하도급내역_",
-                                  "하도급내역 Excel 파일|하도급내역_*.xls"))
+                                  "하도급내역 Excel 파일|하도급내역_*.xls;하도급내역_*.xlsx;하도급내역_*.ods"))
                 self.assertEqual({p["caption"] for p in r.of("progress")},
                                  {"내역 데이타 엑셀 읽어오기."})
                 stored = self.subcontract(db)
@@ -364,7 +364,7 @@ class Job126(SubcontractCase):
         [dialog] = r.of("open-dialog")
         self.assertEqual((dialog["dialog"], dialog["filename"], dialog["filter"]),
                          ("Odlgsuncontmsg", "하도급계약내역서_",
-                          "하도급계약내역서 Excel 파일|하도급계약내역서_*.xls"))
+                          "하도급계약내역서 Excel 파일|하도급계약내역서_*.xls;하도급계약내역서_*.xlsx;하도급계약내역서_*.ods"))
         stored = self.industry_rows(db)
         self.assertEqual(set(stored), set(kept))
         for key, qty in kept.items():

@@ -352,7 +352,7 @@ class Job159(TradeCase):
         [dialog] = r.of("open-dialog")
         self.assertEqual((dialog["dialog"], dialog["filename"], dialog["filter"]),
                          ("OpenDialog1", "입찰내역(부계약)_",
-                          "모든 Microsoft Office Excel 파일(*.xls)|*.xls"))
+                          "모든 Microsoft Office Excel 파일(*.xls;*.xlsx;*.ods)|*.xls;*.xlsx;*.ods"))
         stored = self.stored(db)
         for c, prices in kept.items():
             self.assertEqual([round(v, 6) for v in stored[c]], prices, c)

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """xlsdump and xlscopy as users meet them: --records flags records longer than 8,224 bytes,
---formats shows each cell's format, and failures go to stderr with exit code 1.
+--formats shows each cell's format, .xlsx and .ods dump as .xls does, and failures go to stderr
+with exit code 1.
 Usage: check_tools.py XLSDUMP XLSCOPY PEER_WRITE"""
 import os
 import struct
@@ -51,6 +52,21 @@ def main():
                                                           "center"], "header formats %r" % head)
         check(amount[6] == "#,##0" and amount[9] == "regular" and amount[10] == "",
               "amount formats %r" % amount)
+
+        # One workbook saved as .xls, .xlsx and .ods: the same lines but for the blank cells
+        # the .xls holds, and LibreOffice's .xls keeps the text formula's result as 0.
+        packages = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures",
+                                "packages")
+        dumps = {}
+        for ext in ("xls", "xlsx", "ods"):
+            out = run(xlsdump, os.path.join(packages, "values." + ext))
+            check(out.returncode == 0, "xlsdump of values.%s: %r" % (ext, out.stderr))
+            dumps[ext] = [l for l in out.stdout.decode().splitlines()
+                          if "\tblank\t" not in l and not l.startswith("내역\t3\t2\t")]
+        check(dumps["xls"] and dumps["xlsx"] == dumps["xls"] and dumps["ods"] == dumps["xls"],
+              "dumps of the three formats: %r" % dumps)
+        out = run(xlsdump, "--records", os.path.join(packages, "values.xlsx"))
+        check(out.returncode == 1 and b"package" in out.stderr, "--records of a package")
 
         # Failures: stderr and exit code 1, nothing half-written.
         garbage = os.path.join(tmp, "garbage.xls")

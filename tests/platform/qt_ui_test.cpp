@@ -97,6 +97,10 @@ TEST(QtNameFilters, WindowsFiltersBecomeQtFilters) {
         {"Images|*.jpg;*.gif", {"Images (*.jpg *.gif)"}},
         {"모든 Microsoft Office Excel 파일|모든 Microsoft Office Excel 파일(*.xls)",
          {"모든 Microsoft Office Excel 파일 (*.xls)"}},
+        {"모든 Microsoft Office Excel 파일|모든 Microsoft Office Excel 파일(*.xls *.xlsx *.ods)",
+         {"모든 Microsoft Office Excel 파일 (*.xls *.xlsx *.ods)"}},
+        {"입찰내역 Excel 파일|입찰내역_*.xls;입찰내역_*.xlsx;입찰내역_*.ods",
+         {"입찰내역 Excel 파일 (*_*.xls *_*.xlsx *_*.ods)"}},
         {"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(QtNameFilters(c.filter), c.expected) << c.filter;

@@ -1,8 +1,10 @@
-// xlsdump: prints every cell of a workbook, one line each (sheet, row, column, kind, text);
-// --formats adds each cell's format, --records lists the BIFF records of the workbook stream.
+// xlsdump: prints every cell of a workbook (.xls, .xlsx or .ods), one line each (sheet, row,
+// column, kind, text); --formats adds each cell's format, --records lists the BIFF records of the
+// workbook stream of an .xls.
 #include "xls/BiffRecords.h"
 #include "xls/XlsStream.h"
 #include "xls/XlsWorkbook.h"
+#include "xls/ZipPackage.h"
 
 #include <cstdio>
 #include <exception>
@@ -104,6 +106,11 @@ int DumpRecords(const std::string& path) {
     TXlsStream stream;
     stream.OpenRead(path);
     std::span<const std::uint8_t> data = stream.Contents();
+    if (zip::LooksLikeZip(data)) {
+        std::fprintf(stderr, "xlsdump: %s is a workbook package (.xlsx, .ods): it has no records\n",
+                     path.c_str());
+        return 1;
+    }
     std::size_t pos = 0;
     bool tooLong = false;
     while (pos + 4 <= data.size()) {
