@@ -388,7 +388,7 @@ class PerformanceRecords(DirectCase):
                 self.assertEqual(self.dump(self.db), before)
 
     def test_a_sheet_without_the_layouts_headers_is_refused_before_anything_is_deleted(self):
-        """Another export's sheet, one with the headers of the specification's old order, and a
+        """Another export's sheet, one with the headers in the old documented order, and a
         sheet without a cell: each is refused as the validated imports refuse a sheet of
         another layout, and every table stays."""
         before = self.dump(self.db)
