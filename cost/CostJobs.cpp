@@ -21,7 +21,7 @@ std::string NoDataText(const TJobContext& f) {
 // Prints the construction cost rows of the part with the form of the organisation; false when
 // there are none.
 bool PrintConstructionCostRows(TJobContext& f, bid::TCostRowsMember member, bool shp) {
-    const std::string part = f.dm.FindPart(f.sParam2);
+    const std::string part = f.FoundPart();
     if (part.empty()) return false;
     const auto rows = f.dm.QueryConstructionCostRows(part, member);
     if (rows->RowTotal() == 0) return false;
@@ -60,7 +60,7 @@ void Job19CostStatement(TJobContext& f, int) {
         return;
     }
     // The statement of a part that does not exist would look normal without its overhead lines.
-    const std::string part = f.dm.FindPart(f.sParam2);
+    const std::string part = f.FoundPart();
     if (part.empty()) {
         f.ShowMessage(NoDataText(f));
         return;

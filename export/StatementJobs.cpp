@@ -517,7 +517,7 @@ void WriteBlankForm(TJobContext& form, const std::string& fileName, const TColum
     }
 }
 
-// The rows of the job; `part` is the stored code of the part sParam2 names.
+// The rows of the job; `part` is the stored code of the part the job names.
 std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExportDef& v,
                                         const std::string& part) {
     const TGlobal& g = form.global;
@@ -572,13 +572,10 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
     const bool byPart = v.subject == TNameSubject::PartName ||
                         v.subject == TNameSubject::PartCode ||
                         (v.source != TRowSource::Industry && v.source != TRowSource::None);
-    std::string part = form.sParam2;
-    if (byPart) {
-        part = form.dm.FindPart(form.sParam2);
-        if (part.empty()) {
-            form.ShowMessage(v.empty == TEmptyCheck::NoDataToExport ? kNoDataToExport : kNoData);
-            return;
-        }
+    const std::string part = byPart ? form.FoundPart() : form.sParam2;
+    if (byPart && part.empty()) {
+        form.ShowMessage(v.empty == TEmptyCheck::NoDataToExport ? kNoDataToExport : kNoData);
+        return;
     }
 
     const std::string word = v.word(g);

@@ -546,7 +546,7 @@ TDirectTarget AddedItemsTarget(db::TSqlDatabase& db, const std::string& part) {
 
 // sParam2 is the part the items are added to; a part that does not exist takes none.
 bool SetUpAddedItems(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
-    const std::string part = f.dm.FindPart(f.sParam2);
+    const std::string part = f.FoundPart();
     if (part.empty()) {
         f.ShowMessage("해당데이타가 없습니다.(sParam1=" + f.sParam1 + ",sParam2=" + f.sParam2 +
                       ")");

@@ -471,7 +471,7 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
             return StatementSheetLayout(rules.design).Columns();
         };
     job.query = [&] {
-        const std::string part = form.dm.PartParam(form.sParam2);
+        const std::string part = form.PartCode();
         db.AddTextParam(":BP_CD", part);
         return db.OpenResult(StatementSql(v, g.iOrgNo));
     };

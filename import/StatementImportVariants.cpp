@@ -550,7 +550,7 @@ void RunNewItemsImportJob(TJobContext& form, int) {
     job.headers = {{scSeq, "순번"},        {scName, "공종명"}, {scSize, "규격"},  {scUnit, "단위"},
                    {scChange, "적용수량"}, {6, "재료비단가"},  {7, "노무비단가"}, {8, "경비단가"}};
     job.query = [&] {
-        const std::string part = form.dm.PartParam(form.sParam2);
+        const std::string part = form.PartCode();
         db.AddTextParam(":BP_CD", part);
         return db.OpenResult(NewItemsSql(form.sParam3));
     };
@@ -586,7 +586,7 @@ void RunWorkTypeImportJob(TJobContext& form, int) {
     job.filter = kDirectFilter;
     job.headers = rules.Headers();
     job.query = [&] {
-        const std::string part = form.dm.PartParam(form.sParam2);
+        const std::string part = form.PartCode();
         db.AddTextParam(":BP_CD", part);
         db.AddTextParam(":SUBCONT", form.sParam3);
         return db.OpenResult(WorkTypeSql());
@@ -630,7 +630,7 @@ void RunStatementVariantImportJob(TJobContext& form, int) {
     TValidatedImport job = VariantImport(form.odlg_Bid, "입찰내역_", CategoryStaged());
     job.headers = rules.Headers();
     job.query = [&] {
-        const std::string part = form.dm.PartParam(form.sParam2);
+        const std::string part = form.PartCode();
         db.AddTextParam(":BP_CD", part);
         return db.OpenResult(VariantSql(form.sParam3));
     };

@@ -95,7 +95,7 @@ void StageAll(const db::TSqlTable& rs, TColumnGrid& grid, int row) {
 // The stored code of the part sParam2 names ("01" is part "1"); the parameter as it is when it
 // names none. Reads and writes use the same code.
 std::string PartOf(TSubJob& j) {
-    return j.form.dm.PartParam(j.form.sParam2);
+    return j.form.PartCode();
 }
 
 std::unique_ptr<db::TSqlTable> PartRows(TSubJob& j, const std::string& sql) {

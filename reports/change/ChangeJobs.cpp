@@ -43,7 +43,7 @@ void PreviewRows(TJobContext& job, F form, std::string title, std::string partNa
 // Items and added items of a part with the closing "계"; the message when there are none.
 void PreviewQuantityStatement(TJobContext& job, F form, const char* title, TQuantityRows which) {
     db::TSqlDatabase& db = *job.dm.dbMain;
-    const std::string partCd = job.dm.PartParam(job.sParam2);
+    const std::string partCd = job.PartCode();
     std::vector<TChangeRow> rows = QueryQuantityRows(db, partCd, which);
     if (IsFirstPart(db, partCd)) {
         std::vector<TChangeRow> added = QueryAddedRows(db, true, false);
@@ -61,7 +61,7 @@ void PreviewQuantityStatement(TJobContext& job, F form, const char* title, TQuan
 // The quantity calculation sheets of a part: its changed quantities, then the new items.
 void PreviewCalcSheets(TJobContext& job) {
     db::TSqlDatabase& db = *job.dm.dbMain;
-    const std::string partCd = job.dm.PartParam(job.sParam2);
+    const std::string partCd = job.PartCode();
     std::vector<TCalcRow> changed = QueryCalcRows(db, partCd);
     std::vector<TCalcRow> added;
     if (IsFirstPart(db, partCd)) added = QueryNewItemCalcRows(db);
@@ -161,7 +161,7 @@ void RunChangeStatement(TJobContext& job, int code) {
         return;
     }
     case F::DetailincrqtyHIPASS: {
-        const std::string partCd = job.dm.PartParam(job.sParam2);
+        const std::string partCd = job.PartCode();
         std::vector<TChangeRow> rows = QueryQuantityRows(
             db, partCd, g.iOrgNo == 5 ? TQuantityRows::Increased : TQuantityRows::GrownOverDesign);
         if (!rows.empty()) rows.push_back(SumRow(rows));

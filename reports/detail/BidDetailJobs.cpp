@@ -95,7 +95,7 @@ void RunBidDetail(TJobContext& form, int job) {
         ChooseBidDetail(job, {g.iJudgeWay, g.iJudgeWayType, g.iOrgNo, g.sBidKind, g.sOrderOrgId,
                               g.bFileSpecVer != 0});
     db::TSqlDatabase& db = *form.dm.dbMain;
-    const std::string partCd = form.dm.PartParam(form.sParam2);
+    const std::string partCd = form.PartCode();
 
     std::vector<TCurrentRow> current;
     std::vector<TChangeRow> change;

@@ -110,7 +110,7 @@ std::vector<TReasonRow> QueryRows(TJobContext& job, const TReasonJobDef& def, bo
     if (def.itemFilter && !job.sParam2.empty()) {
         sql += " WHERE D.BP_Cd = :part AND D.BD_DetailCd = :item AND D.BD_EstimateGJ = :trade";
         // The part as the stored code names it ("01" is part "1").
-        db.AddTextParam(":part", job.dm.PartParam(job.sParam2));
+        db.AddTextParam(":part", job.PartCode());
         db.AddTextParam(":item", job.sParam3);
         db.AddTextParam(":trade", job.sParam4);
         if (def.paperFilter && !job.sParam5.empty()) {

@@ -95,7 +95,7 @@ void Job99(TJobContext& f) {
     const std::optional<TPartPlanForm> form = ChoosePartPlanForm(g.iOrgNo);
     if (!form) return;
     db::TSqlDatabase& db = *f.dm.dbMain;
-    const std::string part = f.dm.FindPart(f.sParam2);
+    const std::string part = f.FoundPart();
     const auto items = part.empty() ? nullptr : PartPlanItems(db, part);
     if (!items || items->RowTotal() == 0) {
         f.ShowMessage(bid::kNoData);
@@ -342,7 +342,7 @@ std::optional<TPartPlanForm> ChoosePartPlanForm(int orgNo) {
 void RunSubcontractCost(TJobContext& f, int code) {
     const TGlobal& g = f.global;
     const TCostForm form = ChooseCostForm(code, g.iOrgNo);
-    const std::string part = f.dm.FindPart(f.sParam2);
+    const std::string part = f.FoundPart();
     std::unique_ptr<db::TSqlTable> rows;
     // The rows always hold the fixed lines: an industry that no subcontract table names would
     // print a statement of nothing, so it counts as no data, as a part that does not exist does.

@@ -129,7 +129,7 @@ void RunTradeSummary(TJobContext& f, int code) {
     const TGlobal& g = f.global;
     const int level = TradeLevel(f.sParam3);
     db::TSqlDatabase& db = *f.dm.dbMain;
-    const std::string part = f.dm.PartParam(f.sParam2);
+    const std::string part = f.PartCode();
     const std::string title = TradeTitle(QueryPartKindCode(db, part));
     const auto rows = QueryTradeSummary(db, TradeVariant(code, g.iOrgNo), part, level);
     Show(ChooseTradeForm(g.iOrgNo, g.iJudgeWayType), *rows, title, g);
@@ -171,7 +171,7 @@ void ExportCostStatement(TJobContext& f, const std::vector<TCostStatementLine>& 
         return;
     }
     const std::string name =
-        f.global.sBidName + "_" + PartName(*f.dm.dbMain, f.dm.PartParam(f.sParam2));
+        f.global.sBidName + "_" + PartName(*f.dm.dbMain, f.PartCode());
     const std::optional<std::string> file = exports::ChooseExportFile(
         f.ui, f.sdlg_Bid_Bu,
         {.defaultName = exports::ProposedFileName("원가계산서_", name, ".xls"),
