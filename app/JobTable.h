@@ -24,6 +24,9 @@ struct JobRow {
     std::vector<int> orgs{}; // empty: any organisation (or every other one when the code is split)
     JobKind kind = JobKind::None;
     const char* what = "";          // how the job shows itself, for messages and the README
+    std::vector<ParamSpec> params{}; // what parameters 2 … 6 are, resolved before the handler runs
+    MissingParamMessage missing{};   // shown when a required parameter is empty
+    const char* def = nullptr;       // the job's definition in its family's table, by name
     JobHandler handler = nullptr;   // a handler linked into the program
     const char* guiEntry = nullptr; // or the name of a handler of the GUI module
     const char* netEntry = nullptr; // or the name of a handler of the network module

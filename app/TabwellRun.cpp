@@ -48,10 +48,19 @@ void Tfrm_Excel::FormShow(const std::vector<std::string>& args) {
 
     // 8. The job.
     const int code = StrToInt(sParam1);
-    if (const JobRow* row = FindJob(code, global.iOrgNo))
-        RunJob(*row, code, *this);
-    else
+    if (const JobRow* row = FindJob(code, global.iOrgNo)) {
+        params = TJobParams::Resolve(row->params,
+                                     {"", sParam1, sParam2, sParam3, sParam4, sParam5, sParam6}, dm);
+        def = row->def;
+        if (const ParamSpec* missing = params.FirstMissing(); missing && row->missing.text) {
+            ShowMessage(params.Expand(row->missing.text));
+            iJobResult = row->missing.result;
+        } else {
+            RunJob(*row, code, *this);
+        }
+    } else {
         ShowMessage("보고서를 선택하지 않았습니다!!!");
+    }
 
     // 9.
     exitCode_ = iJobResult;

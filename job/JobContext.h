@@ -3,6 +3,7 @@
 // dispatcher fills it and hands it to one handler; nothing in it knows which job runs.
 #pragma once
 
+#include "job/JobParams.h"
 #include "job/u_Global.h"
 #include "platform/ui.h"
 #include "xls/XlsWorkbook.h"
@@ -30,8 +31,14 @@ public:
     ui::Ui& ui;
 
     std::string sOrgCode;
+    // The command line as given; handlers read `params`, which the job's row declares.
     std::string sParam1, sParam2, sParam3, sParam4, sParam5, sParam6;
     int iJobResult = 0;
+
+    // The parameters of the running job, resolved by the dispatcher from its row's schema.
+    TJobParams params;
+    // The name of the job's definition in its family's table (from the job's row), or null.
+    const char* def = nullptr;
 
     // The stored code of the part parameter 2 names ("01" and " 1" name part "1"); the
     // parameter as it is when it names no part, so that the job finds no rows.

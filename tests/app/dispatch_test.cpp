@@ -223,3 +223,43 @@ TEST(IntegerText, PlatformConversion) {
 }
 
 } // namespace
+
+// The parameters a row declares: read by name as their kind, relative paths from the start
+// folder, required ones checked, and the texts that echo the command line.
+TEST(JobParams, ReadByNameAsDeclared) {
+    platform::SetStartFolder("/srv/start");
+    const std::vector<ParamSpec> specs = {{2, "paper", ParamKind::Number, true},
+                                          {3, "db", ParamKind::Path},
+                                          {4, "title", ParamKind::Text, true},
+                                          {5, "part", ParamKind::Part}};
+    const auto p = TJobParams::Resolve(specs, {"", "014", " +12 ", "sub/e.db", "", "01", "x"});
+    EXPECT_EQ(p.Number("paper"), 12);
+    EXPECT_EQ(p.Path("db"), "/srv/start/sub/e.db");
+    EXPECT_EQ(p.Text("db"), "sub/e.db");
+    EXPECT_EQ(p.Part(), "01");
+    EXPECT_FALSE(p.Given("title"));
+    ASSERT_NE(p.FirstMissing(), nullptr);
+    EXPECT_STREQ(p.FirstMissing()->name, "title");
+    EXPECT_EQ(p.Expand("(sParam1=%1,sParam3=%3,sParam6=%6) 100%%"),
+              "(sParam1=014,sParam3=sub/e.db,sParam6=x) 100%");
+    EXPECT_THROW(p.Text("paperNo"), EParamSchema);  // not declared
+    EXPECT_THROW(p.Number("title"), EParamSchema);  // declared as another kind
+    EXPECT_THROW(p.Path("paper"), EParamSchema);
+
+    for (const char* bad : {"", "1.5", "12x", "x", "+", "99999999999999999999"})
+        EXPECT_EQ(TJobParams::Resolve(specs, {"", "", bad}).Number("paper"), std::nullopt)
+            << bad;
+    EXPECT_EQ(TJobParams::Resolve(specs, {"", "", "-3"}).Number("paper"), -3);
+    EXPECT_EQ(TJobParams::Resolve(specs, {"", "", "", "/abs/e.db"}).Path("db"), "/abs/e.db");
+    EXPECT_EQ(TJobParams::Resolve(specs, {"", "", "", ""}).Path("db"), "");
+}
+
+// Every row's schema holds together: positions 2 to 6, each name once, one part at most.
+TEST(JobTable, ParameterSchemasResolve) {
+    for (const JobRow& row : JobTable()) {
+        EXPECT_NO_THROW(TJobParams::Resolve(row.params, {})) << row.what;
+        bool required = false;
+        for (const ParamSpec& spec : row.params) required |= spec.required;
+        EXPECT_TRUE(required || !row.missing.text) << row.what;
+    }
+}
