@@ -2,6 +2,8 @@
 // before the job runs; jobs only read them.
 #pragma once
 
+#include "job/OrgProfile.h"
+
 #include <string>
 
 namespace tw {
@@ -39,6 +41,9 @@ struct TGlobal {
     int bFileSpecVer = 0;
     std::string sFileSpecVer;
     int iBuyTax = 0;
+
+    // What varies by the organisation: ask it rather than test iOrgNo.
+    TOrgProfile Profile() const { return TOrgProfile(iOrgNo); }
 
     // iDecimalPlaces from iOrgNo; organisations outside 1..19 have no rule and raise.
     void SetOrgDecimalPlaces();
