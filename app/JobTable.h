@@ -7,22 +7,26 @@
 
 namespace tw {
 
-enum class JobKind {
-    Export,
-    Import,
-    Report,
-    Print,
-    CostStatement,
-    FileExport,
-    Notice,
-    Settings,
-    None
+// The family a job belongs to: its handler serves every job of the family from the family's
+// table, where the row's `def` names the job's definition.
+enum class JobFamily {
+    StatementExport, // export/StatementLayouts.cpp
+    DirectExport,    // export/DirectExports.cpp, export/ReasonPaperExport.cpp
+    ValidatedImport, // import/: statement imports, their variants, the subcontract imports
+    DirectImport,    // import/DirectImports.cpp
+    ReportForm,      // reports/: a form previewed and printed
+    Print,           // reports/reason: documents printed as a set
+    Cost,            // cost/: the construction cost statement
+    FileExport,      // files written as they are stored (proof images)
+    Notice,          // net/: the notice fetch
+    Settings,        // the user's own settings
+    None             // end at once
 };
 
 struct JobRow {
     std::vector<int> codes;
     std::vector<int> orgs{}; // empty: any organisation (or every other one when the code is split)
-    JobKind kind = JobKind::None;
+    JobFamily family = JobFamily::None;
     const char* what = "";          // how the job shows itself, for messages and the README
     std::vector<ParamSpec> params{}; // what parameters 2 … 6 are, resolved before the handler runs
     MissingParamMessage missing{};   // shown when a required parameter is empty
