@@ -1,7 +1,6 @@
 #include "reports/evidence/EvidenceDb.h"
 
 #include "bid/u_dm_main.h"
-#include "platform/Paths.h"
 
 #include <filesystem>
 
@@ -30,9 +29,10 @@ std::string EvidenceDatabaseProblem(db::TSqlDatabase& db, const std::string& pat
 }
 
 std::unique_ptr<db::TSqlDatabase> OpenEvidenceDatabase(const TJobContext& job,
-                                                       const std::string& path,
+                                                       std::string_view param,
                                                        std::initializer_list<const char*> tables) {
-    const std::string file = path.empty() ? path : platform::FromStartFolder(path);
+    const std::string& path = job.params.Text(param);
+    const std::string& file = job.params.Path(param);
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec)) {
         job.ShowMessage("증빙자료 데이터베이스 파일을 찾을 수 없습니다: " + path);

@@ -8,14 +8,15 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace tw::reports::evidence {
 
-// Opens an evidence database that must exist (a relative path is taken from the folder the
-// program was started in). A path that names no file creates nothing, and a file that is no
-// database or lacks one of `tables` is not used: the job shows a message naming it and gets null.
+// Opens the evidence database that the job's path parameter `param` names; it must exist. A path
+// that names no file creates nothing, and a file that is no database or lacks one of `tables`
+// is not used: the job shows a message naming it as given and gets null.
 std::unique_ptr<db::TSqlDatabase> OpenEvidenceDatabase(const TJobContext& job,
-                                                       const std::string& path,
+                                                       std::string_view param,
                                                        std::initializer_list<const char*> tables);
 
 // Why an opened evidence database cannot serve the job (no database at all, or without one of

@@ -8,14 +8,11 @@
 #include "reports/evidence/EvidenceForms.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace tw::reports::evidence {
 namespace {
-
-std::string ParameterMessage(const TJobContext& job) {
-    return "파라미터를 확인하세요.(sParam1=" + job.sParam1 + ",sParam2=" + job.sParam2 +
-           ",sParam3=" + job.sParam3 + ",sParam4=" + job.sParam4 + ",sParam5=" + job.sParam5 + ")";
-}
 
 // The amounts of one cost kind of a trade's items on their first-design quantities: deleted
 // items at their reference unit prices, the others at their bid unit prices, or at the reference
@@ -84,40 +81,84 @@ void Show(report::Printable& report, bool preview) {
         Preview(static_cast<report::Report&>(report));
 }
 
-int ReasonSections(int orgNo) {
-    if (orgNo == 3) return 4;
-    if (orgNo == 5) return 3;
-    return 5;
+// ---- The family tables -----------------------------------------------------------------------
+
+const TEvidenceReportDef kEvidenceReports[] = {
+    {.name = "tradeEvidence", .oneTrade = true},
+    {.name = "tradeEvidenceWithProofs", .oneTrade = true, .proofs = true},
+    {.name = "evidence"},
+    {.name = "evidencePrinted", .print = true},
+    {.name = "evidenceWithoutDatabase", .evidence = false},
+};
+
+const TProofPagesDef kProofPages[] = {
+    {.name = "proofPages",
+     .sql = "SELECT R.BR_EstimateGJ AS BR_ESTIMATEGJ, R.BP_Cd AS BP_CD, R.BR_No AS BR_NO, "
+            "P.BP_ProofName AS BP_PROOFNAME, P.BP_Memo AS BP_MEMO, P.BP_ImageType AS "
+            "BP_IMAGETYPE, P.BP_No AS BP_NO, P.BP_Image AS BP_IMAGE, P.BP_ImageGIF AS BP_IMAGEGIF "
+            "FROM Bid_ReasonPaper R JOIN BID_PROOFCON C ON C.BR_No = R.BR_No "
+            "LEFT JOIN Bid_Proof P ON P.BP_No = C.BP_No ORDER BY R.BR_No, C.BP_No"},
+};
+
+const TProofListDef kProofLists[] = {
+    {.name = "proofList",
+     .proofs = "Bid_Proof",
+     .infos = "BID_PROOF_INFO",
+     .sql = "SELECT P.BP_No AS NO, I.BP_CONTENT AS CONTENT, I.BP_DESIGNVALUE AS DESIGNVALUE, "
+            "I.BP_BIDVALUE AS BIDVALUE, I.BP_SOURCE AS SOURCE, P.BP_ProofName AS PROOFNAME, "
+            "I.BP_SIZE AS FILESIZE, I.BP_REGDATE AS REGDATE, P.BP_Memo AS MEMO "
+            "FROM Bid_Proof P LEFT JOIN BID_PROOF_INFO I ON I.BP_NO = P.BP_No ORDER BY P.BP_No"},
+    {.name = "quantityProofList",
+     .proofs = "Bid_QtyProof",
+     .infos = "BID_QTYPROOF_INFO",
+     .sql = "SELECT Q.BQP_No AS NO, I.BQP_CONTENT AS CONTENT, I.BQP_DESIGNVALUE AS "
+            "DESIGNVALUE, I.BQP_BIDVALUE AS BIDVALUE, I.BQP_SOURCE AS SOURCE, Q.BQP_ProofName "
+            "AS PROOFNAME, I.BQP_SIZE AS FILESIZE, I.BQP_REGDATE AS REGDATE, Q.BQP_Memo AS MEMO "
+            "FROM Bid_QtyProof Q LEFT JOIN BID_QTYPROOF_INFO I ON I.BQP_NO = Q.BQP_No "
+            "ORDER BY Q.BQP_No"},
+};
+
+template <class Def, std::size_t N>
+const Def& Named(const Def (&table)[N], std::string_view name, const char* family) {
+    for (const Def& def : table)
+        if (name == def.name) return def;
+    throw std::logic_error(std::string(family) + " has no definition " + std::string(name));
 }
 
 } // namespace
 
-void RunEvidenceReport(TJobContext& job, int code) {
-    const bool named = code == 37 || code == 38;
-    if (named && (job.sParam2.empty() || job.sParam3.empty() || job.sParam4.empty() ||
-                  job.sParam5.empty())) {
-        job.ShowMessage(ParameterMessage(job));
-        return;
-    }
-    if (code != 48) {
-        job.dm.dbJob2 = OpenEvidenceDatabase(job, named ? job.sParam6 : job.sParam2,
-                                             {"Bid_Proof", "BID_PROOFCON"});
+const TEvidenceReportDef& EvidenceReportDef(std::string_view name) {
+    return Named(kEvidenceReports, name, "evidence reports");
+}
+
+const TProofPagesDef& ProofPagesDef(std::string_view name) {
+    return Named(kProofPages, name, "proof pages");
+}
+
+const TProofListDef& ProofListDef(std::string_view name) {
+    return Named(kProofLists, name, "proof lists");
+}
+
+void RunEvidenceReport(TJobContext& job, int) {
+    const TEvidenceReportDef& def = EvidenceReportDef(job.def ? job.def : "");
+    if (def.evidence) {
+        job.dm.dbJob2 = OpenEvidenceDatabase(job, "evidence", {"Bid_Proof", "BID_PROOFCON"});
         if (!job.dm.dbJob2) return;
     }
 
     db::TSqlDatabase& main = *job.dm.dbMain;
-    if (named) main.AddTextParam(":trade", job.sParam4);
-    const auto rows = main.OpenResult(EvidenceQuery(named));
+    if (def.oneTrade) main.AddTextParam(":trade", job.params.Text("trade"));
+    const auto rows = main.OpenResult(EvidenceQuery(def.oneTrade));
     if (rows->RowTotal() == 0) {
         job.ShowMessage(bid::kNoData);
         return;
     }
 
-    // Only job 38 hands over proofs: those of the first reason paper, in runs of at most 30.
+    // The proofs handed over are those of the first reason paper, in runs of at most 30.
     std::vector<TProofPage> proofs;
     std::vector<std::string> names;
     const std::string firstPaper = rows->TextByName("BR_NO");
-    if (code == 38) {
+    if (def.proofs) {
         const auto linked = ProofsOf(*job.dm.dbJob2, firstPaper);
         const std::string trade = TradeText(rows->TextByName("BD_ESTIMATEGJ"));
         for (; !linked->AtEnd(); linked->StepForward()) {
@@ -133,7 +174,7 @@ void RunEvidenceReport(TJobContext& job, int code) {
     for (std::size_t run = 0; run < runs; ++run) {
         const std::size_t from = run * kProofsPerReport;
         const std::size_t to = std::min(proofs.size(), from + kProofsPerReport);
-        TEvidenceSettings settings{ReasonSections(job.global.iOrgNo), {}, firstPaper};
+        TEvidenceSettings settings{job.global.Profile().EvidenceReasonSections(), {}, firstPaper};
         std::vector<TProofPage> pages;
         for (std::size_t i = from; i < to; ++i) {
             settings.proofNames.push_back(names[i]);
@@ -148,20 +189,16 @@ void RunEvidenceReport(TJobContext& job, int code) {
             r.Add(body.Report());
             if (withPages) r.Add(proofPages.Report());
         };
-        Show(report, code != 41);
+        Show(report, !def.print);
     }
 }
 
 void RunProofPages(TJobContext& job, int) {
+    const TProofPagesDef& def = ProofPagesDef(job.def ? job.def : "");
     job.dm.dbJob2 =
-        OpenEvidenceDatabase(job, job.sParam2, {"Bid_ReasonPaper", "Bid_Proof", "BID_PROOFCON"});
+        OpenEvidenceDatabase(job, "evidence", {"Bid_ReasonPaper", "Bid_Proof", "BID_PROOFCON"});
     if (!job.dm.dbJob2) return;
-    const auto rows = job.dm.dbJob2->OpenResult(
-        "SELECT R.BR_EstimateGJ AS BR_ESTIMATEGJ, R.BP_Cd AS BP_CD, R.BR_No AS BR_NO, "
-        "P.BP_ProofName AS BP_PROOFNAME, P.BP_Memo AS BP_MEMO, P.BP_ImageType AS BP_IMAGETYPE, "
-        "P.BP_No AS BP_NO, P.BP_Image AS BP_IMAGE, P.BP_ImageGIF AS BP_IMAGEGIF "
-        "FROM Bid_ReasonPaper R JOIN BID_PROOFCON C ON C.BR_No = R.BR_No "
-        "LEFT JOIN Bid_Proof P ON P.BP_No = C.BP_No ORDER BY R.BR_No, C.BP_No");
+    const auto rows = job.dm.dbJob2->OpenResult(def.sql);
     if (rows->RowTotal() == 0) {
         job.ShowMessage(bid::kNoData);
         return;
@@ -178,29 +215,17 @@ void RunProofPages(TJobContext& job, int) {
     Preview(report.Report());
 }
 
-void RunProofList(TJobContext& job, int code) {
-    const auto evidence =
-        code == 61 ? OpenEvidenceDatabase(job, job.sParam2, {"Bid_Proof", "BID_PROOF_INFO"})
-                   : OpenEvidenceDatabase(job, job.sParam2, {"Bid_QtyProof", "BID_QTYPROOF_INFO"});
+void RunProofList(TJobContext& job, int) {
+    const TProofListDef& def = ProofListDef(job.def ? job.def : "");
+    const auto evidence = OpenEvidenceDatabase(job, "evidence", {def.proofs, def.infos});
     if (!evidence) return;
-    const char* sql =
-        code == 61
-            ? "SELECT P.BP_No AS NO, I.BP_CONTENT AS CONTENT, I.BP_DESIGNVALUE AS DESIGNVALUE, "
-              "I.BP_BIDVALUE AS BIDVALUE, I.BP_SOURCE AS SOURCE, P.BP_ProofName AS PROOFNAME, "
-              "I.BP_SIZE AS FILESIZE, I.BP_REGDATE AS REGDATE, P.BP_Memo AS MEMO "
-              "FROM Bid_Proof P LEFT JOIN BID_PROOF_INFO I ON I.BP_NO = P.BP_No ORDER BY P.BP_No"
-            : "SELECT Q.BQP_No AS NO, I.BQP_CONTENT AS CONTENT, I.BQP_DESIGNVALUE AS "
-              "DESIGNVALUE, I.BQP_BIDVALUE AS BIDVALUE, I.BQP_SOURCE AS SOURCE, Q.BQP_ProofName "
-              "AS PROOFNAME, I.BQP_SIZE AS FILESIZE, I.BQP_REGDATE AS REGDATE, Q.BQP_Memo AS MEMO "
-              "FROM Bid_QtyProof Q LEFT JOIN BID_QTYPROOF_INFO I ON I.BQP_NO = Q.BQP_No "
-              "ORDER BY Q.BQP_No";
-    const auto rows = evidence->OpenResult(sql);
+    const auto rows = evidence->OpenResult(def.sql);
     if (rows->RowTotal() == 0) {
         job.ShowMessage(bid::kNoData);
         return;
     }
-    const int org = job.global.iOrgNo;
-    TProofList list(org == 1 || org == 4, *rows, job.sParam4, "○" + job.sParam3);
+    TProofList list(job.global.Profile().ProofListOnPpsForm(), *rows, job.params.Text("title"),
+                    "○" + job.params.Text("subtitle"));
     Preview(list.Report());
 }
 

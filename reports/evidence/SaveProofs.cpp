@@ -2,14 +2,12 @@
 
 #include "base/Text.h"
 #include "bid/u_dm_main.h"
-#include "platform/Paths.h"
 #include "platform/TempFiles.h"
 #include "platform/UniqueFd.h"
 #include "reports/evidence/EvidenceDb.h"
 #include "reports/proof/ProofImage.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -23,14 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCaption = "증빙자료 저장";
-constexpr const char* kSaving = "증빙자료 저장중입니다.";
 constexpr const char* kFailed = " 파일저장중 오류가 발생하였습니다.";
 
-constexpr const char* kProofQuery =
-    " SELECT A.BP_CD, A.BR_NO, A.BR_TITLE, A.BD_DetailCd, C.BP_No, C.BP_ProofName, "
-    "C.BP_ImageType, C.BP_Memo, C.BP_Image, C.BP_ImageGIF FROM BID_REASONPAPER A, BID_PROOFCON "
-    "B, BID_PROOF C WHERE A.BR_NO = B.BR_NO AND B.BP_NO = C.BP_NO ";
+const TSaveProofsDef kSaves[] = {
+    {.name = "reasonPaperProofs",
+     .caption = "증빙자료 저장",
+     .saving = "증빙자료 저장중입니다.",
+     .sql = " SELECT A.BP_CD, A.BR_NO, A.BR_TITLE, A.BD_DetailCd, C.BP_No, C.BP_ProofName, "
+            "C.BP_ImageType, C.BP_Memo, C.BP_Image, C.BP_ImageGIF FROM BID_REASONPAPER A, "
+            "BID_PROOFCON B, BID_PROOF C WHERE A.BR_NO = B.BR_NO AND B.BP_NO = C.BP_NO "},
+};
 
 // Opens (making it when missing) the folder `name` inside the open folder `parent`. A link under
 // that name is refused, not followed: nothing is made outside the target folder.
@@ -59,8 +59,9 @@ std::optional<std::string> JpegBytesOf(const std::string& stored) {
     return stored.substr(start);
 }
 
-void SaveAll(TJobContext& job, ui::ProgressWindow& progress, const fs::path& base) {
-    const auto rows = job.dm.dbJob1->OpenResult(kProofQuery);
+void SaveAll(TJobContext& job, const TSaveProofsDef& def, ui::ProgressWindow& progress,
+             const fs::path& base) {
+    const auto rows = job.dm.dbJob1->OpenResult(def.sql);
     progress.SetMax(rows->RowTotal());
     // The target itself is the user's choice (made with its parents when the first proof needs
     // it); below it every folder is opened from its parent.
@@ -110,32 +111,40 @@ std::string PathComponent(const std::string& name, const char* removed) {
     return out;
 }
 
+const TSaveProofsDef& SaveProofsDef(std::string_view name) {
+    for (const TSaveProofsDef& def : kSaves)
+        if (name == def.name) return def;
+    throw std::logic_error("no proofs to save named " + std::string(name));
+}
+
 void RunSaveProofs(TJobContext& job, int) {
+    const TSaveProofsDef& def = SaveProofsDef(job.def ? job.def : "");
+    const TJobParams& params = job.params;
     std::unique_ptr<ui::ProgressWindow> progress = job.ui.OpenProgress();
-    progress->SetCaption(kCaption);
-    progress->SetMessage(kSaving);
+    progress->SetCaption(def.caption);
+    progress->SetMessage(def.saving);
     progress->Show();
     // Either parameter missing leaves nothing to read or nowhere to write.
-    if (Trimmed(job.sParam2).empty() || Trimmed(job.sParam3).empty()) {
+    if (Trimmed(params.Text("evidence")).empty() || Trimmed(params.Text("folder")).empty()) {
         progress->Close();
-        job.ShowMessage("파라미터(sParam2=" + job.sParam2 + ", sParam3=" + job.sParam3 +
-                        ")를 확인하세요!!!");
+        job.ShowMessage(params.Expand("파라미터(sParam2=%2, sParam3=%3)를 확인하세요!!!"));
         return;
     }
-    const fs::path base = platform::FromStartFolder(job.sParam3);
+    const fs::path base = params.Path("folder");
     try {
         // A path that names no database says so in its own words rather than as a failed save;
         // any other unusable file is a failed save.
-        job.dm.dbJob1 = OpenEvidenceDatabase(job, job.sParam2, {});
+        job.dm.dbJob1 = OpenEvidenceDatabase(job, "evidence", {});
         if (!job.dm.dbJob1) {
             progress->Close();
             return;
         }
-        SaveAll(job, *progress, base);
+        SaveAll(job, def, *progress, base);
     } catch (const std::exception& e) {
         progress->Close();
-        std::fprintf(stderr, "Tabwell: %s\n", ui::ConsoleLine(e.what()).c_str());
+        // The message stays as the users know it; the cause follows it for whoever looks.
         job.ui.Message("알림", kFailed, ui::Icon::Warning, ui::Buttons::Ok);
+        job.ui.Note(e.what());
         return;
     }
     progress->Close();

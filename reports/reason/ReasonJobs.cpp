@@ -3,7 +3,6 @@
 #include "base/Text.h"
 #include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
-#include "platform/Paths.h"
 #include "reports/FieldFormats.h"
 #include "reports/Preview.h"
 #include "reports/SqlRows.h"
@@ -14,6 +13,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace tw::reports::reason {
@@ -30,57 +30,61 @@ constexpr TReasonDocuments kAll{.cover = true,
                                 .planList = true,
                                 .planDetails = true};
 
-// One row per job code: what it prints, which parameters it needs and where its evidence
-// database is named.
+// One row per job: what it prints, whether it names an evidence database and how it selects
+// the reason papers.
 const TReasonJobDef kJobs[] = {
-    {.code = 10, .docs = kCoverPaper, .requiredUpTo = 5, .evidenceParam = 6, .paperFilter = true},
-    {.code = 11, .docs = {.breakdown = true}, .requiredUpTo = 5, .paperFilter = true},
-    {.code = 12, .docs = {.images = true}, .requiredUpTo = 5, .evidenceParam = 6,
-     .paperFilter = true},
-    {.code = 13, .docs = kCoverPaper, .requiredUpTo = 4, .evidenceParam = 5},
-    {.code = 14, .docs = {.cover = true, .paper = true, .breakdown = true}, .requiredUpTo = 4,
-     .evidenceParam = 5},
-    {.code = 15, .docs = {.cover = true, .paper = true, .images = true}, .requiredUpTo = 4,
-     .evidenceParam = 5},
-    {.code = 16, .docs = kCoverPaper, .evidenceParam = 3, .grouped = true},
-    {.code = 17, .docs = {.breakdown = true}, .grouped = true},
-    {.code = 18, .docs = {.images = true}, .evidenceParam = 2, .itemFilter = false,
+    {.name = "paper", .docs = kCoverPaper, .evidence = true, .paperFilter = true},
+    {.name = "paperBreakdown", .docs = {.breakdown = true}, .paperFilter = true},
+    {.name = "paperImages", .docs = {.images = true}, .evidence = true, .paperFilter = true},
+    {.name = "itemPapers", .docs = kCoverPaper, .evidence = true},
+    {.name = "itemPapersBreakdowns",
+     .docs = {.cover = true, .paper = true, .breakdown = true},
+     .evidence = true},
+    {.name = "itemPapersImages",
+     .docs = {.cover = true, .paper = true, .images = true},
+     .evidence = true},
+    {.name = "allPapers", .docs = kCoverPaper, .evidence = true, .grouped = true},
+    {.name = "allBreakdowns", .docs = {.breakdown = true}, .grouped = true},
+    {.name = "allImages",
+     .docs = {.images = true},
+     .evidence = true,
+     .itemFilter = false,
      .grouped = true},
-    {.code = 20, .docs = {.cover = true, .paper = true, .breakdown = true, .images = true},
-     .requiredUpTo = 4, .evidenceParam = 5},
-    {.code = 21, .docs = kAll, .evidenceParam = 2, .itemFilter = false, .grouped = true,
+    {.name = "itemPapersBreakdownsImages",
+     .docs = {.cover = true, .paper = true, .breakdown = true, .images = true},
+     .evidence = true},
+    {.name = "allDocumentsPrinted",
+     .docs = kAll,
+     .evidence = true,
+     .itemFilter = false,
+     .grouped = true,
      .print = true},
-    {.code = 22, .docs = kAll, .evidenceParam = 2, .itemFilter = false, .grouped = true},
-    {.code = 54, .docs = {.planList = true}, .evidenceParam = 6, .paperFilter = true},
-    {.code = 55, .docs = {.planDetails = true}, .evidenceParam = 6, .paperFilter = true},
-    {.code = 56,
+    {.name = "allDocuments", .docs = kAll, .evidence = true, .itemFilter = false, .grouped = true},
+    {.name = "paperPlanList", .docs = {.planList = true}, .evidence = true, .paperFilter = true},
+    {.name = "paperPlanDetails",
+     .docs = {.planDetails = true},
+     .evidence = true,
+     .paperFilter = true},
+    {.name = "itemPapersPlans",
      .docs = {.cover = true, .paper = true, .planList = true, .planDetails = true},
-     .requiredUpTo = 4, .evidenceParam = 5},
-    {.code = 57,
-     .docs = {.cover = true, .paper = true, .breakdown = true, .planList = true,
-              .planDetails = true},
-     .requiredUpTo = 4, .evidenceParam = 5},
-    {.code = 58,
-     .docs = {.cover = true, .paper = true, .images = true, .planList = true,
-              .planDetails = true},
-     .requiredUpTo = 4, .evidenceParam = 5},
-    {.code = 59, .docs = kAll, .requiredUpTo = 4, .evidenceParam = 5},
-    {.code = 60, .docs = {.planList = true, .planDetails = true}, .evidenceParam = 2,
-     .itemFilter = false, .grouped = true},
+     .evidence = true},
+    {.name = "itemPapersBreakdownsPlans",
+     .docs =
+         {.cover = true, .paper = true, .breakdown = true, .planList = true, .planDetails = true},
+     .evidence = true},
+    {.name = "itemPapersImagesPlans",
+     .docs = {.cover = true, .paper = true, .images = true, .planList = true, .planDetails = true},
+     .evidence = true},
+    {.name = "itemAllDocuments", .docs = kAll, .evidence = true},
+    {.name = "allPlans",
+     .docs = {.planList = true, .planDetails = true},
+     .evidence = true,
+     .itemFilter = false,
+     .grouped = true},
 };
 
-const std::string& Param(const TJobContext& job, int n) {
-    switch (n) {
-    case 2: return job.sParam2;
-    case 3: return job.sParam3;
-    case 4: return job.sParam4;
-    case 5: return job.sParam5;
-    case 6: return job.sParam6;
-    default: return job.sParam1;
-    }
-}
-
-// The reason number a job names in sParam5: a whole number, blanks around it allowed.
+// The reason number a job names: digits only, blanks around them allowed (a sign makes it no
+// reason number).
 std::optional<long long> PaperNumber(const std::string& text) {
     const std::string_view digits = TrimmedView(text);
     long long number = 0;
@@ -98,8 +102,9 @@ struct TReasonRow {
     std::string title;
 };
 
-std::vector<TReasonRow> QueryRows(TJobContext& job, const TReasonJobDef& def, bool org4) {
+std::vector<TReasonRow> QueryRows(TJobContext& job, const TReasonJobDef& def, bool inOrder) {
     TSqlDatabase& db = job.Db();
+    const TJobParams& params = job.params;
     std::string sql =
         "SELECT D.BD_EstimateGJ, P.BP_PartCd, D.BD_Kind, D.BD_Name, D.BD_Size, D.BD_Unit, "
         "D.BD_Qty, D.BD_MPrice, D.BD_LPrice, D.BD_EPrice, D.BD_TPrice, D.BD_MCost, D.BD_LCost, "
@@ -107,22 +112,22 @@ std::vector<TReasonRow> QueryRows(TJobContext& job, const TReasonJobDef& def, bo
         "R.BR_Title, R.BR_Reason1, R.BR_Reason2, R.BR_Reason3, R.BR_Reason4, R.BR_Reason5, "
         "R.BR_Reason6 FROM Bid_Detail D JOIN Bid_Part P ON P.BP_Cd = D.BP_Cd "
         "JOIN Bid_ReasonPaper R ON R.BP_Cd = D.BP_Cd AND R.BD_DetailCd = D.BD_DetailCd";
-    if (def.itemFilter && !job.sParam2.empty()) {
+    if (def.itemFilter && params.Given("part")) {
         sql += " WHERE D.BP_Cd = :part AND D.BD_DetailCd = :item AND D.BD_EstimateGJ = :trade";
         // The part as the stored code names it ("01" is part "1").
-        db.AddTextParam(":part", job.PartCode());
-        db.AddTextParam(":item", job.sParam3);
-        db.AddTextParam(":trade", job.sParam4);
-        if (def.paperFilter && !job.sParam5.empty()) {
+        db.AddTextParam(":part", params.Part());
+        db.AddTextParam(":item", params.Text("item"));
+        db.AddTextParam(":trade", params.Text("trade"));
+        if (def.paperFilter && params.Given("paper")) {
             sql += " AND R.BR_No = :paper";
-            db.AddIntegerParam(":paper", PaperNumber(job.sParam5).value_or(-1));
+            db.AddIntegerParam(":paper", PaperNumber(params.Text("paper")).value_or(-1));
         }
     }
-    if (org4 && def.grouped)
+    if (inOrder && def.grouped)
         sql += " GROUP BY R.BR_Title, D.BD_EstimateGJ, D.BD_OriCode, R.BR_No, D.BP_Cd, "
                "D.BD_DetailCd ORDER BY CAST(D.BD_EstimateGJ AS INTEGER), D.BP_Cd, "
                "D.BD_DetailCd, R.BR_No";
-    else if (org4)
+    else if (inOrder)
         sql += " ORDER BY D.BP_Cd, D.BD_DetailCd, D.BD_EstimateGJ, R.BR_No";
     const auto t = db.OpenResult(sql);
     std::vector<TReasonRow> rows;
@@ -160,10 +165,9 @@ struct TEvidence {
 
 TEvidence OpenEvidence(const TJobContext& job, const TReasonJobDef& def) {
     TEvidence e;
-    if (def.evidenceParam == 0) return e;
-    const std::string& named = Param(job, def.evidenceParam);
-    if (named.empty()) return e;
-    e.path = platform::FromStartFolder(named);
+    if (!def.evidence || !job.params.Given("evidence")) return e;
+    const std::string& named = job.params.Text("evidence");
+    e.path = job.params.Path("evidence");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(e.path, ec)) {
         e.missing = "증빙자료 데이터베이스 파일을 찾을 수 없습니다: " + named;
@@ -227,17 +231,15 @@ std::vector<TReasonHeading> Headings(TSqlDatabase& db, const std::string& title)
         "(SELECT BR_REASONID FROM BID_REASON WHERE BR_ITEMID = 0 AND BR_TITLE = :title) "
         "ORDER BY BR_ORDER");
     std::vector<TReasonHeading> headings;
-    for (; !t->AtEnd(); t->StepForward())
-        headings.push_back({int(t->IntegerAt(0)), t->TextAt(1)});
+    for (; !t->AtEnd(); t->StepForward()) headings.push_back({int(t->IntegerAt(0)), t->TextAt(1)});
     return headings;
 }
 
 // The text columns of a saving plan; a plan whose texts are all empty has no detail page.
-const char* const kPlanTexts[] = {"BCD_NAME1",     "BCD_NAME2",     "BCD_MEMO",
-                                  "BCD_REASON111", "BCD_REASON121", "BCD_REASON131",
-                                  "BCD_REASON2",   "BCD_REASON211", "BCD_REASON221",
-                                  "BCD_REASON222", "BCD_REASON223", "BCD_REASON224",
-                                  "BCD_WORKPROCESS2"};
+const char* const kPlanTexts[] = {
+    "BCD_NAME1",     "BCD_NAME2",     "BCD_MEMO",        "BCD_REASON111", "BCD_REASON121",
+    "BCD_REASON131", "BCD_REASON2",   "BCD_REASON211",   "BCD_REASON221", "BCD_REASON222",
+    "BCD_REASON223", "BCD_REASON224", "BCD_WORKPROCESS2"};
 
 // The headings of the plan's detail page with the column printed under each (none: heading
 // only), in print order.
@@ -247,24 +249,31 @@ struct TPlanHeading {
     const char* column;
 };
 const TPlanHeading kPlanHeadings[] = {
-    {"1", "■", nullptr},           {"11", " ◎ ", "BCD_REASON111"},
-    {"12", " ◎ ", "BCD_REASON121"}, {"13", " ◎ ", "BCD_REASON131"},
-    {"2", "■", "BCD_REASON2"},      {"21", "▶ ", "BCD_WORKPROCESS2"},
-    {"211", " ◎ ", "BCD_REASON211"}, {"22", "▶ ", nullptr},
-    {"221", " ◎ ", "BCD_REASON221"}, {"222", " ◎ ", "BCD_REASON222"},
-    {"223", " ◎ ", "BCD_REASON223"}, {"224", " ◎ ", "BCD_REASON224"},
+    {"1", "■", nullptr},
+    {"11", " ◎ ", "BCD_REASON111"},
+    {"12", " ◎ ", "BCD_REASON121"},
+    {"13", " ◎ ", "BCD_REASON131"},
+    {"2", "■", "BCD_REASON2"},
+    {"21", "▶ ", "BCD_WORKPROCESS2"},
+    {"211", " ◎ ", "BCD_REASON211"},
+    {"22", "▶ ", nullptr},
+    {"221", " ◎ ", "BCD_REASON221"},
+    {"222", " ◎ ", "BCD_REASON222"},
+    {"223", " ◎ ", "BCD_REASON223"},
+    {"224", " ◎ ", "BCD_REASON224"},
 };
 
 class TReasonRun {
 public:
     TReasonRun(TJobContext& job, const TReasonJobDef& def, TEvidence& evidence)
-        : job_(job), def_(def), evidence_(evidence), org4_(job.global.iOrgNo == 4) {}
+        : job_(job), def_(def), evidence_(evidence),
+          ownForms_(job.global.Profile().ReasonPapersOnOwnForms()) {}
 
     void Row(const TReasonRow& row) {
         const TReasonDocuments& d = def_.docs;
         if (d.cover && row.item.label != lastCover_) {
             lastCover_ = row.item.label;
-            TReasonCover cover(org4_, job_.global.sBidName, row.item.label);
+            TReasonCover cover(ownForms_, job_.global.sBidName, row.item.label);
             Show(cover.report);
         }
         if (d.paper) Paper(row);
@@ -288,7 +297,7 @@ private:
         // A link to a proof that is not stored has no file to name.
         for (const TProofPage& p : PaperProofs(evidence_, paper.brNo))
             if (p.stored) names.push_back(p.name);
-        TReasonPaperForm form(org4_, row.title, row.item, paper, Headings(job_.Db(), row.title),
+        TReasonPaperForm form(ownForms_, row.title, row.item, paper, Headings(job_.Db(), row.title),
                               names);
         Show(form.Report());
     }
@@ -297,7 +306,7 @@ private:
         const auto t = job_.dm.QueryUnitPriceBreakdown(std::to_string(row.paper.brNo));
         if (t->RowTotal() == 0) return;
         SqlRows rows(*t);
-        TBreakdownForm form(org4_, row.title, row.item, rows);
+        TBreakdownForm form(ownForms_, row.title, row.item, rows);
         Show(form.Report());
     }
 
@@ -328,9 +337,9 @@ private:
             std::vector<TPlanSection> sections;
             for (const TPlanHeading& h : kPlanHeadings) {
                 const auto title = titles.find(h.id);
-                sections.push_back({std::string(h.mark) +
-                                        (title == titles.end() ? std::string() : title->second),
-                                    h.column ? plans->TextByName(h.column) : std::string()});
+                sections.push_back(
+                    {std::string(h.mark) + (title == titles.end() ? std::string() : title->second),
+                     h.column ? plans->TextByName(h.column) : std::string()});
             }
             if (const std::string memo = plans->TextByName("BCD_MEMO"); !memo.empty())
                 sections.push_back({"비고", memo});
@@ -357,45 +366,39 @@ private:
     TJobContext& job_;
     const TReasonJobDef& def_;
     TEvidence& evidence_;
-    bool org4_;
+    bool ownForms_;         // the organisation's own forms
     std::string lastCover_; // the label of the last cover printed
 };
 
 } // namespace
 
-std::optional<TReasonJobDef> FindReasonJob(int code) {
+const TReasonJobDef& ReasonJobDef(std::string_view name) {
     for (const TReasonJobDef& def : kJobs)
-        if (def.code == code) return def;
-    return std::nullopt;
+        if (name == def.name) return def;
+    throw std::logic_error("no reason-paper job " + std::string(name));
 }
 
-std::string CheckReasonParams(const TJobContext& job, const TReasonJobDef& def) {
-    bool complete = true;
-    for (int n = 2; n <= def.requiredUpTo; ++n) complete = complete && !Param(job, n).empty();
+std::string CheckReasonParams(const TJobParams& params, const TReasonJobDef& def) {
     // A reason number that is no number would select nothing and print nothing without a word.
-    const bool paperIsNumber =
-        !def.paperFilter || job.sParam5.empty() || PaperNumber(job.sParam5).has_value();
-    if (complete && paperIsNumber) return {};
-    std::string text = "파라미터를 확인하세요.(sParam1=" + job.sParam1;
-    for (int n = 2; n <= (paperIsNumber ? def.requiredUpTo : 5); ++n)
-        text += ",sParam" + std::to_string(n) + "=" + Param(job, n);
-    return text + ")";
+    if (!def.paperFilter || !params.Given("paper") || PaperNumber(params.Text("paper"))) return {};
+    return params.Expand(
+        "파라미터를 확인하세요.(sParam1=%1,sParam2=%2,sParam3=%3,sParam4=%4,sParam5=%5)");
 }
 
-void RunReasonPapers(TJobContext& job, int code) {
-    const std::optional<TReasonJobDef> def = FindReasonJob(code);
-    if (!def) throw std::logic_error("job " + std::to_string(code) + " prints no reason papers");
-    if (const std::string message = CheckReasonParams(job, *def); !message.empty()) {
+void RunReasonPapers(TJobContext& job, int) {
+    const TReasonJobDef& def = ReasonJobDef(job.def ? job.def : "");
+    if (const std::string message = CheckReasonParams(job.params, def); !message.empty()) {
         job.ShowMessage(message);
         return;
     }
-    TEvidence evidence = OpenEvidence(job, *def);
+    TEvidence evidence = OpenEvidence(job, def);
     if (!evidence.missing.empty()) {
         job.ShowMessage(evidence.missing);
         return;
     }
-    const std::vector<TReasonRow> rows = QueryRows(job, *def, job.global.iOrgNo == 4);
-    TReasonRun run(job, *def, evidence);
+    const std::vector<TReasonRow> rows =
+        QueryRows(job, def, job.global.Profile().ReasonPapersInOrder());
+    TReasonRun run(job, def, evidence);
     for (const TReasonRow& row : rows) run.Row(row);
 }
 

@@ -1,16 +1,18 @@
-// The jobs that print the reason-paper documents of the review trades (10 to 18, 20 to 22 and
-// 54 to 60): per reason paper the cover of its trade, the paper, the unit-price breakdown, the
-// proof pages and the saving plans, as the job code selects.
+// The jobs that print the reason-paper documents of the review trades: per reason paper the
+// cover of its trade, the paper, the unit-price breakdown, the proof pages and the saving plans,
+// as the job's definition selects. Each job is a row of the table in ReasonJobs.cpp, named by
+// the `def` of the job's row; where its parameters are, and which it requires, is the row's
+// schema ("part", "item", "trade", "paper", "evidence").
 #pragma once
 
 #include "job/JobContext.h"
 
-#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tw::reports::reason {
 
-// What a job code prints for each reason paper, in this order.
+// What a job prints for each reason paper, in this order.
 struct TReasonDocuments {
     bool cover = false;
     bool paper = false;
@@ -21,21 +23,22 @@ struct TReasonDocuments {
 };
 
 struct TReasonJobDef {
-    int code = 0;
+    const char* name = "";
     TReasonDocuments docs;
-    int requiredUpTo = 0;  // sParam2 .. sParamN must be given (0: no check)
-    int evidenceParam = 0; // the parameter naming the evidence database (0: none)
-    bool itemFilter = true;    // a given sParam2 selects the item sParam2/sParam3/sParam4
-    bool paperFilter = false;  // a given sParam5 selects the reason paper
-    bool grouped = false;      // organisation 4 groups the rows by title and trade
-    bool print = false;        // straight to the printer instead of a preview
+    bool evidence = false;    // the parameter "evidence" names the evidence database
+    bool itemFilter = true;   // a given "part" selects the item "part"/"item"/"trade"
+    bool paperFilter = false; // a given "paper" selects the reason paper
+    bool grouped = false;     // ordered rows (as the organisation has them) are grouped by title
+                              // and trade
+    bool print = false;       // straight to the printer instead of a preview
 };
 
-// The definition of a job code, none for a code these jobs do not serve.
-std::optional<TReasonJobDef> FindReasonJob(int code);
+// The definition of that name; a name no row has is a programming error (std::logic_error).
+const TReasonJobDef& ReasonJobDef(std::string_view name);
 
-// The message of a failed parameter check, empty when the parameters are complete.
-std::string CheckReasonParams(const TJobContext& job, const TReasonJobDef& def);
+// The message for a reason number that is no number, empty when the parameters serve. (A
+// missing required parameter is the job row's message, shown before the job runs.)
+std::string CheckReasonParams(const TJobParams& params, const TReasonJobDef& def);
 
 void RunReasonPapers(TJobContext& job, int code);
 

@@ -5,19 +5,13 @@
 #include "bid/u_dm_main.h"
 #include "reports/Preview.h"
 
-#include <initializer_list>
-#include <vector>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace tw::reports::subcontract {
 
 namespace {
-
-bool In(int value, std::initializer_list<int> set) {
-    for (int v : set)
-        if (v == value) return true;
-    return false;
-}
 
 constexpr const char* kAskAdministrator = "관리자에게 문의";
 
@@ -55,7 +49,25 @@ std::string CutSum(const std::string& qty, const char* alias) {
            Cut(qty, a + ".BD_EPrice") + ")";
 }
 
-// ---- Job 99 -----------------------------------------------------------------------------------
+// ---- The plan of a part ---------------------------------------------------------------------
+
+// The forms of the plan of a part, by the class name the organisation's profile answers.
+struct TPartPlanFormName {
+    const char* className;
+    TPartPlanForm form;
+};
+constexpr TPartPlanFormName kPartPlanForms[] = {
+    {"Tu_rep_BidSubCont", TPartPlanForm::BidSubCont},
+    {"Tu_rep_BidSub_H", TPartPlanForm::BidSubH},
+    {"Tu_rep_BidSub_KR", TPartPlanForm::BidSubKR},
+};
+
+std::optional<TPartPlanForm> PartPlanFormNamed(const char* className) {
+    if (!className) return std::nullopt;
+    for (const TPartPlanFormName& f : kPartPlanForms)
+        if (std::string_view(f.className) == className) return f.form;
+    throw std::logic_error(std::string("no plan form ") + className);
+}
 
 constexpr const char* kPartPlanFrom =
     " FROM BID_SUBCONTRACT S JOIN Bid_Detail D ON D.BP_Cd = S.BP_Cd AND "
@@ -86,16 +98,17 @@ std::unique_ptr<db::TSqlTable> PartPlanSums(db::TSqlDatabase& db, const std::str
                          kPartPlanFrom);
 }
 
-void Job99(TJobContext& f) {
+void PrintPartPlan(TJobContext& f, const TPlanDef&) {
     const TGlobal& g = f.global;
-    if (In(g.iOrgNo, {1, 4, 5, 6})) {
+    const TOrgProfile profile = g.Profile();
+    if (profile.PartPlanByAdministrator()) {
         f.ShowMessage(kAskAdministrator);
         return;
     }
-    const std::optional<TPartPlanForm> form = ChoosePartPlanForm(g.iOrgNo);
+    const std::optional<TPartPlanForm> form = PartPlanFormNamed(profile.PartPlanForm());
     if (!form) return;
     db::TSqlDatabase& db = *f.dm.dbMain;
-    const std::string part = f.FoundPart();
+    const std::string part = f.params.FoundPart();
     const auto items = part.empty() ? nullptr : PartPlanItems(db, part);
     if (!items || items->RowTotal() == 0) {
         f.ShowMessage(bid::kNoData);
@@ -109,7 +122,7 @@ void Job99(TJobContext& f) {
     Preview(report.Report());
 }
 
-// ---- Job 116 ----------------------------------------------------------------------------------
+// ---- The management plan ------------------------------------------------------------------------
 
 // A ratio of two prices × 100 rounded to three decimals; "0" when either is 0.
 std::string PriceRatioSql(const std::string& x, const std::string& y) {
@@ -157,8 +170,8 @@ std::unique_ptr<db::TSqlTable> ManagementRows(db::TSqlDatabase& db) {
     for (int i = 0; i < 3; ++i) {
         sql += ", " + shown(PriceRatioSql(kSubPrices[i], kDesignPrices[i])) + " AS " + kinds[i] +
                "SRATIO";
-        sql += ", " + shown(PriceRatioSql(kSubPrices[i], kBidPrices[i])) + " AS " + kinds[i] +
-               "RATIO";
+        sql +=
+            ", " + shown(PriceRatioSql(kSubPrices[i], kBidPrices[i])) + " AS " + kinds[i] + "RATIO";
     }
     sql += " FROM U ORDER BY O, BD_DETAILCD, BP_CD";
     return db.OpenResult(sql);
@@ -182,9 +195,9 @@ TManagementOverview ManagementOverview(db::TSqlDatabase& db) {
     return o;
 }
 
-void Job116(TJobContext& f) {
+void PrintManagementPlan(TJobContext& f, const TPlanDef&) {
     const TGlobal& g = f.global;
-    if (g.iOrgNo != 1) return;
+    if (!g.Profile().HasSubcontractManagementPlan()) return;
     db::TSqlDatabase& db = *f.dm.dbMain;
     const auto rows = ManagementRows(db);
     if (rows->RowTotal() == 0) {
@@ -197,7 +210,7 @@ void Job116(TJobContext& f) {
     Preview(report.Report());
 }
 
-// ---- Jobs 127 and 152 -------------------------------------------------------------------------
+// ---- The statement of a plan review trade ----------------------------------------------------
 
 constexpr const char* kTradeFrom =
     " FROM BID_INDUSTRYPARTSPEC S JOIN Bid_Detail D ON D.BP_Cd = S.BP_Cd AND D.BD_DetailCd = "
@@ -237,24 +250,24 @@ std::unique_ptr<db::TSqlTable> TradeSums(db::TSqlDatabase& db, const std::string
                          kTradeFrom + ")");
 }
 
-void Job127(TJobContext& f) {
+void PrintTradeStatement(TJobContext& f, const TPlanDef&) {
     db::TSqlDatabase& db = *f.dm.dbMain;
-    const auto rows = TradeRows(db, f.sParam2);
+    const std::string& industry = f.params.Text("industry");
+    const auto rows = TradeRows(db, industry);
     if (rows->RowTotal() == 0) {
         f.ShowMessage(bid::kNoData);
         return;
     }
-    const auto sums = TradeSums(db, f.sParam2);
-    TTradeStatementReport report(*rows, *sums, HeaderOf(f.global), f.sParam3);
+    const auto sums = TradeSums(db, industry);
+    TTradeStatementReport report(*rows, *sums, HeaderOf(f.global), f.params.Text("title"));
     Preview(report.Report());
 }
 
-// ---- Jobs 128 and 154 -------------------------------------------------------------------------
+// ---- The plan by industry --------------------------------------------------------------------
 
 std::unique_ptr<db::TSqlTable> IndustryRows(db::TSqlDatabase& db, bool industryDetail,
                                             bool withNewItems) {
-    const std::string industries =
-        industryDetail ? "BID_INDUSTRYDETAIL" : "BID_INDUSTRY";
+    const std::string industries = industryDetail ? "BID_INDUSTRYDETAIL" : "BID_INDUSTRY";
     std::string bidCut = CutSum("S.BD_QTY", "D");
     std::string join = " LEFT JOIN Bid_Detail D ON D.BP_Cd = S.BP_Cd AND D.BD_DetailCd = "
                        "S.BD_DetailCd";
@@ -270,8 +283,7 @@ std::unique_ptr<db::TSqlTable> IndustryRows(db::TSqlDatabase& db, bool industryD
         " WHERE BD_INDUSTRYCODE IS NOT NULL AND BD_INDUSTRYCODE <> '0000' GROUP BY "
         "BD_INDUSTRYCODE), "
         "SP AS (SELECT S.BD_INDUSTRYCODE AS CODE, " +
-        bidCut + " AS BID, " + Num("S.BD_SUBTCOST") + " AS SUB FROM BID_INDUSTRYPARTSPEC S" +
-        join +
+        bidCut + " AS BID, " + Num("S.BD_SUBTCOST") + " AS SUB FROM BID_INDUSTRYPARTSPEC S" + join +
         "), "
         "R AS (SELECT I.CODE, I.NAME, I.W, "
         "(SELECT TOTAL(BID) FROM SP WHERE SP.CODE = I.CODE) + (SELECT TOTAL(BC_TCOST) FROM "
@@ -291,11 +303,10 @@ std::unique_ptr<db::TSqlTable> IndustryRows(db::TSqlDatabase& db, bool industryD
     return db.OpenResult(sql);
 }
 
-void Job128(TJobContext& f, int code) {
-    const int org = f.global.iOrgNo;
-    const bool ratioForm = code == 128 && !In(org, {2, 3, 4, 6, 8, 9, 10, 18, 19});
+void PrintIndustryPlan(TJobContext& f, const TPlanDef& def) {
     db::TSqlDatabase& db = *f.dm.dbMain;
-    const auto rows = IndustryRows(db, org == 1, code == 154);
+    const auto rows =
+        IndustryRows(db, f.global.Profile().IndustryPlanFromIndustryDetail(), def.withNewItems);
     if (rows->RowTotal() == 0) {
         f.ShowMessage(bid::kNoData);
         return;
@@ -303,51 +314,90 @@ void Job128(TJobContext& f, int code) {
     rows->Rewind();
     std::string contractTotal;
     for (; !rows->AtEnd(); rows->StepForward())
-        if (rows->TextByName("BD_INDUSTRYCODE") == "Z999") contractTotal = rows->TextByName("SUBCOST");
+        if (rows->TextByName("BD_INDUSTRYCODE") == "Z999")
+            contractTotal = rows->TextByName("SUBCOST");
     TPlanHeader header = HeaderOf(f.global);
     header.dateLine = DateLine("    년    ", "     월    ", "     일");
-    TIndustryPlanReport report(ratioForm, *rows, header, contractTotal);
+    TIndustryPlanReport report(def.withRatio, *rows, header, contractTotal);
     Preview(report.Report());
+}
+
+// ---- The cost statements ---------------------------------------------------------------------
+
+TCostForm DocForm(const TOrgProfile&) {
+    return TCostForm::Doc;
+}
+
+TCostForm HipassForm(const TOrgProfile&) {
+    return TCostForm::Hipass;
+}
+
+TCostForm ReviewTradeForm(const TOrgProfile& profile) {
+    return profile.ReviewTradeCostOnHipassForm() ? TCostForm::Hipass : TCostForm::DocPpsInv;
+}
+
+std::unique_ptr<db::TSqlTable> ContractCostRows(TJobContext& f, const std::string& part,
+                                                const std::string& industry) {
+    return f.dm.QuerySubcontractContractCostRows(part, industry, f.global.iOrgNo);
+}
+
+std::unique_ptr<db::TSqlTable> CostRowsWithNewItems(TJobContext& f, const std::string& part,
+                                                    const std::string& industry) {
+    return f.dm.QuerySubcontractCostRowsWithNewItems(part, industry, f.global.iOrgNo);
+}
+
+std::unique_ptr<db::TSqlTable> ReviewTradeCostRows(TJobContext& f, const std::string& part,
+                                                   const std::string& industry) {
+    const TGlobal& g = f.global;
+    return f.dm.QuerySubcontractCostRows(
+        part, industry,
+        {.iOrgNo = g.iOrgNo, .iJudgeWayType = g.iJudgeWayType, .sConstCd = g.sConstCd});
+}
+
+// ---- The family tables -----------------------------------------------------------------------
+
+const TCostStatementDef kCostStatements[] = {
+    {.name = "contractCost", .form = DocForm, .rows = ContractCostRows},
+    {.name = "reviewTradeCost", .form = ReviewTradeForm, .rows = ReviewTradeCostRows},
+    {.name = "contractCostWithNewItems", .form = HipassForm, .rows = CostRowsWithNewItems},
+};
+
+const TPlanDef kPlans[] = {
+    {.name = "partPlan", .print = PrintPartPlan},
+    {.name = "managementPlan", .print = PrintManagementPlan},
+    {.name = "tradeStatement", .print = PrintTradeStatement},
+    {.name = "industryPlan", .print = PrintIndustryPlan},
+    {.name = "industryPlanWithRatio", .print = PrintIndustryPlan, .withRatio = true},
+    {.name = "industryPlanWithNewItems", .print = PrintIndustryPlan, .withNewItems = true},
+};
+
+template <class Def, std::size_t N>
+const Def& Named(const Def (&table)[N], std::string_view name, const char* family) {
+    for (const Def& def : table)
+        if (name == def.name) return def;
+    throw std::logic_error(std::string(family) + " has no definition " + std::string(name));
 }
 
 } // namespace
 
-TCostForm ChooseCostForm(int job, int orgNo) {
-    switch (job) {
-    case 129:
-        return TCostForm::Doc;
-    case 131:
-        return In(orgNo, {2, 3, 4, 6, 8, 9, 10}) ? TCostForm::Hipass : TCostForm::DocPpsInv;
-    case 153:
-        return TCostForm::Hipass;
-    default:
-        break;
-    }
-    throw std::logic_error("job " + std::to_string(job) + " prints no subcontract cost statement");
+const TCostStatementDef& CostStatementDef(std::string_view name) {
+    return Named(kCostStatements, name, "subcontract cost statements");
 }
 
-std::optional<TPartPlanForm> ChoosePartPlanForm(int orgNo) {
-    switch (orgNo) {
-    case 2:
-        return TPartPlanForm::BidSubCont;
-    case 3:
-        return TPartPlanForm::BidSubH;
-    case 7:
-        return TPartPlanForm::BidSubKR;
-    default:
-        return std::nullopt;
-    }
+const TPlanDef& PlanDef(std::string_view name) {
+    return Named(kPlans, name, "subcontract plans");
 }
 
-void RunSubcontractCost(TJobContext& f, int code) {
+void RunSubcontractCost(TJobContext& f, int) {
+    const TCostStatementDef& def = CostStatementDef(f.def ? f.def : "");
     const TGlobal& g = f.global;
-    const TCostForm form = ChooseCostForm(code, g.iOrgNo);
-    const std::string part = f.FoundPart();
+    const std::string part = f.params.FoundPart();
+    const std::string& industry = f.params.Text("industry");
     std::unique_ptr<db::TSqlTable> rows;
     // The rows always hold the fixed lines: an industry that no subcontract table names would
     // print a statement of nothing, so it counts as no data, as a part that does not exist does.
     db::TSqlDatabase& db = *f.dm.dbMain;
-    db.AddTextParam(":Industry", f.sParam3);
+    db.AddTextParam(":Industry", industry);
     const bool known =
         db.OpenResult("SELECT 1 WHERE EXISTS (SELECT 1 FROM BID_INDUSTRY WHERE BD_INDUSTRYCODE = "
                       ":Industry) OR EXISTS (SELECT 1 FROM BID_INDUSTRYDETAIL WHERE "
@@ -355,45 +405,18 @@ void RunSubcontractCost(TJobContext& f, int code) {
                       "BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE = :Industry) OR EXISTS "
                       "(SELECT 1 FROM BID_COSTACOUNT WHERE BD_INDUSTRYCODE = :Industry)")
             ->RowTotal() > 0;
-    if (!part.empty() && known) {
-        if (code == 129)
-            rows = f.dm.QuerySubcontractContractCostRows(part, f.sParam3, g.iOrgNo);
-        else if (code == 153)
-            rows = f.dm.QuerySubcontractCostRowsWithNewItems(part, f.sParam3, g.iOrgNo);
-        else
-            rows = f.dm.QuerySubcontractCostRows(
-                part, f.sParam3,
-                {.iOrgNo = g.iOrgNo, .iJudgeWayType = g.iJudgeWayType, .sConstCd = g.sConstCd});
-    }
+    if (!part.empty() && known) rows = def.rows(f, part, industry);
     if (!rows || rows->RowTotal() == 0) {
-        f.ShowMessage("해당데이타가 없습니다.(sParam2=" + f.sParam2 + ",sParam3=" + f.sParam3 +
-                      ")");
+        f.ShowMessage(f.params.Expand("해당데이타가 없습니다.(sParam2=%2,sParam3=%3)"));
         return;
     }
-    TSubcontractCostReport report(form, *rows, g.sBidName, f.sParam4);
+    TSubcontractCostReport report(def.form(g.Profile()), *rows, g.sBidName, f.params.Text("title"));
     Preview(report.Report());
 }
 
-void RunSubcontractPlan(TJobContext& f, int code) {
-    switch (code) {
-    case 99:
-        Job99(f);
-        return;
-    case 116:
-        Job116(f);
-        return;
-    case 127:
-    case 152:
-        Job127(f);
-        return;
-    case 128:
-    case 154:
-        Job128(f, code);
-        return;
-    default:
-        break;
-    }
-    throw std::logic_error("job " + std::to_string(code) + " prints no subcontract plan");
+void RunSubcontractPlan(TJobContext& f, int) {
+    const TPlanDef& def = PlanDef(f.def ? f.def : "");
+    def.print(f, def);
 }
 
 } // namespace tw::reports::subcontract

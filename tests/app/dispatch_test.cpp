@@ -152,7 +152,8 @@ TEST(JobTable, CodesWithoutAJobAndSplitsByOrganisation) {
     EXPECT_STREQ(FindJob(128, 9)->what, "subcontract plan (second layout)");
     EXPECT_STREQ(FindJob(128, 5)->what, "subcontract plan (variant)");
     EXPECT_STREQ(FindJob(125, 2)->what, "subcontract contract statement");
-    EXPECT_EQ(FindJob(10, 1), FindJob(60, 1)); // one handler serves the reason-paper prints
+    // One handler serves the reason-paper prints (each job its own row and definition).
+    EXPECT_STREQ(FindJob(10, 1)->guiEntry, FindJob(60, 1)->guiEntry);
 }
 
 // Every code split by organisation runs, for each organisation 1 to 19, the row that names it,
