@@ -55,6 +55,8 @@ const std::map<std::string, std::function<void(const JobRow&)>>& Readers() {
              const TJobParams p = Declared(row);
              if (def.evidence) p.Path("evidence");
              if (def.oneTrade) p.Text("trade");
+             // The proofs handed over are read from the evidence database.
+             EXPECT_TRUE(def.evidence || !def.proofs) << row.def;
          }},
         {"tabwell_job_proof_pages",
          [](const JobRow& row) {
