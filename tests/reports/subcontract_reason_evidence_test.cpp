@@ -82,7 +82,7 @@ const std::map<std::string, std::function<void(const JobRow&)>>& Readers() {
     return readers;
 }
 
-TEST(ReportFamilies, EveryRowNamesADefinitionAndDeclaresWhatItReads) {
+TEST(SubcontractReasonEvidence, EveryRowNamesADefinitionAndDeclaresWhatItReads) {
     std::map<std::string, int> rows;
     for (const JobRow& row : JobTable()) {
         if (!row.guiEntry) continue;
@@ -97,7 +97,7 @@ TEST(ReportFamilies, EveryRowNamesADefinitionAndDeclaresWhatItReads) {
 }
 
 // A name that no row of the family has is a programming error, never a quiet default.
-TEST(ReportFamilies, UnknownDefinitionsRaise) {
+TEST(SubcontractReasonEvidence, UnknownDefinitionsRaise) {
     EXPECT_THROW(sc::CostStatementDef("nothing"), std::logic_error);
     EXPECT_THROW(sc::PlanDef(""), std::logic_error);
     EXPECT_THROW(rs::ReasonJobDef("paper "), std::logic_error);
