@@ -44,10 +44,11 @@ std::string ModuleJobsFault(const TModuleJobs& table, JobModule module) {
         const char* name = row.*info.entry;
         if (!name || table.Find(name)) continue;
         const int code = row.codes.empty() ? 0 : row.codes.front();
-        std::snprintf(text, sizeof text,
-                      "작업 %03d은(는) 이 빌드에서 사용할 수 없습니다. (the program module lib%s.so "
-                      "has no entry %s for job %03d)",
-                      code, info.file, name, code);
+        std::snprintf(
+            text, sizeof text,
+            "작업 %03d은(는) 이 빌드에서 사용할 수 없습니다. (the program module lib%s.so "
+            "has no entry %s for job %03d)",
+            code, info.file, name, code);
         return text;
     }
     return {};

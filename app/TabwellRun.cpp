@@ -61,8 +61,8 @@ void Tfrm_Excel::FormShow(const std::vector<std::string>& args) {
 
 void Tfrm_Excel::RunRow(const JobRow& row, int code) {
     try {
-        params = TJobParams::Resolve(row.params,
-                                     {"", sParam1, sParam2, sParam3, sParam4, sParam5, sParam6}, dm);
+        params = TJobParams::Resolve(
+            row.params, {"", sParam1, sParam2, sParam3, sParam4, sParam5, sParam6}, dm);
         def = row.def;
         if (params.FirstMissing() && row.missing.text) {
             ShowMessage(params.Expand(row.missing.text));

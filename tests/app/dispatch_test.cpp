@@ -358,8 +358,8 @@ TEST_F(RunRowTest, AMissingRequiredParameterShowsTheRowsMessageInsteadOfRunningT
     form.RunRow(row, 77);
     EXPECT_EQ(seen.runs, 0);
     EXPECT_EQ(form.iJobResult, 1);
-    EXPECT_EQ(ui.events,
-              std::vector<std::string>{"Tabwell: 파라미터를 확인하세요.(sParam1=077,sParam3=e.db)"});
+    EXPECT_EQ(ui.events, std::vector<std::string>{
+                             "Tabwell: 파라미터를 확인하세요.(sParam1=077,sParam3=e.db)"});
 
     // Without a message the handler runs and checks for itself.
     const JobRow quiet{.codes = {77}, .params = kSchema, .handler = Records};
@@ -385,8 +385,9 @@ TEST_F(RunRowTest, AParameterTheRowDoesNotDeclareIsAnErrorOfTheProgram) {
             ADD_FAILURE() << "left untranslated";
         } catch (const std::runtime_error& e) {
             const std::string text = e.what();
-            EXPECT_EQ(text.rfind("작업 077의 매개변수 정의에 오류가 있어 작업을 실행할 수 없습니다.", 0),
-                      0u)
+            EXPECT_EQ(
+                text.rfind("작업 077의 매개변수 정의에 오류가 있어 작업을 실행할 수 없습니다.", 0),
+                0u)
                 << text;
             EXPECT_TRUE(text.find("industry") != std::string::npos ||
                         text.find("late") != std::string::npos)

@@ -24,8 +24,8 @@ public:
 
     ui::Answer Message(const std::string& caption, const std::string& text, ui::Icon icon,
                        ui::Buttons) override {
-        events.push_back("message " + caption + " " + std::to_string(static_cast<int>(icon)) +
-                         " " + text);
+        events.push_back("message " + caption + " " + std::to_string(static_cast<int>(icon)) + " " +
+                         text);
         return ui::Answer::Ok;
     }
     std::optional<std::string> SaveFile(const ui::FileDialog&) override { return std::nullopt; }
