@@ -8,7 +8,7 @@
 #include <string_view>
 
 // Defined where the Qt backend is linked in (the GUI module, or a test); the program itself
-// finds it in the module.
+// takes it from the GUI module's table (SetQtUiSource).
 extern "C" void tabwell_make_qt_ui(std::unique_ptr<tw::ui::Ui>& ui) __attribute__((weak));
 
 namespace tw::ui {
