@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "bid/u_dm_main.h"
+#include "job/FailureCause.h"
 #include "platform/TempFiles.h"
 #include "platform/UniqueFd.h"
 #include "reports/evidence/EvidenceDb.h"
@@ -142,9 +143,8 @@ void RunSaveProofs(TJobContext& job, int) {
         SaveAll(job, def, *progress, base);
     } catch (const std::exception& e) {
         progress->Close();
-        // The message stays as the users know it; the cause follows it for whoever looks.
-        job.ui.Message("알림", kFailed, ui::Icon::Warning, ui::Buttons::Ok);
-        job.ui.Note(e.what());
+        // The message stays as the users know it; the cause is noted for whoever looks.
+        Fail(job.ui, {"알림", ui::Icon::Warning}, kFailed, e, CauseShown::Noted);
         return;
     }
     progress->Close();
