@@ -18,7 +18,7 @@ void tabwell_job_bid_detail(tw::TJobContext& job, int code) {
 }
 
 void tabwell_job_cost_statement(tw::TJobContext& job, int code) {
-    tw::Job19CostStatement(job, code);
+    tw::RunCostStatement(job, code);
 }
 
 void tabwell_job_change_statement(tw::TJobContext& job, int code) {
@@ -26,7 +26,7 @@ void tabwell_job_change_statement(tw::TJobContext& job, int code) {
 }
 
 void tabwell_job_construction_cost_statement(tw::TJobContext& job, int code) {
-    tw::Job76ConstructionCostStatement(job, code);
+    tw::RunConstructionCostStatement(job, code);
 }
 
 void tabwell_job_evidence_report(tw::TJobContext& job, int code) {

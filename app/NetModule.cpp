@@ -5,7 +5,7 @@
 extern "C" {
 
 void tabwell_job_notice_fetch(tw::TJobContext& job, int code) {
-    tw::net::Job33NoticeFetch(job, code);
+    tw::net::RunNoticeFetch(job, code);
 }
 
 } // extern "C"
