@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -669,6 +670,48 @@ TEST(DirectExport, AHandlerRunsAgainstAFakeUserInterface) {
     EXPECT_EQ(sheet.GetCellText(9, 1), "기계");
     EXPECT_EQ(sheet.GetCellText(0, 2), "토공");
     EXPECT_EQ(sheet.GetCellNumber(8, 2), 60);
+}
+
+// ---- The job rows and the tables --------------------------------------------------------------
+
+// Every export row of the job table names a definition of its family's table, for every
+// organisation, and declares the parameters that definition reads: the handlers find the
+// definition by that name and ask for parameters by name, so a name out of step with the table
+// shows here rather than when the job runs.
+TEST(ExportRows, EveryRowNamesADefinitionAndDeclaresWhatItReads) {
+    const std::array<std::string, 7> given = {"", "000", "1", "2", "3", "4", "5"};
+    bool statementRows = false, directRows = false;
+    for (const JobRow& row : JobTable()) {
+        const char* name = row.def ? row.def : "";
+        if (row.handler == RunStatementExportJob) {
+            statementRows = true;
+            const TStatementExportDef* def = FindStatementExport(name);
+            ASSERT_NE(def, nullptr) << row.what;
+            const TJobParams params = TJobParams::Resolve(row.params, given);
+            const bool industry = def->source == TRowSource::Industry ||
+                                  def->source == TRowSource::CostRows ||
+                                  def->subject == TNameSubject::Industry;
+            EXPECT_NO_THROW({
+                if (def->source != TRowSource::Industry) params.Part();
+                if (industry) params.Text("industry");
+                if (def->subject == TNameSubject::SubcontractName) params.Text("subcontractName");
+                if (def->itemsOnly) params.Text("itemsOnly");
+                if (def->byWorkType) params.Text("workType");
+            }) << row.what;
+        } else if (row.handler == RunDirectExportJob) {
+            directRows = true;
+            for (int org = 1; org <= 19; ++org)
+                for (int judgeWay : {1, 3}) {
+                    TGlobal g;
+                    g.iOrgNo = org;
+                    g.iJudgeWay = judgeWay;
+                    g.iJudgeWayType = 1;
+                    EXPECT_NE(FindDirectExport(name, g), nullptr)
+                        << row.what << " org " << org << " judge way " << judgeWay;
+                }
+        }
+    }
+    EXPECT_TRUE(statementRows && directRows);
 }
 
 // ---- Rows chosen by organisation and judge way ------------------------------------------------
