@@ -264,7 +264,8 @@ std::string Tfrm_CostAccount_Est_Ver6::FormulaText(const std::string& t, const s
     if (t == "8") return clientZero ? "" : "재료비+노무비의";
     if (t == "9") return clientZero ? "" : "순공사원가의";
     if (t == "10" || t == "12" || t == "13" || t == "14") {
-        if (clientMaterials && t == "12") return clientZero ? "" : "(순공사원가+관급자재비/1.1)*요율";
+        if (clientMaterials && t == "12")
+            return clientZero ? "" : "(순공사원가+관급자재비/1.1)*요율";
         if (clientMaterials && t == "13") return clientZero ? "" : "(총합계+관급자재비/1.1)*요율";
         if (clientMaterials && t == "14") return "직접공사비의";
         if (org.CostFormulasFollowSiteExplanation() && t == "12") return "";
@@ -297,8 +298,7 @@ std::string Tfrm_CostAccount_Est_Ver6::RateText(const std::string& t, const std:
                         t == "10" || t == "11" || t == "13" || t == "14";
     if (!listed) return "";
     const bool clientMaterials = org.CostFormulasCountClientMaterials();
-    if (clientMaterials && global_.sOrderOrgId == "102" && rate == "0" &&
-        ZeroBid(global_.sBidKind))
+    if (clientMaterials && global_.sOrderOrgId == "102" && rate == "0" && ZeroBid(global_.sBidKind))
         return t == "14" ? dRate + "%" : "";
     if (clientMaterials && t == "14") return dRate + "%";
     if ((org.CostFormulasFollowSiteExplanation() || org.CostStatementOnDirectCost()) && t == "12")

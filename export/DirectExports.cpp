@@ -672,7 +672,7 @@ std::unique_ptr<db::TSqlTable> OpenProofList(TJobContext& job) {
 
 std::string ProofListName(const TJobContext& job) {
     return ProposedFileName(job.params.Text("proofKind") == "1" ? "증빙목록_입찰금액사유서증빙서류"
-                                               : "증빙목록_물량변경증빙서류",
+                                                                : "증빙목록_물량변경증빙서류",
                             job.global.sBidName, ".xls");
 }
 
@@ -789,8 +789,8 @@ bool MaterialPlusExpenseLayout(const TGlobal& g) {
 // ---- Survey or design prices of the review trades ---------------------------------------------
 
 // The survey prices where the organisation reviews against them (as the price excess names
-// them), the design prices for the others; unit prices per item under the unit-price judging (judge ways 3 and 4), amounts
-// per trade otherwise.
+// them), the design prices for the others; unit prices per item under the unit-price judging
+// (judge ways 3 and 4), amounts per trade otherwise.
 bool UnitPriceJudging(const TGlobal& g) {
     return g.iJudgeWay == 3 || g.iJudgeWay == 4;
 }
@@ -850,8 +850,7 @@ const std::vector<TDirectColumn> kTradeAmountColumns = {
 // ---- The table ----------------------------------------------------------------------------------
 
 // The organisation's profile answers `Question` with `Answer`.
-template <auto Question, auto Answer = true>
-bool Says(const TOrgProfile& org) {
+template <auto Question, auto Answer = true> bool Says(const TOrgProfile& org) {
     return (org.*Question)() == Answer;
 }
 
@@ -904,7 +903,8 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .prefix = "주요자재_",
          .sql = kMainMaterialsSql,
          .formats = kMaterialsPrices,
-         .orgFormats = {.when = Says<&P::MainMaterialPricesWhole>, .formats = kMaterialsWholePrices},
+         .orgFormats = {.when = Says<&P::MainMaterialPricesWhole>,
+                        .formats = kMaterialsWholePrices},
          .columns = kMainMaterialColumns},
         // Only the items a sub-contractor prices.
         {.name = "subcontractMainMaterials",
@@ -912,7 +912,8 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .prefix = "주요자재_",
          .sql = kSubcontractMainMaterialsSql,
          .formats = kMaterialsPrices,
-         .orgFormats = {.when = Says<&P::MainMaterialPricesWhole>, .formats = kMaterialsWholePrices},
+         .orgFormats = {.when = Says<&P::MainMaterialPricesWhole>,
+                        .formats = kMaterialsWholePrices},
          .columns = kMainMaterialColumns},
         {.name = "recordPriceViolations",
          .org = Says<&P::RecordPriceViolations, PV::AtOrBelow>,
@@ -1232,7 +1233,7 @@ void RunDirectExportJob(TJobContext& job, int code) {
     };
     const std::vector<TCellStyle>& formats =
         def->orgFormats.when && def->orgFormats.when(job.global.Profile()) ? def->orgFormats.formats
-                                                                            : def->formats;
+                                                                           : def->formats;
     run.addFormats = [&](xls::TXlsWorkbook& book) {
         const int header = book.Formats.Count();
         for (const TCellStyle& style : formats) AddFormat(book, style);

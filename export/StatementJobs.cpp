@@ -56,8 +56,12 @@ struct TMemoContext {
 
 TMemoContext MemoContext(const TRemarkList& list, const TOrgProfile& org, int orderOrgId,
                          int judgeWay, const std::map<std::string, std::string>& kindNames) {
-    return {list,        org.RemarksUseKindNames(), org.RemarksNameOrderingOrg101Kinds(),
-            orderOrgId,  judgeWay,                  &kindNames};
+    return {list,
+            org.RemarksUseKindNames(),
+            org.RemarksNameOrderingOrg101Kinds(),
+            orderOrgId,
+            judgeWay,
+            &kindNames};
 }
 
 const char* const kPermitPriceQty = "물량내역수정 허용 공종(수량,단가)";

@@ -202,8 +202,8 @@ bool CategoryLayout(const TGlobal& g, TColumns& layout, bool regTextFirst,
                  Column(F::IncrQty, "증감수량", g.iJudgeWay == 6 ? 3072 : 0, K::Number, 11)});
     AddPrices(layout, 11, 12);
     if (labourRatio && org.PricesByLabourRatio()) {
-        // Such an organisation prices by the labour ratio and the total unit price, which its import
-        // reads back; the material price column, empty for it, carries the ratio.
+        // Such an organisation prices by the labour ratio and the total unit price, which its
+        // import reads back; the material price column, empty for it, carries the ratio.
         for (TStatementColumn& c : layout) {
             if (c.field == F::MPrice)
                 c = Column(F::LabourRatio, "노무비비율(%)", 3584, K::Number, 11);

@@ -1,5 +1,6 @@
 // Pieces of the export pipeline: the staging grid, the file-name and overwrite rules, the
 // statement formats and layouts, the sheet writer's failures, and the direct export path.
+#include "app/JobTable.h"
 #include "base/TColumnGrid.h"
 #include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
@@ -7,7 +8,6 @@
 #include "export/DirectExports.h"
 #include "export/StatementDef.h"
 #include "export/StatementJobs.h"
-#include "app/JobTable.h"
 #include "job/ExportPipeline.h"
 #include "job/JobContext.h"
 #include "xls/XlsWorkbook.h"
