@@ -47,11 +47,11 @@ int ToInt(const std::string& text) {
 
 struct TMemoContext {
     TRemarkList list;
-    bool kindNames;   // the organisation's remarks name the kinds by the code table
+    bool byKindNames; // the organisation's remarks name the kinds by the code table
     bool org101Kinds; // the organisation's remarks name ordering organisation 101's kinds
     int orderOrgId;
     int judgeWay;
-    const std::map<std::string, std::string>* kindNames_; // the code table's kind names
+    const std::map<std::string, std::string>* kindNames; // the code table's kind names
 };
 
 TMemoContext MemoContext(const TRemarkList& list, const TOrgProfile& org, int orderOrgId,
@@ -111,8 +111,8 @@ bool PermitsChange(const TMemoRow& r, const TMemoContext& c, bool judgeWay7) {
 // The remark by the code table's kind names.
 std::string MemoKindNames(const TMemoRow& r, const TMemoContext& c) {
     auto name = [&](const std::string& kind) {
-        const auto it = c.kindNames_->find(kind);
-        return it == c.kindNames_->end() ? std::string() : it->second;
+        const auto it = c.kindNames->find(kind);
+        return it == c.kindNames->end() ? std::string() : it->second;
     };
     const bool item = r.cls == "S";
     if (item && (r.kind == "1" || r.kind == "2" || r.kind == "3" || r.kind == "7"))
@@ -126,7 +126,7 @@ std::string MemoKindNames(const TMemoRow& r, const TMemoContext& c) {
 }
 
 std::string Memo1(const TMemoRow& r, const TMemoContext& c) {
-    if (c.kindNames || c.list.kindNamesForAll) return MemoKindNames(r, c);
+    if (c.byKindNames || c.list.kindNamesForAll) return MemoKindNames(r, c);
     const bool item = r.cls == "S";
     for (const TKindText& k : kKindTexts)
         if (r.kind == k.kind && (item || !k.itemsOnly)) return k.text;
