@@ -20,7 +20,8 @@ std::string NoDataText(const TJobContext& f) {
 
 // The stored code of the part the job names, empty when it names none.
 std::string FoundPart(const TJobContext& f) {
-    return f.params.PartFound() ? f.params.Part() : std::string();
+    const std::string& code = f.params.Part(); // raises when the row declares no part
+    return f.params.PartFound() ? code : std::string();
 }
 
 // Prints the construction cost rows of the part with the form of the organisation; false when

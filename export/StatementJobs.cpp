@@ -589,7 +589,10 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
                         v.subject == TNameSubject::PartCode ||
                         (v.source != TRowSource::Industry && v.source != TRowSource::None);
     std::string part;
-    if (byPart && !params.Part().empty() && params.PartFound()) part = params.Part();
+    if (byPart) {
+        const std::string& code = params.Part(); // raises when the row declares no part
+        if (params.PartFound()) part = code;
+    }
     if (byPart && part.empty()) {
         form.ShowMessage(v.empty == TEmptyCheck::NoDataToExport ? kNoDataToExport : kNoData);
         return;
