@@ -73,8 +73,6 @@ const TExpat& Expat() {
         lib.Bind(x.SetStartDoctypeDeclHandler, "XML_SetStartDoctypeDeclHandler");
         lib.Bind(x.SetParamEntityParsing, "XML_SetParamEntityParsing");
         lib.Bind(x.Parse, "XML_Parse");
-        lib.Bind(x.GetBuffer, "XML_GetBuffer");
-        lib.Bind(x.ParseBuffer, "XML_ParseBuffer");
         lib.Bind(x.StopParser, "XML_StopParser");
         lib.Bind(x.GetCurrentLineNumber, "XML_GetCurrentLineNumber");
         lib.Bind(x.GetErrorCode, "XML_GetErrorCode");

@@ -37,8 +37,6 @@ struct TExpat {
     decltype(&::XML_SetStartDoctypeDeclHandler) SetStartDoctypeDeclHandler;
     decltype(&::XML_SetParamEntityParsing) SetParamEntityParsing;
     decltype(&::XML_Parse) Parse;
-    decltype(&::XML_GetBuffer) GetBuffer;
-    decltype(&::XML_ParseBuffer) ParseBuffer;
     decltype(&::XML_StopParser) StopParser;
     decltype(&::XML_GetCurrentLineNumber) GetCurrentLineNumber;
     decltype(&::XML_GetErrorCode) GetErrorCode;
