@@ -24,9 +24,9 @@ using namespace tw;
 
 constexpr TModuleJob kJobs[] = {
     {"tabwell_job_bid_detail", reports::detail::RunBidDetail},
-    {"tabwell_job_cost_statement", Job19CostStatement},
+    {"tabwell_job_cost_statement", RunCostStatement},
     {"tabwell_job_change_statement", reports::change::RunChangeStatement},
-    {"tabwell_job_construction_cost_statement", Job76ConstructionCostStatement},
+    {"tabwell_job_construction_cost_statement", RunConstructionCostStatement},
     {"tabwell_job_evidence_report", reports::evidence::RunEvidenceReport},
     {"tabwell_job_proof_pages", reports::evidence::RunProofPages},
     {"tabwell_job_proof_list", reports::evidence::RunProofList},

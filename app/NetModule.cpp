@@ -8,7 +8,7 @@
 namespace {
 
 constexpr tw::TModuleJob kJobs[] = {
-    {"tabwell_job_notice_fetch", tw::net::Job33NoticeFetch},
+    {"tabwell_job_notice_fetch", tw::net::RunNoticeFetch},
 };
 
 } // namespace

@@ -141,7 +141,7 @@ Tqrpt_CostAccount::Tqrpt_CostAccount(TCostReportKind kind, int iOrgNo)
       RLabel1(&elements_.LabelNamed("RLabel1")),
       qrl_partname(&elements_.LabelNamed("qrl_partname")),
       qrl_constName(&elements_.LabelNamed("qrl_constName")),
-      RShape1(&elements_.ShapeNamed("RShape1")), kind_(kind), iOrgNo_(iOrgNo) {
+      RShape1(&elements_.ShapeNamed("RShape1")), kind_(kind), org_(iOrgNo) {
     report.beforePrint = [this](report::Report&) { ReportBeforePrint(); };
     report.needData = [this](report::Report&) { return ReportNeedData(); };
     report.Detail().beforePrint = [this](report::Band&, bool&) { DetailBand1BeforePrint(); };
@@ -180,8 +180,7 @@ std::vector<Tqrpt_CostAccount::Placed> Tqrpt_CostAccount::Plan(int& keepFrom) co
     std::vector<Placed> out;
     std::vector<int> lineSlots; // the slot of each line that is no group row, in order
     const bool kepco = kind_ == TCostReportKind::Kepco;
-    const int org = iOrgNo_;
-    const bool org141617 = org == 14 || org == 16 || org == 17;
+    const bool secondRate = org_.CostStatementShowsSecondRate();
 
     auto place = [&](const ElementDef& def, const std::string& caption, double left, int slot,
                      double dy = 0, bool under = false) {
@@ -206,7 +205,7 @@ std::vector<Tqrpt_CostAccount::Placed> Tqrpt_CostAccount::Plan(int& keepFrom) co
                                 .shape = RShape1->shape,
                                 .pen = RShape1->penWidth};
     auto groupAmount = [&](const std::string& caption, int slot) {
-        if (org != 10) amount(caption, slot);
+        if (!org_.CostStatementHidesGroupAmounts()) amount(caption, slot);
     };
     const char* const* groups = kGroups[kepco ? 1 : 0];
 
@@ -256,15 +255,15 @@ std::vector<Tqrpt_CostAccount::Placed> Tqrpt_CostAccount::Plan(int& keepFrom) co
         // Where each rate goes depends on the report and the organisation.
         const Rates rates = closing && kepco ? Rates::Full : kind.rates;
         if (rates == Rates::Plain) {
-            rate(ratio, !kepco && org141617 ? 123 : 133, slot);
+            rate(ratio, !kepco && secondRate ? 123 : 133, slot);
         } else if (rates == Rates::Full) {
             if (kepco) {
-                if (org == 14 || org == 16)
+                if (org_.CostStatementOnDirectCost())
                     rate(ratio, 123, slot);
-                else if (org == 13)
+                else if (org_.CostStatementOwnLayout())
                     rate(G.Cell("mj_JRate", r), 123, slot);
-                rate(org141617 ? G.Cell("mj_DRate", r) : ratio, 133, slot);
-            } else if (org141617) {
+                rate(secondRate ? G.Cell("mj_DRate", r) : ratio, 133, slot);
+            } else if (secondRate) {
                 rate(ratio, 123, slot);
                 if (baseCd == "10") rate(G.Cell("mj_DRate", r), 133, slot);
             } else {
@@ -336,14 +335,15 @@ void Tqrpt_CostAccount::Paginate(const std::vector<Placed>& plan, int keepFrom) 
 }
 
 TCostReportKind CostReportKind(const TGlobal& global) {
-    const int org = global.iOrgNo;
-    if (org == 13 || ((org == 14 || org == 16) && global.iJudgeWayType == 1))
+    const TOrgProfile org = global.Profile();
+    if (org.CostStatementOwnLayout() ||
+        (org.CostStatementOnDirectCost() && global.iJudgeWayType == 1))
         return TCostReportKind::Kepco;
     return TCostReportKind::Ver5;
 }
 
 std::string CostReportSubtitle(const Tfrm_CostAccount_Est_Ver6& form, const TGlobal& global) {
-    if (global.iOrgNo == 14 || global.iOrgNo == 16)
+    if (global.Profile().CostStatementNamesBidder())
         return "(" + form.sCoRegText + "(" + form.sCoName + "))";
     return "( 입찰자용 )";
 }

@@ -74,7 +74,7 @@ private:
     std::vector<std::vector<Paged>> pages_;
 
     TCostReportKind kind_;
-    int iOrgNo_;
+    TOrgProfile org_;
 };
 
 class Tqrpt_CostAccount_Ver5 : public Tqrpt_CostAccount {

@@ -15,13 +15,19 @@ namespace tw {
 namespace {
 
 std::string NoDataText(const TJobContext& f) {
-    return "해당데이타가 없습니다.(sParam1=" + f.sParam1 + ",sParam2=" + f.sParam2 + ")";
+    return f.params.Expand("해당데이타가 없습니다.(sParam1=%1,sParam2=%2)");
+}
+
+// The stored code of the part the job names, empty when it names none.
+std::string FoundPart(const TJobContext& f) {
+    const std::string& code = f.params.Part(); // raises when the row declares no part
+    return f.params.PartFound() ? code : std::string();
 }
 
 // Prints the construction cost rows of the part with the form of the organisation; false when
 // there are none.
 bool PrintConstructionCostRows(TJobContext& f, bid::TCostRowsMember member, bool shp) {
-    const std::string part = f.FoundPart();
+    const std::string part = FoundPart(f);
     if (part.empty()) return false;
     const auto rows = f.dm.QueryConstructionCostRows(part, member);
     if (rows->RowTotal() == 0) return false;
@@ -48,25 +54,27 @@ StatementLines(const cost::TCostStatementGrid& grid) {
 
 } // namespace
 
-void Job19CostStatement(TJobContext& f, int) {
-    if (f.sParam2.empty()) {
-        f.ShowMessage("두번째 파라미터를 확인하세요!!!\rsParam2=" + f.sParam2);
+void RunCostStatement(TJobContext& f, int) {
+    // The check is on the parameter as given: blanks are a part code that names no part.
+    if (!f.params.Given("part")) {
+        f.ShowMessage(f.params.Expand("두번째 파라미터를 확인하세요!!!\rsParam2=%2"));
         return;
     }
-    const int org = f.global.iOrgNo;
-    if (org == 3) {
+    const TOrgProfile org = f.global.Profile();
+    if (org.CostStatementFromConstructionCostRows()) {
         if (!PrintConstructionCostRows(f, bid::TCostRowsMember::A, false))
             f.ShowMessage(NoDataText(f));
         return;
     }
     // The statement of a part that does not exist would look normal without its overhead lines.
-    const std::string part = f.FoundPart();
+    const std::string part = FoundPart(f);
     if (part.empty()) {
         f.ShowMessage(NoDataText(f));
         return;
     }
-    cost::TCostStatementArgs args{part, "", f.sParam4, f.sOrgCode};
-    if (org == 13 || org == 14 || org == 16) args.sPartKind = f.sParam3;
+    const std::string& output = f.params.Text("output");
+    cost::TCostStatementArgs args{part, "", output, f.sOrgCode};
+    if (org.CostStatementByPartKind()) args.sPartKind = f.params.Text("partKind");
 
     const auto info = f.dm.QueryBidInfo();
     if (info->RowTotal() == 0) {
@@ -78,19 +86,18 @@ void Job19CostStatement(TJobContext& f, int) {
 
     cost::Tfrm_CostAccount_Est_Ver6 form(f.dm, f.global, args);
     form.Show(f.ui);
-    if (org == 13 && f.sParam4 == "ExcelExport") {
+    if (org.CostStatementExported() && output == "ExcelExport") {
         reports::summary::ExportCostStatement(f, StatementLines(form.advcg_CostAccount_Tot));
         return;
     }
     cost::sbtn_PrintClick(form, f.global);
 }
 
-void Job76ConstructionCostStatement(TJobContext& f, int) {
-    const int org = f.global.iOrgNo;
-    const auto member = org == 4   ? bid::TCostRowsMember::D
-                        : org == 3 ? bid::TCostRowsMember::B
-                                   : bid::TCostRowsMember::C;
-    if (!PrintConstructionCostRows(f, member, org == 4)) f.ShowMessage(NoDataText(f));
+void RunConstructionCostStatement(TJobContext& f, int) {
+    const TOrgProfile org = f.global.Profile();
+    if (!PrintConstructionCostRows(f, org.ConstructionCostRows(),
+                                   org.ConstructionCostWithTotalCost()))
+        f.ShowMessage(NoDataText(f));
 }
 
 } // namespace tw

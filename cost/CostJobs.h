@@ -1,12 +1,12 @@
 // The jobs that print cost statements: the cost statement of a part and the construction cost
-// statement.
+// statement. Both read the parameter "part"; the cost statement also "partKind" and "output".
 #pragma once
 
 #include "job/JobContext.h"
 
 namespace tw {
 
-void Job19CostStatement(TJobContext& job, int code);
-void Job76ConstructionCostStatement(TJobContext& job, int code);
+void RunCostStatement(TJobContext& job, int code);
+void RunConstructionCostStatement(TJobContext& job, int code);
 
 } // namespace tw

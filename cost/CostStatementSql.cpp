@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace tw::cost {
 
@@ -15,7 +16,7 @@ namespace {
 
 using bid::CutAmount;
 
-std::string Kinds(std::initializer_list<int> kinds) {
+std::string Kinds(const std::vector<int>& kinds) {
     std::string list = "(";
     for (int k : kinds) {
         if (list.size() > 1) list += ",";
@@ -24,7 +25,8 @@ std::string Kinds(std::initializer_list<int> kinds) {
     return list + ")";
 }
 
-// Filters that restrict the sums to a selection of part kinds (organisation 13); empty texts
+// Filters that restrict the sums to a selection of part kinds (the statement of its own
+// layout); empty texts
 // take the whole database.
 struct TScope {
     std::string detail; // on Bid_Detail D
@@ -152,22 +154,19 @@ std::string ClientLabel(const char* zero, const char* one) {
            "' WHEN 1 THEN '" + one + "' ELSE '' END";
 }
 
-std::string StandardOrJudgeWay1(bool jwt1, int org) {
+// The standard statement, or under judge way type 1 the statement on the direct construction
+// cost; what the organisation adds is asked of its profile (for the standard one only).
+std::string StandardOrJudgeWay1(bool jwt1, const TOrgProfile& org) {
     const TScope all;
-    const bool o11 = !jwt1 && org == 11;
-    const bool o14 = !jwt1 && (org == 14 || org == 16 || org == 17);
-    const bool o15 = !jwt1 && org == 15;
-    const bool o5 = !jwt1 && org == 5;
-    std::string direct = Kinds({0, 7, 11, 17, 19, 20});
-    std::string total = Kinds({0, 4, 5, 6, 7, 11, 17, 19, 20, 21});
-    if (jwt1 || o14) direct = Kinds({0, 7, 17});
-    if (o15) direct = Kinds({0, 7, 11, 17});
-    if (jwt1) total = Kinds({0, 4, 5, 6, 7, 9, 17});
-    if (o5) total = Kinds({0, 4, 5, 6, 7});
-    if (org == 10 && !jwt1) total = Kinds({0, 4, 5, 6, 7, 8, 9, 10});
-    if (o11) total = Kinds({0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18});
-    if (o14) total = Kinds({0, 4, 5, 6, 7, 9, 10, 17});
-    if (o15) total = Kinds({0, 4, 5, 6, 7, 9, 10});
+    // Safety and quality costs of their own, with the separately priced kinds that go with them.
+    const bool quality = !jwt1 && org.CostLinesWithQualityCosts();
+    // Safety costs and TAB of their own; the contract amount and 사급자재대 labels.
+    const bool safetyTab = !jwt1 && org.CostLinesWithSafetyAndTab();
+    const bool contractAmount = !jwt1 && org.CostLinesAsContractAmount();
+    const bool supplied = !jwt1 && org.CostLinesWithSuppliedMaterials();
+    const std::string direct = Kinds(jwt1 ? std::vector<int>{0, 7, 17} : org.CostDirectKinds());
+    const std::string total =
+        Kinds(jwt1 ? std::vector<int>{0, 4, 5, 6, 7, 9, 17} : org.CostTotalKinds());
 
     const std::string m = DirectSum('M', direct, all);
     const std::string l = DirectSum('L', direct, all);
@@ -210,11 +209,11 @@ std::string StandardOrJudgeWay1(bool jwt1, int org) {
         u.Add(Line("'s'", "'3'", "'3'", "'[소 계]'", "(" + overheadAt("3") + " + " + kind9 + ")"));
     } else {
         std::string extra3;
-        if (o11)
+        if (quality)
             extra3 = " + " + DetailSum("IFNULL(D.BD_MCost, 0) + IFNULL(D.BD_LCost, 0) + "
                                        "IFNULL(D.BD_ECost, 0)",
                                        "D.BD_Class = 'S' AND D.BD_Kind IN ('9','12')", all);
-        if (o14 || o15) extra3 = " + " + kind9;
+        if (safetyTab) extra3 = " + " + kind9;
         u.Add(Line("'s'", "'1'", "'1'", "'[소 계]'", "(" + m + " + " + overheadAt("1") + ")"));
         u.Add(Line("'s'", "'2'", "'2'", "'[소 계]'", "(" + l + " + " + overheadAt("2") + ")"));
         u.Add(Line("'s'", "'3'", "'3'", "'[소 계]'",
@@ -223,19 +222,21 @@ std::string StandardOrJudgeWay1(bool jwt1, int org) {
 
     // "[계]".
     std::string sumKinds = direct;
-    if (jwt1 || o14 || o15) sumKinds.insert(sumKinds.size() - 1, ",'9'");
-    if (o11) sumKinds.insert(sumKinds.size() - 1, ",'9','12'");
+    if (jwt1 || safetyTab) sumKinds.insert(sumKinds.size() - 1, ",'9'");
+    if (quality) sumKinds.insert(sumKinds.size() - 1, ",'9','12'");
     u.Add(Line(
         "'s'", "'3'", "'4'", "'[계]'",
         ExtendedTotal("D.BD_Kind IN " + sumKinds + " OR (D.BD_Kind = '6' AND D.BD_SundryPos < '4')",
                       all)));
 
     // Lines added at position 3 and 4 by some organisations.
-    if (jwt1 || o14)
+    // Where the contract amount is named, the safety line shows only when there are costs.
+    if (jwt1 || (safetyTab && contractAmount))
         u.Add(Line("'999999999'", "'3'", "'3'", "'안전관리비'", kind9)
                   .From("WHERE " + kind9 + " > 0"));
-    if (o15) u.Add(Line("'999999999'", "'3'", "'3'", "'안전관리비'", kind9));
-    if (o11) {
+    else if (safetyTab)
+        u.Add(Line("'999999999'", "'3'", "'3'", "'안전관리비'", kind9));
+    if (quality) {
         u.Add(Line("'999999999'", "'3'", "'3'", "'안전관리비'", KindSum(9))
                   .From("WHERE EXISTS (SELECT 1 FROM Bid_Detail WHERE BD_Class = 'S' AND BD_Kind = "
                         "'9')"));
@@ -243,7 +244,7 @@ std::string StandardOrJudgeWay1(bool jwt1, int org) {
                   .From("WHERE EXISTS (SELECT 1 FROM Bid_Detail WHERE BD_Class = 'S' AND BD_Kind = "
                         "'12')"));
     }
-    if (o14 || o15) u.Add(Line("'999999999'", "'4'", "'4'", "'TAB'", KindSum(10)));
+    if (safetyTab) u.Add(Line("'999999999'", "'4'", "'4'", "'TAB'", KindSum(10)));
 
     // Lines after "[계]".
     u.Add(GroupedAfterTotal(""));
@@ -259,7 +260,7 @@ std::string StandardOrJudgeWay1(bool jwt1, int org) {
         u.Add(Line("'0'", "'5'", "'6'", "'작업설 등'", KindSum(21))
                   .Kind("'21'")
                   .From("WHERE " + HasKind(21)));
-    if (org == 10 && !jwt1) {
+    if (!jwt1 && org.CostLinesWithProvisionalSums()) {
         const std::pair<int, const char*> tenth[] = {
             {8, "TAB"}, {9, "설치-완제품비"}, {10, "임목폐기물"}};
         for (const auto& [k, name] : tenth)
@@ -267,7 +268,7 @@ std::string StandardOrJudgeWay1(bool jwt1, int org) {
                       .Kind("'" + std::to_string(k) + "'")
                       .From("WHERE " + HasKind(k)));
     }
-    if (o11) {
+    if (quality) {
         const std::pair<int, const char*> eleventh[] = {{10, "TAB"},
                                                         {13, "사급자재비"},
                                                         {14, "PS공사"},
@@ -290,12 +291,12 @@ std::string StandardOrJudgeWay1(bool jwt1, int org) {
                                  "D.BD_SundryPos = '')",
                              all)));
     u.Add(DetailLine("'7'", "FROM Bid_Detail D WHERE D.BD_Level = 1 AND D.BD_SundryPos = '6'"));
-    u.Add(Line("'s'", "'8'", "'8'", (jwt1 || o14) ? "'[도급금액]'" : "'[도급비계]'",
+    u.Add(Line("'s'", "'8'", "'8'", (jwt1 || contractAmount) ? "'[도급금액]'" : "'[도급비계]'",
                ExtendedTotal("D.BD_Kind IN " + total, all)));
     std::string client = ClientLabel("[도급자설치 관급자재대(부가가치세별도)]",
                                      "[도급자설치 관급자재대(부가가치세포함)]");
-    if (o5 || o15) client = ClientLabel("[지급자재(부가가치세별도)]", "[지급자재(부가가치세포함)]");
-    if (jwt1 || o14)
+    if (supplied) client = ClientLabel("[지급자재(부가가치세별도)]", "[지급자재(부가가치세포함)]");
+    if (jwt1 || contractAmount)
         client = ClientLabel("[사급자재대(부가가치세별도)]", "[사급자재대(부가가치세포함)]");
     u.Add(Line("'_'", "'9'", "'9'", client, "(SELECT SUM(BP_GovSupp) FROM Bid_Part)"));
 
@@ -303,7 +304,7 @@ std::string StandardOrJudgeWay1(bool jwt1, int org) {
            "CAST(DCD AS TEXT), ORD";
 }
 
-std::string Org13() {
+std::string OwnLayoutSql() {
     // The chosen part kinds: every kind of Bid_Part with "Z", else the selector's.
     auto chosen = [](const std::string& x) {
         return "((:Sel = 'Z' AND " + x +
@@ -466,16 +467,16 @@ std::string Org13() {
 
 } // namespace
 
-std::string CostStatementSql(TCostLayout layout, int iOrgNo) {
+std::string CostStatementSql(TCostLayout layout, const TOrgProfile& org) {
     switch (layout) {
-    case TCostLayout::Org13:
-        return Org13();
+    case TCostLayout::OwnLayout:
+        return OwnLayoutSql();
     case TCostLayout::JudgeWayType1:
-        return StandardOrJudgeWay1(true, iOrgNo);
+        return StandardOrJudgeWay1(true, org);
     case TCostLayout::Standard:
         break;
     }
-    return StandardOrJudgeWay1(false, iOrgNo);
+    return StandardOrJudgeWay1(false, org);
 }
 
 } // namespace tw::cost

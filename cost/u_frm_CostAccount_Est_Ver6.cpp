@@ -7,24 +7,27 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 namespace tw::cost {
 
-double StrToFloat(const std::string& text) {
-    std::size_t begin = text.find_first_not_of(" \t");
-    std::size_t end = text.find_last_not_of(" \t");
-    const std::string core = begin == std::string::npos ? "" : text.substr(begin, end - begin + 1);
-    if (!core.empty() && core.find_first_not_of("0123456789+-.eE") == std::string::npos) {
-        errno = 0;
-        char* stop = nullptr;
-        const double value = std::strtod(core.c_str(), &stop);
-        if (stop == core.c_str() + core.size() && errno == 0 && std::isfinite(value)) return value;
-    }
-    throw std::invalid_argument("'" + text + "' is not a valid floating point value");
-}
-
 namespace {
+
+// The number a text holds, or nothing: no failure for a text that holds none.
+std::optional<double> NumberIn(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return std::nullopt;
+    const std::size_t end = text.find_last_not_of(" \t");
+    const std::string core = text.substr(begin, end - begin + 1);
+    if (core.find_first_not_of("0123456789+-.eE") != std::string::npos) return std::nullopt;
+    errno = 0;
+    char* stop = nullptr;
+    const double value = std::strtod(core.c_str(), &stop);
+    if (stop != core.c_str() + core.size() || errno != 0 || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
 
 double Round4(double value) {
     return std::round(value * 10000.0) / 10000.0;
@@ -41,6 +44,11 @@ std::string AmountText(double value) {
 }
 
 } // namespace
+
+double StrToFloat(const std::string& text) {
+    if (const std::optional<double> value = NumberIn(text)) return *value;
+    throw std::invalid_argument("'" + text + "' is not a valid floating point value");
+}
 
 Tfrm_CostAccount_Est_Ver6::Tfrm_CostAccount_Est_Ver6(bid::Tdm_main& dm, const TGlobal& global,
                                                      TCostStatementArgs args)
@@ -83,8 +91,9 @@ db::TSqlDatabase& Tfrm_CostAccount_Est_Ver6::Db() {
 }
 
 TCostLayout Tfrm_CostAccount_Est_Ver6::Layout() const {
-    if (global_.iOrgNo == 13) return TCostLayout::Org13;
-    if ((global_.iOrgNo == 14 || global_.iOrgNo == 16) && global_.iJudgeWayType == 1)
+    const TOrgProfile org = global_.Profile();
+    if (org.CostStatementOwnLayout()) return TCostLayout::OwnLayout;
+    if (org.CostStatementOnDirectCost() && global_.iJudgeWayType == 1)
         return TCostLayout::JudgeWayType1;
     return TCostLayout::Standard;
 }
@@ -123,11 +132,11 @@ void Tfrm_CostAccount_Est_Ver6::BuildStatement() {
     // The part code is a value: a code that is not a number finds no lines instead of failing.
     db.AddTextParam(":BP_Cd", args_.sPartCd);
     db.AddTextParam(":Sel", args_.sPartKind);
-    const auto rows = db.OpenResult(CostStatementSql(layout, global_.iOrgNo));
+    const auto rows = db.OpenResult(CostStatementSql(layout, global_.Profile()));
 
     TCostStatementGrid& g = advcg_CostAccount_Tot;
     g.ResetDataRows(rows->RowTotal());
-    const bool org13 = layout == TCostLayout::Org13;
+    const bool ownLayout = layout == TCostLayout::OwnLayout;
     int r = 1;
     for (rows->Rewind(); !rows->AtEnd(); rows->StepForward(), ++r) {
         std::string amount = rows->TextByName("TCOST");
@@ -150,13 +159,13 @@ void Tfrm_CostAccount_Est_Ver6::BuildStatement() {
         g.SetCell("mj_TargetID", r, target);
         g.SetCell("mj_Class", r, rows->TextByName("CLS"));
         g.SetCell("mj_PartCd", r, rows->TextByName("PARTCD"));
-        if (org13) {
+        if (ownLayout) {
             std::string jRate = rows->TextByName("JRATE");
             g.SetCell("mj_JRate", r, jRate.empty() ? "0" : jRate);
             g.SetCell("SE_ORIFORM", r, rows->TextByName("ORIFORM"));
             g.SetCell("SE_STCOST", r, rows->TextByName("STCOST"));
             g.SetCell("mj_TargetID2", r,
-                      args_.sParam4 == "ExcelExport" ? FormulaText(target, rate, kind, "") : "");
+                      args_.sOutput == "ExcelExport" ? FormulaText(target, rate, kind, "") : "");
             g.SetCell("mj_Ratio2", r, "");
         } else {
             g.SetCell("mj_TargetID2", r,
@@ -169,13 +178,13 @@ void Tfrm_CostAccount_Est_Ver6::BuildStatement() {
 std::string Tfrm_CostAccount_Est_Ver6::FormulaText(const std::string& t, const std::string& rate,
                                                    const std::string& kind,
                                                    const std::string& addCost) const {
-    const int org = global_.iOrgNo;
+    const TOrgProfile org = global_.Profile();
     const std::string& bidKind = global_.sBidKind;
     const bool zeroRate = rate == "0";
     const bool zeroBid = ZeroBid(bidKind);
     const TCostLayout layout = Layout();
 
-    if (layout == TCostLayout::Org13) {
+    if (layout == TCostLayout::OwnLayout) {
         static const char* const texts[] = {
             "",
             "노무비의",
@@ -219,7 +228,9 @@ std::string Tfrm_CostAccount_Est_Ver6::FormulaText(const std::string& t, const s
     }
 
     const std::string& orderOrg = global_.sOrderOrgId;
-    const bool org2Zero = org == 2 && zeroRate && zeroBid;
+    // Where the bases count the client-supplied materials, a bid without prices at a rate of 0
+    // leaves most texts out.
+    const bool clientZero = org.CostFormulasCountClientMaterials() && zeroRate && zeroBid;
     const std::string added =
         FloatToStrGeneral(Round4(addCost.empty() ? 0.0 : StrToFloat(addCost)));
     const std::string period = FloatToStrGeneral(dConDay);
@@ -229,39 +240,38 @@ std::string Tfrm_CostAccount_Est_Ver6::FormulaText(const std::string& t, const s
     const std::string deduction = "공사이행보증서발급수수료 계상\r\n((재료비+직접노무비+산출경비-" +
                                   FloatToStrGeneral(dSectionCost) + "억원)*요율\r\n + " + added +
                                   "만원)*공사기간{" + period + "년}";
-    auto among = [&](std::initializer_list<int> orgs) {
-        for (int o : orgs)
-            if (o == org) return true;
-        return false;
-    };
-
     if (t == "1") return "노무비의";
-    if (t == "2") return org2Zero && kind == "B" ? "" : "직접 노무비의";
+    const bool clientMaterials = org.CostFormulasCountClientMaterials();
+    const bool onDirectCost = org.CostStatementOnDirectCost();
+    if (t == "2") return clientZero && kind == "B" ? "" : "직접 노무비의";
     if (t == "3") {
+        // The organisation code text as given: only a one-character code "6" names this rule.
         if (args_.sOrgCode == "6") return "[재료비+직접노무비]*요율 * 1.2" + std::string(14, ' ');
-        if (org == 1) return "※관급포함시 : ⓑ와 ⓒ비교후 적은금액 적용\r\n" + std::string(42, ' ');
-        if (among({5, 14, 15, 16, 17})) return "ⓑ와 ⓒ비교후 적은금액 적용";
+        if (org.CostFormulasCompareWithClientMaterials())
+            return "※관급포함시 : ⓑ와 ⓒ비교후 적은금액 적용\r\n" + std::string(42, ' ');
+        if (org.CostFormulasCompareBAndC()) return "ⓑ와 ⓒ비교후 적은금액 적용";
         return "ⓐ와 ⓑ*1.2 를 비교후 적은금액 적용 ";
     }
-    if (t == "4") return among({14, 16}) ? "직접공사비의" : "재료비+직접노무비+산출경비의";
+    if (t == "4") return onDirectCost ? "직접공사비의" : "재료비+직접노무비+산출경비의";
     if (t == "5") {
-        if ((org == 1 && orderOrg == "101") || (org2Zero && orderOrg == "102") ||
-            (among({14, 16}) && kind == "H"))
+        if ((org.CostFormulasCompareWithClientMaterials() && orderOrg == "101") ||
+            (clientZero && orderOrg == "102") || (onDirectCost && kind == "H"))
             return "";
         return "총합계의";
     }
     if (t == "6") return "재료비의";
     if (t == "7") return "고정금액";
-    if (t == "8") return org2Zero ? "" : "재료비+노무비의";
-    if (t == "9") return org2Zero ? "" : "순공사원가의";
+    if (t == "8") return clientZero ? "" : "재료비+노무비의";
+    if (t == "9") return clientZero ? "" : "순공사원가의";
     if (t == "10" || t == "12" || t == "13" || t == "14") {
-        if (org == 2 && t == "12") return org2Zero ? "" : "(순공사원가+관급자재비/1.1)*요율";
-        if (org == 2 && t == "13") return org2Zero ? "" : "(총합계+관급자재비/1.1)*요율";
-        if (org == 2 && t == "14") return "직접공사비의";
-        if (among({5, 15}) && t == "12") return "";
-        if (among({5, 15}) && t == "14") return "현장설명서에 준함";
-        if (org == 7 && t == "13") return "설계금액에 대한 총액투찰율 이상";
-        if (among({14, 16})) {
+        if (clientMaterials && t == "12")
+            return clientZero ? "" : "(순공사원가+관급자재비/1.1)*요율";
+        if (clientMaterials && t == "13") return clientZero ? "" : "(총합계+관급자재비/1.1)*요율";
+        if (clientMaterials && t == "14") return "직접공사비의";
+        if (org.CostFormulasFollowSiteExplanation() && t == "12") return "";
+        if (org.CostFormulasFollowSiteExplanation() && t == "14") return "현장설명서에 준함";
+        if (org.CostFormulasTotalBidRate() && t == "13") return "설계금액에 대한 총액투찰율 이상";
+        if (onDirectCost) {
             if (t == "10") return "(직접공사비*요율*조정계수)의";
             if (t == "12") return "설계금액 * 투찰율";
             return "";
@@ -269,8 +279,8 @@ std::string Tfrm_CostAccount_Est_Ver6::FormulaText(const std::string& t, const s
         return guarantee;
     }
     if (t == "11") {
-        if (among({1, 2, 7})) return guarantee;
-        if (among({5, 14, 15, 16, 17})) return deduction;
+        if (org.CostFormulasGuaranteeOnCosts()) return guarantee;
+        if (org.CostFormulasCompareBAndC()) return deduction;
         return "";
     }
     return "";
@@ -278,22 +288,21 @@ std::string Tfrm_CostAccount_Est_Ver6::FormulaText(const std::string& t, const s
 
 std::string Tfrm_CostAccount_Est_Ver6::RateText(const std::string& t, const std::string& rate,
                                                 const std::string& dRate) const {
-    const int org = global_.iOrgNo;
+    const TOrgProfile org = global_.Profile();
     if (Layout() == TCostLayout::JudgeWayType1) {
-        double value = 0;
-        try {
-            value = StrToFloat(rate);
-        } catch (const std::invalid_argument&) {
-        }
-        return value > 0 ? rate + "%" : "";
+        // A rate that is no number shows no rate.
+        const std::optional<double> value = NumberIn(rate);
+        return value && *value > 0 ? rate + "%" : "";
     }
     const bool listed = (!t.empty() && std::string("12345689").find(t) != std::string::npos) ||
                         t == "10" || t == "11" || t == "13" || t == "14";
     if (!listed) return "";
-    if (org == 2 && global_.sOrderOrgId == "102" && rate == "0" && ZeroBid(global_.sBidKind))
+    const bool clientMaterials = org.CostFormulasCountClientMaterials();
+    if (clientMaterials && global_.sOrderOrgId == "102" && rate == "0" && ZeroBid(global_.sBidKind))
         return t == "14" ? dRate + "%" : "";
-    if (org == 2 && t == "14") return dRate + "%";
-    if ((org == 5 || org == 15 || org == 14 || org == 16) && t == "12") return "";
+    if (clientMaterials && t == "14") return dRate + "%";
+    if ((org.CostFormulasFollowSiteExplanation() || org.CostStatementOnDirectCost()) && t == "12")
+        return "";
     return rate + "%";
 }
 

@@ -15,17 +15,20 @@ class Ui;
 
 namespace tw::cost {
 
-// What job 19 hands the form besides the settings: the part code, the part-kind selector of
-// organisations 13, 14 and 16, the fourth job parameter and the organisation code text.
+// What the cost statement job hands the form besides the settings: the part code, the part-kind
+// selector where the organisation chooses parts by kind, the output the job asks for
+// ("ExcelExport" for the workbook) and the organisation code text.
 struct TCostStatementArgs {
     std::string sPartCd;
     std::string sPartKind;
-    std::string sParam4;
+    std::string sOutput;
     std::string sOrgCode;
 };
 
 // Which statement layout a bid gets.
-enum class TCostLayout { Standard, JudgeWayType1, Org13 };
+// OwnLayout: the layout of its own of the organisation whose profile says so (adjusted rates,
+// original formulas, surveyed amounts).
+enum class TCostLayout { Standard, JudgeWayType1, OwnLayout };
 
 class Tfrm_CostAccount_Est_Ver6 {
 public:
@@ -71,8 +74,9 @@ private:
     TCostStatementArgs args_;
 };
 
-// The statement query of a layout (its parameters: :BP_Cd, and :Sel for organisation 13).
-std::string CostStatementSql(TCostLayout layout, int iOrgNo);
+// The statement query of a layout for the organisation (its parameters: :BP_Cd, and :Sel for
+// the statement of its own layout).
+std::string CostStatementSql(TCostLayout layout, const TOrgProfile& org);
 
 // Text to number the way the statement reads database texts: blanks around the number are
 // allowed, anything else that is not a number raises.

@@ -119,7 +119,7 @@ std::string PriceViolationSql(const char* op) {
            " OR " + violates("BD_EPRICE", "BD_ESPRICE") + ") ORDER BY B.BP_CD, A.BD_DETAILCD";
 }
 
-// Job 110: a price below the reference itself, shown as the reference rounded to one decimal.
+// A price below the reference itself, shown as the reference rounded to one decimal.
 constexpr const char* kBelowReferenceSql =
     "SELECT B.BP_NAME, A.BD_DETAILCD, A.BD_ACODE, A.BD_NAME, A.BD_SIZE, A.BD_UNIT, A.BD_QTY, "
     "A.BD_MPRICE, A.BD_LPRICE, A.BD_EPRICE, round(A.BD_MSPRICE, 1) AS MSPRICE, "
@@ -165,7 +165,7 @@ const std::vector<TDirectColumn> kMarketViolationColumns = ViolationColumns("공
 const std::vector<TDirectColumn> kMarketViolationColumns2 =
     ViolationColumns("대공종", "코드", "공종명");
 
-// Job 108 for organisation 8: the older file formats compared at or below the reference.
+// The older file formats compared at or below the reference, where the organisation says so.
 bool OldFileSpec(const TGlobal& g) {
     return TextToAmount(g.sFileSpecVer) <= 7.8;
 }
@@ -282,7 +282,7 @@ void TallHeader(TSheet& sheet) {
 // ------------------------------------------------------------------------
 
 std::unique_ptr<db::TSqlTable> OpenBreakdown(TJobContext& job) {
-    return job.dm.QueryUnitPriceBreakdown(job.sParam2);
+    return job.dm.QueryUnitPriceBreakdown(job.params.Text("reasonPaper"));
 }
 
 std::string AmountShown(std::string_view value) {
@@ -648,14 +648,14 @@ std::vector<TDirectColumn> QuantityChangeColumns(bool trade) {
 // ---- Proof lists --------------------------------------------------------------------------------
 
 // The proofs of the reason papers ("1") or of the quantity changes, from the proof database the
-// host names in the fourth parameter (the bid database when it names none).
+// host names (the bid database when it names none).
 std::unique_ptr<db::TSqlTable> OpenProofList(TJobContext& job) {
     db::TSqlDatabase* db = &job.Db();
-    if (!job.sParam4.empty()) {
-        job.dm.dbJob2 = bid::OpenExistingDatabase(platform::FromStartFolder(job.sParam4));
+    if (job.params.Given("proofDatabase")) {
+        job.dm.dbJob2 = bid::OpenExistingDatabase(job.params.Path("proofDatabase"));
         db = job.dm.dbJob2.get();
     }
-    if (job.sParam2 == "1")
+    if (job.params.Text("proofKind") == "1")
         return db->OpenResult(R"(
             SELECT I.BP_NO AS NO, I.BP_PROOFNAME AS NAME, I.BP_CONTENT AS CONTENT,
                    I.BP_DESIGNVALUE AS DESIGN, I.BP_BIDVALUE AS BID, I.BP_SOURCE AS SOURCE,
@@ -671,8 +671,8 @@ std::unique_ptr<db::TSqlTable> OpenProofList(TJobContext& job) {
 }
 
 std::string ProofListName(const TJobContext& job) {
-    return ProposedFileName(job.sParam2 == "1" ? "증빙목록_입찰금액사유서증빙서류"
-                                               : "증빙목록_물량변경증빙서류",
+    return ProposedFileName(job.params.Text("proofKind") == "1" ? "증빙목록_입찰금액사유서증빙서류"
+                                                                : "증빙목록_물량변경증빙서류",
                             job.global.sBidName, ".xls");
 }
 
@@ -729,8 +729,7 @@ std::unique_ptr<db::TSqlTable> OpenEvidenceFiles(TJobContext& job) {
 
 // Organisations that keep evidence lists; the others are asked to set them up.
 std::string EvidenceListName(const TJobContext& job) {
-    const int org = job.global.iOrgNo;
-    const bool kept = org == 5 || org == 13 || org == 14 || org == 16 || org == 17;
+    const bool kept = job.global.Profile().KeepsEvidenceLists();
     return ProposedFileName(kept ? "증빙목록_" : "증빙목록_설정해주세요!!", job.global.sBidName,
                             ".xls");
 }
@@ -755,8 +754,8 @@ constexpr const char* kPermittedSql = R"(
     WHERE D.BD_Class = 'S' AND D.BD_NPERMITQTY = 0
     ORDER BY D.BP_Cd, D.BD_DetailCd)";
 
-// Job 149 adds the permit type; job 130 adds material plus expense where the cost statement
-// joins them (judge way type 1 of organisations 14 and 16).
+// With the permit type, or with material plus expense where the cost statement joins them
+// (judge way type 1 of the organisations whose profile says so).
 std::vector<TDirectColumn> PermittedColumns(bool permitType, bool materialPlusExpense = false) {
     std::vector<TDirectColumn> columns = {
         {.sheet = {0, "공종", 3072, K::Text, 4}, .field = "BP_Name"}};
@@ -789,9 +788,9 @@ bool MaterialPlusExpenseLayout(const TGlobal& g) {
 
 // ---- Survey or design prices of the review trades ---------------------------------------------
 
-// The survey prices for organisations 1 and 5 (as job 35 names them), the design prices for
-// the others; unit prices per item under the unit-price judging (judge ways 3 and 4), amounts
-// per trade otherwise.
+// The survey prices where the organisation reviews against them (as the price excess names
+// them), the design prices for the others; unit prices per item under the unit-price judging
+// (judge ways 3 and 4), amounts per trade otherwise.
 bool UnitPriceJudging(const TGlobal& g) {
     return g.iJudgeWay == 3 || g.iJudgeWay == 4;
 }
@@ -850,9 +849,18 @@ const std::vector<TDirectColumn> kTradeAmountColumns = {
 
 // ---- The table ----------------------------------------------------------------------------------
 
+// The organisation's profile answers `Question` with `Answer`.
+template <auto Question, auto Answer = true> bool Says(const TOrgProfile& org) {
+    return (org.*Question)() == Answer;
+}
+
+using P = TOrgProfile;
+using PV = TOrgProfile::TPriceViolations;
+using QV = TOrgProfile::TQuantityViolations;
+
 const std::vector<TDirectExportDef>& DirectExports() {
     static const std::vector<TDirectExportDef> table = {
-        {.code = 3,
+        {.name = "unitPriceBreakdown",
          .word = "단가산출",
          .nameCheck = false,
          .askOverwrite = false,
@@ -860,112 +868,114 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .open = OpenBreakdown,
          .formats = {kHeader, kText, kRight},
          .columns = kBreakdownColumns},
-        {.code = 28,
-         .orgs = {1, 5},
+        {.name = "reviewTradePrices",
+         .org = Says<&P::ReviewsAgainstSurveyPrices>,
          .when = UnitPriceJudging,
          .word = "조사단가",
          .prefix = "조사단가_",
          .sql = kTradeUnitPricesSql,
          .formats = kLists,
          .columns = kTradeUnitPriceColumns},
-        {.code = 28,
-         .orgs = {1, 5},
+        {.name = "reviewTradePrices",
+         .org = Says<&P::ReviewsAgainstSurveyPrices>,
          .when = AmountJudging,
          .word = "조사금액",
          .prefix = "조사금액_",
          .sql = kTradeAmountsSql,
          .formats = kLists,
          .columns = kTradeAmountColumns},
-        {.code = 28,
+        {.name = "reviewTradePrices",
          .when = UnitPriceJudging,
          .word = "설계단가",
          .prefix = "설계단가_",
          .sql = kTradeUnitPricesSql,
          .formats = kLists,
          .columns = kTradeUnitPriceColumns},
-        {.code = 28,
+        {.name = "reviewTradePrices",
          .when = AmountJudging,
          .word = "설계금액",
          .prefix = "설계금액_",
          .sql = kTradeAmountsSql,
          .formats = kLists,
          .columns = kTradeAmountColumns},
-        {.code = 29,
+        {.name = "mainMaterials",
          .word = "주요자재",
          .prefix = "주요자재_",
          .sql = kMainMaterialsSql,
          .formats = kMaterialsPrices,
-         .orgFormats = {.orgs = {3, 5}, .formats = kMaterialsWholePrices},
+         .orgFormats = {.when = Says<&P::MainMaterialPricesWhole>,
+                        .formats = kMaterialsWholePrices},
          .columns = kMainMaterialColumns},
         // Only the items a sub-contractor prices.
-        {.code = 88,
+        {.name = "subcontractMainMaterials",
          .word = "주요자재",
          .prefix = "주요자재_",
          .sql = kSubcontractMainMaterialsSql,
          .formats = kMaterialsPrices,
-         .orgFormats = {.orgs = {3, 5}, .formats = kMaterialsWholePrices},
+         .orgFormats = {.when = Says<&P::MainMaterialPricesWhole>,
+                        .formats = kMaterialsWholePrices},
          .columns = kMainMaterialColumns},
-        {.code = 30,
-         .orgs = {2},
+        {.name = "recordPriceViolations",
+         .org = Says<&P::RecordPriceViolations, PV::AtOrBelow>,
          .word = "실적위반",
          .prefix = "실적위반_",
          .sql = kAtOrBelowSql,
          .values = Steps(0.05, 1),
          .formats = kViolations,
          .columns = kRecordViolationColumns},
-        {.code = 30,
-         .orgs = {1, 4, 5},
+        {.name = "recordPriceViolations",
+         .org = Says<&P::RecordPriceViolations, PV::Below>,
          .word = "실적위반",
          .prefix = "실적위반_",
          .sql = kBelowSql,
          .values = Steps(0.04999, 1),
          .formats = kViolations,
          .columns = kRecordViolationColumns},
-        {.code = 30,
-         .orgs = {7},
+        {.name = "recordPriceViolations",
+         .org = Says<&P::RecordPriceViolations, PV::AtOrBelowWhole>,
          .word = "실적위반",
          .prefix = "실적위반_",
          .sql = kAtOrBelowSql,
          .values = Steps(0.05, 0),
          .formats = kViolations,
          .columns = kRecordViolationColumns},
-        {.code = 30, .word = "실적위반", .noQuery = true},
-        {.code = 31,
+        {.name = "recordPriceViolations", .word = "실적위반", .noQuery = true},
+        {.name = "recordUnitPrices",
          .word = "실적단가",
          .prefix = "실적단가_",
          .checkEmpty = false,
          .sql = kPriceTableSql,
          .formats = kPriceTable,
          .columns = kPriceTableColumns},
-        {.code = 35,
-         .orgs = {1, 5},
+        {.name = "unitPriceExcess",
+         .org = Says<&P::ReviewsAgainstSurveyPrices>,
          .word = "단가위반",
          .prefix = "단가위반_",
          .sql = kPriceExcessSql,
          .formats = kLists,
          .columns = PriceExcessColumns("발주기관  조사단가110%(합계)")},
-        {.code = 35,
+        {.name = "unitPriceExcess",
          .word = "단가위반",
          .prefix = "단가위반_",
          .sql = kPriceExcessSql,
          .formats = kLists,
          .columns = PriceExcessColumns("발주기관  설계단가110%(합계)")},
-        {.code = 52,
-         .orgs = {3},
+        {.name = "quantityViolations",
+         .org = Says<&P::QuantityViolations, QV::RateOfFourDecimals>,
          .word = "물량위반",
          .prefix = "물량위반_",
          .sql = kQuantityViolation3Sql,
          .formats = kLists,
          .columns = kQuantityViolationColumns},
-        {.code = 52,
-         .orgs = {1, 2, 4, 5},
+        {.name = "quantityViolations",
+         .org = Says<&P::QuantityViolations, QV::Rate>,
          .word = "물량위반",
          .prefix = "물량위반_",
          .sql = kQuantityViolationSql,
          .formats = kLists,
          .columns = kQuantityViolationColumns},
-        {.code = 52, .word = "물량위반", .noQuery = true},
-        {.code = 36,
+        {.name = "quantityViolations", .word = "물량위반", .noQuery = true},
+        {.name = "reviewReasonPapers",
          .word = "심사사유서",
          .prefix = "심사사유서_",
          .nameCheck = false,
@@ -974,78 +984,78 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .columns = kReviewPaperColumns,
          .headerRows = ReviewPaperHeader,
          .firstRow = 3},
-        {.code = 70,
+        {.name = "negotiationRates",
          .word = "협의율",
          .prefix = "협의율_",
          .sql = kNegotiationSql,
          .formats = kLists,
          .columns = kNegotiationColumns},
-        {.code = 71,
+        {.name = "reasonPaperList",
          .word = "사유서",
          .prefix = "사유서_",
          .sql = kReasonPaperListSql,
          .formats = kLists,
          .wrapCells = true,
          .columns = kReasonPaperListColumns},
-        {.code = 72,
-         .orgs = {5},
+        {.name = "addedItems",
+         .org = Says<&P::AddedItemsSheetAsAddedWork>,
          .word = "공종추가내역서",
          .prefix = "공종추가내역서_",
          .sql = kAddedItemsSql,
          .formats = kLists,
          .columns = kAddedItemColumns},
-        {.code = 72,
+        {.name = "addedItems",
          .word = "별도공종내역서",
          .prefix = "별도공종내역서_",
          .sql = kAddedItemsSql,
          .formats = kLists,
          .columns = kAddedItemColumns},
-        {.code = 73,
+        {.name = "quantityChangeReasons",
          .word = "물량변경사유서",
          .prefix = "물량변경사유서_",
          .sql = kQuantityChangesAllSql,
          .formats = kLists,
          .columns = QuantityChangeColumns(true)},
-        {.code = 121,
+        {.name = "quantityChangesWithoutTrade",
          .word = "물량변경사유서",
          .prefix = "물량변경사유서_",
          .sql = kQuantityChangesAllSql,
          .formats = kLists,
          .columns = QuantityChangeColumns(false)},
-        {.code = 148,
+        {.name = "quantityChangesWithNewItems",
          .word = "물량변경사유서",
          .prefix = "물량변경사유서_",
          .sql = kQuantityChangesNewSql,
          .formats = kLists,
          .columns = QuantityChangeColumns(false)},
-        {.code = 84,
+        {.name = "proofList",
          .word = "증빙목록",
          .prefix = "증빙목록_",
          .defaultName = ProofListName,
          .open = OpenProofList,
          .formats = kLists,
          .columns = kProofListColumns},
-        {.code = 130,
-         .orgs = {14, 16},
+        {.name = "permittedItems",
+         .org = Says<&P::PermittedItemsJoinMaterialAndExpense>,
          .when = MaterialPlusExpenseLayout,
          .word = "물량허용공종",
          .prefix = "물량허용공종_",
          .sql = kPermittedSql,
          .formats = kLists,
          .columns = PermittedColumns(false, true)},
-        {.code = 130,
+        {.name = "permittedItems",
          .word = "물량허용공종",
          .prefix = "물량허용공종_",
          .sql = kPermittedSql,
          .formats = kLists,
          .columns = PermittedColumns(false)},
-        {.code = 149,
+        {.name = "permittedItemsWithType",
          .word = "물량허용공종",
          .prefix = "물량허용공종_",
          .sql = kPermittedSql,
          .formats = kLists,
          .columns = PermittedColumns(true)},
-        {.code = 86,
+        {.name = "reviewTrades",
          .word = "심사공종",
          .prefix = "심사공종_",
          .defaultName = ReviewTradeName,
@@ -1054,21 +1064,21 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .values = {{.name = ":Last", .value = 99, .integer = true}},
          .formats = kLists,
          .columns = kReviewTradeColumns},
-        {.code = 93,
+        {.name = "evidenceFiles",
          .word = "증빙목록",
          .prefix = "증빙목록_",
          .defaultName = EvidenceListName,
          .open = OpenEvidenceFiles,
          .formats = kLists,
          .columns = kEvidenceFileColumns},
-        {.code = 94,
+        {.name = "reviewTradesFile",
          .word = "심사공종",
          .sql = kReviewTradesSql,
          .values = {{.name = ":Last", .value = 999, .integer = true}},
          .formats = kLists,
          .columns = kReviewTradeColumns,
          .fixedFile = ReviewTradeFile},
-        {.code = 100,
+        {.name = "constructionRecords",
          .word = "시공실적",
          .caption = "수행능력 시공실적",
          .prefix = "시공실적_",
@@ -1076,7 +1086,7 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .open = OpenConstructionRecords,
          .formats = kLists,
          .columns = kConstructionRecordColumns},
-        {.code = 102,
+        {.name = "constructionStaff",
          .word = "시공인력",
          .caption = "수행능력 시공인력",
          .prefix = "시공인력_",
@@ -1084,7 +1094,7 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .open = OpenConstructionStaff,
          .formats = kLists,
          .columns = kConstructionStaffColumns},
-        {.code = 104,
+        {.name = "workTypeSales",
          .word = "동일공종",
          .caption = "매출액비중 동일공종그룹",
          .prefix = "동일공종_",
@@ -1092,7 +1102,7 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .open = OpenWorkTypeSales,
          .formats = kLists,
          .columns = kWorkTypeSalesColumns},
-        {.code = 106,
+        {.name = "industrySales",
          .word = "해당업종",
          .caption = "매출액비중 해당업종",
          .prefix = "해당업종_",
@@ -1100,16 +1110,8 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .open = OpenIndustrySales,
          .formats = kLists,
          .columns = kIndustrySalesColumns},
-        {.code = 108,
-         .orgs = {2},
-         .word = "표준시장단가위반",
-         .prefix = "표준시장단가위반_",
-         .sql = kBelowSql,
-         .values = Steps(0.04999, 1),
-         .formats = kViolationsGrey,
-         .columns = kMarketViolationColumns},
-        {.code = 108,
-         .orgs = {8},
+        {.name = "marketPriceViolations",
+         .org = Says<&P::MarketPriceViolations, PV::AtOrBelowInOlderFormats>,
          .when = OldFileSpec,
          .word = "표준시장단가위반",
          .prefix = "표준시장단가위반_",
@@ -1117,8 +1119,8 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .values = Steps(0.5, 0),
          .formats = kViolationsGrey,
          .columns = kMarketViolationColumns},
-        {.code = 108,
-         .orgs = {8},
+        {.name = "marketPriceViolations",
+         .org = Says<&P::MarketPriceViolations, PV::AtOrBelowInOlderFormats>,
          .when = NewFileSpec,
          .word = "표준시장단가위반",
          .prefix = "표준시장단가위반_",
@@ -1126,31 +1128,31 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .values = Steps(0.04999, 1),
          .formats = kViolationsGrey,
          .columns = kMarketViolationColumns},
-        {.code = 108,
-         .orgs = {1, 4, 5, 6, 7, 9, 10, 18, 19},
+        {.name = "marketPriceViolations",
+         .org = Says<&P::MarketPriceViolations, PV::Below>,
          .word = "표준시장단가위반",
          .prefix = "표준시장단가위반_",
          .sql = kBelowSql,
          .values = Steps(0.04999, 1),
          .formats = kViolationsGrey,
          .columns = kMarketViolationColumns},
-        {.code = 108, .word = "표준시장단가위반", .noQuery = true},
-        {.code = 109,
+        {.name = "marketPriceViolations", .word = "표준시장단가위반", .noQuery = true},
+        {.name = "marketUnitPrices",
          .word = "표준시장단가",
          .prefix = "표준시장단가_",
          .checkEmpty = false,
          .sql = kPriceTableSql,
          .formats = kPriceTable,
          .columns = kPriceTableColumns},
-        {.code = 110,
-         .orgs = {1},
+        {.name = "belowMarketPrices",
+         .org = Says<&P::ListsPricesBelowMarketPrice>,
          .word = "표준시장단가위반",
          .prefix = "표준시장단가위반_",
          .sql = kBelowReferenceSql,
          .formats = kViolationsGrey,
          .columns = kMarketViolationColumns2},
-        {.code = 110, .word = "표준시장단가위반", .noQuery = true},
-        {.code = 182,
+        {.name = "belowMarketPrices", .word = "표준시장단가위반", .noQuery = true},
+        {.name = "violationItems",
          .word = "위반항목",
          .prefix = "위반항목_",
          .nameCheck = false,
@@ -1161,10 +1163,6 @@ const std::vector<TDirectExportDef>& DirectExports() {
          .headerRows = TallHeader},
     };
     return table;
-}
-
-bool Names(const std::vector<int>& orgs, int orgNo) {
-    return std::find(orgs.begin(), orgs.end(), orgNo) != orgs.end();
 }
 
 void BindValues(const TDirectExportDef& def, db::TSqlDatabase& db) {
@@ -1178,13 +1176,14 @@ void BindValues(const TDirectExportDef& def, db::TSqlDatabase& db) {
 
 } // namespace
 
-const TDirectExportDef* FindDirectExport(int code, const TGlobal& global) {
+const TDirectExportDef* FindDirectExport(std::string_view name, const TGlobal& global) {
+    const TOrgProfile org = global.Profile();
     const TDirectExportDef* any = nullptr;
     for (const TDirectExportDef& def : DirectExports()) {
-        if (def.code != code || (def.when && !def.when(global))) continue;
-        if (def.orgs.empty()) {
+        if (name != def.name || (def.when && !def.when(global))) continue;
+        if (!def.org) {
             if (!any) any = &def;
-        } else if (Names(def.orgs, global.iOrgNo)) {
+        } else if (def.org(org)) {
             return &def;
         }
     }
@@ -1203,8 +1202,10 @@ std::string ReviewTradeFileName(const std::string& constCd, const std::string& c
 }
 
 void RunDirectExportJob(TJobContext& job, int code) {
-    const TDirectExportDef* def = FindDirectExport(code, job.global);
-    if (!def) throw std::logic_error("job " + std::to_string(code) + " is no direct export");
+    const TDirectExportDef* def = FindDirectExport(job.def ? job.def : "", job.global);
+    if (!def)
+        throw std::logic_error("job " + std::to_string(code) + " names no direct export (" +
+                               (job.def ? job.def : "none") + ")");
     // Said before the dialog: there is nothing this organisation could export.
     if (def->noQuery) {
         job.ShowMessage(NoQueryText(def->word));
@@ -1231,7 +1232,8 @@ void RunDirectExportJob(TJobContext& job, int code) {
         return db.OpenResult(def->sql);
     };
     const std::vector<TCellStyle>& formats =
-        Names(def->orgFormats.orgs, job.global.iOrgNo) ? def->orgFormats.formats : def->formats;
+        def->orgFormats.when && def->orgFormats.when(job.global.Profile()) ? def->orgFormats.formats
+                                                                           : def->formats;
     run.addFormats = [&](xls::TXlsWorkbook& book) {
         const int header = book.Formats.Count();
         for (const TCellStyle& style : formats) AddFormat(book, style);

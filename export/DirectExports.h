@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tw::db {
@@ -26,14 +27,16 @@ using TOpenRows = std::unique_ptr<db::TSqlTable> (*)(TJobContext& job);
 using TDefaultName = std::string (*)(const TJobContext& job);
 // A further condition on the settings besides the organisation.
 using TCondition = bool (*)(const TGlobal& global);
+// A condition on what the organisation's profile answers.
+using TOrgCondition = bool (*)(const TOrgProfile& org);
 // The fixed file of a job that shows no dialog, or nullopt when the job is to end.
 using TFixedFile = std::optional<std::string> (*)(TJobContext& job);
 // Header rows below row 0 (texts, merged ranges, row heights).
 using THeaderRows = void (*)(xls::TSheet& sheet);
 
-// A format set of its own for some organisations.
+// A format set of its own for the organisations the condition names.
 struct TOrgFormats {
-    std::vector<int> orgs{};
+    TOrgCondition when = nullptr;
     std::vector<TCellStyle> formats{};
 };
 
@@ -44,9 +47,11 @@ struct TBoundValue {
     bool integer = false;
 };
 
+// One direct export, or one variant of it: the job's row names it by `name`; where a name has
+// several rows, the organisation and the settings choose one.
 struct TDirectExportDef {
-    int code = 0;
-    std::vector<int> orgs{}; // empty: every organisation no other row of the code names
+    const char* name = "";
+    TOrgCondition org = nullptr; // null: every organisation no other row of the name takes
     TCondition when = nullptr;
     const char* word = "";    // progress texts and the refusal of organisations without a query
     const char* caption = ""; // the word of the progress caption when it is not `word`
@@ -71,8 +76,8 @@ struct TDirectExportDef {
     TFixedFile fixedFile = nullptr;
 };
 
-// The row of a code for the organisation and settings, or null.
-const TDirectExportDef* FindDirectExport(int code, const TGlobal& global);
+// The row of that name for the organisation and settings, or null.
+const TDirectExportDef* FindDirectExport(std::string_view name, const TGlobal& global);
 
 // The text an organisation without a query gets.
 std::string NoQueryText(const std::string& word);
@@ -81,7 +86,7 @@ std::string NoQueryText(const std::string& word);
 inline constexpr const char* kReviewTradeFolder = "심사공종엑셀저장";
 std::string ReviewTradeFileName(const std::string& constCd, const std::string& coRegNo);
 
-// The handler of every direct export.
+// The handler of every direct export: the job's row names its definition.
 void RunDirectExportJob(TJobContext& job, int code);
 
 } // namespace tw::exports

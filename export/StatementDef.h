@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tw::exports {
@@ -61,18 +62,25 @@ using TWordRule = std::string (*)(const TGlobal& g);
 // The bid-kind word: "계약" for a contract, else "입찰".
 std::string BidWord(const TGlobal& g);
 
-// What the default file name ends with after the bid name and "_".
-enum class TNameSubject { PartName, PartCode, Param3, Param4 };
+// What the default file name ends with after the bid name and "_": the part's name or code,
+// or the parameter "industry" or "subcontractName" as given.
+enum class TNameSubject { PartName, PartCode, Industry, SubcontractName };
 
 enum class TEmptyCheck { None, NoData, NoDataToExport };
 
-// Marks a sheet carries: the hidden stamp on every row and the closing line; the subtotal and
-// total rows of the work categories.
-enum class TOriginMark { None, Stamp, StampForOrg10, StampAndSubtotals };
+// Marks a sheet carries: the hidden stamp on every row and the closing line (always, or where
+// the organisation's sheets carry the registration number); the subtotal and total rows of the
+// work categories.
+enum class TOriginMark { None, Stamp, StampWhereRegistered, StampAndSubtotals };
 
-// One statement export: what sets it apart from the others.
+// A question the organisation's profile answers.
+using TOrgQuestion = bool (TOrgProfile::*)() const;
+
+// One statement export: what sets it apart from the others. The job's row names it by `name`;
+// the parameters it reads are those its row declares: "part" (the work part), and where the
+// fields below say so "itemsOnly", "workType", "industry", "subcontractName".
 struct TStatementExportDef {
-    int code = 0;
+    const char* name = "";
     ui::FileDialog TJobContext::*dialog = nullptr;
     TWordRule word = BidWord;
     const char* nameTail = "내역_"; // the prefix is W + this
@@ -84,21 +92,21 @@ struct TStatementExportDef {
     bool captionStop = true;            // the caption ends with a full stop
     TEmptyCheck empty = TEmptyCheck::None;
     const char* gridMessage = kBidGridMessage;
-    int refusedOrg = 0; // this organisation gets `refusal`, no file
+    TOrgQuestion refusedWhen = nullptr; // organisations that get `refusal`, no file
     const char* refusal = nullptr;
     TRowSource source = TRowSource::Statement;
-    bool subcontractOnly = false;      // items a sub-contractor may price, and headings
-    bool itemsOnParam3 = false;        // sParam3 "1": class "S" rows of kinds but "1"
-    bool org13WithoutMaterial = false; // organisation 13: material and expense empty
-    bool workTypeOnParam3 = false;     // sParam3 given: that sub-contract work type, and headings
-    int itemKindCodes = 7;             // detail categories named: codes "1" .. this
+    bool subcontractOnly = false;    // items a sub-contractor may price, and headings
+    bool itemsOnly = false;          // "itemsOnly" "1": class "S" rows of kinds but "1"
+    bool labourRatioPricing = false; // where prices go by the labour ratio: no material, expense
+    bool byWorkType = false;         // "workType" given: that sub-contract work type, and headings
+    int itemKindCodes = 7;           // detail categories named: codes "1" .. this
     TLayoutChoice layout = nullptr;
     TRemarkList remarks{};
     bool extendedFormats = false;
     TOriginMark mark = TOriginMark::None;
 };
 
-// The row of a job code; null when the code exports no statement.
-const TStatementExportDef* FindStatementExport(int code);
+// The statement export of that name; null when there is none.
+const TStatementExportDef* FindStatementExport(std::string_view name);
 
 } // namespace tw::exports

@@ -47,11 +47,22 @@ int ToInt(const std::string& text) {
 
 struct TMemoContext {
     TRemarkList list;
-    int orgNo;
+    bool byKindNames; // the organisation's remarks name the kinds by the code table
+    bool org101Kinds; // the organisation's remarks name ordering organisation 101's kinds
     int orderOrgId;
     int judgeWay;
-    const std::map<std::string, std::string>* kindNames; // organisation 4
+    const std::map<std::string, std::string>* kindNames; // the code table's kind names
 };
+
+TMemoContext MemoContext(const TRemarkList& list, const TOrgProfile& org, int orderOrgId,
+                         int judgeWay, const std::map<std::string, std::string>& kindNames) {
+    return {list,
+            org.RemarksUseKindNames(),
+            org.RemarksNameOrderingOrg101Kinds(),
+            orderOrgId,
+            judgeWay,
+            &kindNames};
+}
 
 const char* const kPermitPriceQty = "물량내역수정 허용 공종(수량,단가)";
 const char* const kPermitQty = "물량내역수정 허용 공종(수량)";
@@ -97,7 +108,8 @@ bool PermitsChange(const TMemoRow& r, const TMemoContext& c, bool judgeWay7) {
     return way && r.cls == "S" && r.estimateKnown && r.estimateGJ != "0" && r.npermitZero;
 }
 
-std::string MemoOrg4(const TMemoRow& r, const TMemoContext& c) {
+// The remark by the code table's kind names.
+std::string MemoKindNames(const TMemoRow& r, const TMemoContext& c) {
     auto name = [&](const std::string& kind) {
         const auto it = c.kindNames->find(kind);
         return it == c.kindNames->end() ? std::string() : it->second;
@@ -114,11 +126,11 @@ std::string MemoOrg4(const TMemoRow& r, const TMemoContext& c) {
 }
 
 std::string Memo1(const TMemoRow& r, const TMemoContext& c) {
-    if (c.orgNo == 4 || c.list.kindNamesForAll) return MemoOrg4(r, c);
+    if (c.byKindNames || c.list.kindNamesForAll) return MemoKindNames(r, c);
     const bool item = r.cls == "S";
     for (const TKindText& k : kKindTexts)
         if (r.kind == k.kind && (item || !k.itemsOnly)) return k.text;
-    if ((c.orgNo == 1 || c.list.org101KindsForAll) && c.orderOrgId == 101 && item)
+    if ((c.org101Kinds || c.list.org101KindsForAll) && c.orderOrgId == 101 && item)
         for (const TKindText& k : kOrg101KindTexts)
             if (r.kind == k.kind) return k.text;
     if (c.list.provisionalKinds && item) {
@@ -521,10 +533,11 @@ void WriteBlankForm(TJobContext& form, const std::string& fileName, const TColum
 std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExportDef& v,
                                         const std::string& part) {
     const TGlobal& g = form.global;
+    const TJobParams& params = form.params;
     db::TSqlDatabase& db = *form.dm.dbMain;
     if (v.source == TRowSource::CostRows)
         return form.dm.QuerySubcontractCostRows(
-            part, form.sParam3,
+            part, params.Text("industry"),
             {.iOrgNo = g.iOrgNo, .iJudgeWayType = g.iJudgeWayType, .sConstCd = g.sConstCd});
 
     std::string sql = std::string("SELECT ") + kStatementColumns + " FROM Bid_Detail a WHERE ";
@@ -533,17 +546,18 @@ std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExpor
                "i.BP_Cd = a.BP_Cd AND i.BD_DetailCd = a.BD_DetailCd AND "
                "i.BD_INDUSTRYCODE = :IND) ORDER BY CAST(a.BP_Cd AS INTEGER), a.BP_Cd, "
                "a.BD_DetailCd";
-        db.AddTextParam(":IND", form.sParam3);
+        db.AddTextParam(":IND", params.Text("industry"));
         return db.OpenResult(sql);
     }
     sql += "a.BP_CD = :BP_CD AND a.BD_KIND <> '6'";
-    if (v.subcontractOnly && g.iOrgNo != 4) sql += " AND (a.BD_SUBCONT = 1 OR a.BD_Class = 'G')";
-    // One sub-contract work type when sParam3 names one, as its import reads the sheet back.
-    if (v.workTypeOnParam3 && !form.sParam3.empty()) {
+    if (v.subcontractOnly && !g.Profile().SubcontractTradesListEveryItem())
+        sql += " AND (a.BD_SUBCONT = 1 OR a.BD_Class = 'G')";
+    // One sub-contract work type when the job names one, as its import reads the sheet back.
+    if (v.byWorkType && params.Given("workType")) {
         sql += " AND (a.BD_SUBCONT = :SUBCONT OR a.BD_Class = 'G')";
-        db.AddTextParam(":SUBCONT", form.sParam3);
+        db.AddTextParam(":SUBCONT", params.Text("workType"));
     }
-    if (v.itemsOnParam3 && Trimmed(form.sParam3) == "1")
+    if (v.itemsOnly && Trimmed(params.Text("itemsOnly")) == "1")
         sql += " AND a.BD_Class = 'S' AND a.BD_Kind <> '1'";
     if (v.source == TRowSource::SubcontractedItems)
         sql += " AND EXISTS (SELECT 1 FROM BID_SUBCONTRACT s WHERE s.BP_Cd = a.BP_Cd AND "
@@ -559,20 +573,26 @@ std::unique_ptr<db::TSqlTable> OpenRows(TJobContext& form, const TStatementExpor
 
 void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
     const TGlobal& g = form.global;
+    const TOrgProfile org = g.Profile();
+    const TJobParams& params = form.params;
     db::TSqlDatabase& db = *form.dm.dbMain;
     ui::Ui& ui = form.ui;
 
-    if (v.refusal && g.iOrgNo == v.refusedOrg) {
+    if (v.refusal && v.refusedWhen && (org.*v.refusedWhen)()) {
         form.ShowMessage(v.refusal);
         return;
     }
 
     // The part as its stored code names it ("01", " 1" and "1" are part 1). A part that is not
-    // there has no rows, whatever the job would otherwise read.
+    // there has no rows, whatever the job would otherwise read. The industry split reads no part.
     const bool byPart = v.subject == TNameSubject::PartName ||
                         v.subject == TNameSubject::PartCode ||
                         (v.source != TRowSource::Industry && v.source != TRowSource::None);
-    const std::string part = byPart ? form.FoundPart() : form.sParam2;
+    std::string part;
+    if (byPart) {
+        const std::string& code = params.Part(); // raises when the row declares no part
+        if (params.PartFound()) part = code;
+    }
     if (byPart && part.empty()) {
         form.ShowMessage(v.empty == TEmptyCheck::NoDataToExport ? kNoDataToExport : kNoData);
         return;
@@ -592,11 +612,11 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
         subject = row->TextByName(v.subject == TNameSubject::PartCode ? "BP_PartCd" : "BP_Name");
         break;
     }
-    case TNameSubject::Param3:
-        subject = form.sParam3;
+    case TNameSubject::Industry:
+        subject = params.Text("industry");
         break;
-    case TNameSubject::Param4:
-        subject = form.sParam4;
+    case TNameSubject::SubcontractName:
+        subject = params.Text("subcontractName");
         break;
     }
     choice.defaultName = ProposedFileName(prefix, g.sBidName + "_" + subject, v.extension);
@@ -628,20 +648,20 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
     if (v.source == TRowSource::WithSubcontract || v.source == TRowSource::SubcontractedItems)
         sub = SubRows(db, v.source, part);
     else if (v.source == TRowSource::Industry)
-        sub = SubRows(db, v.source, form.sParam3);
+        sub = SubRows(db, v.source, params.Text("industry"));
     std::map<std::string, std::string> kindNames;
-    if (g.iOrgNo == 4 || v.remarks.kindNamesForAll) kindNames = KindNames(db);
+    if (org.RemarksUseKindNames() || v.remarks.kindNamesForAll) kindNames = KindNames(db);
     std::map<std::string, std::string> partNames;
     if (v.source == TRowSource::Industry) partNames = PartNames(db);
     const std::string regText = bid::RegistrationText(g.sCoRegNo);
-    TDeriveContext ctx{{v.remarks, g.iOrgNo, ToInt(g.sOrderOrgId), g.iJudgeWay, &kindNames},
+    TDeriveContext ctx{MemoContext(v.remarks, org, ToInt(g.sOrderOrgId), g.iJudgeWay, kindNames),
                        g.sRefPriceName,
                        v.itemKindCodes,
                        &added,
                        &sub,
                        &partNames,
                        regText,
-                       v.org13WithoutMaterial && g.iOrgNo == 13};
+                       v.labourRatioPricing && org.PricesByLabourRatio()};
     for (const TStatementColumn& c : columns) ctx.shown[static_cast<std::size_t>(c.field)] = true;
 
     TStatementExport job;
@@ -666,8 +686,9 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
     };
     job.staged = [&] { rows.reset(); };
 
-    const bool stamped = v.mark == TOriginMark::Stamp || v.mark == TOriginMark::StampAndSubtotals ||
-                         (v.mark == TOriginMark::StampForOrg10 && g.iOrgNo == 10);
+    const bool stamped =
+        v.mark == TOriginMark::Stamp || v.mark == TOriginMark::StampAndSubtotals ||
+        (v.mark == TOriginMark::StampWhereRegistered && org.SheetsCarryRegistrationNumber());
     const TOriginStamp origin{bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg),
                               bid::ClosingLine(g.sCoRegNo)};
     TCategorySums sums{&layout, {}, -1, regText, &origin, {}, {}};
@@ -704,15 +725,17 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
 std::string StatementRemark(const TRemarkList& list, int orgNo, int orderOrgId, int judgeWay,
                             const std::map<std::string, std::string>& kindNames,
                             const TMemoRow& row) {
-    return Memo1(row, {list, orgNo, orderOrgId, judgeWay, &kindNames});
+    return Memo1(row, MemoContext(list, TOrgProfile(orgNo), orderOrgId, judgeWay, kindNames));
 }
 
 } // namespace exports
 
 void RunStatementExportJob(TJobContext& job, int code) {
-    if (const exports::TStatementExportDef* def = exports::FindStatementExport(code))
+    if (const exports::TStatementExportDef* def =
+            exports::FindStatementExport(job.def ? job.def : ""))
         return exports::RunStatementDef(job, *def);
-    throw std::logic_error("job " + std::to_string(code) + " exports no statement");
+    throw std::logic_error("job " + std::to_string(code) + " names no statement export (" +
+                           (job.def ? job.def : "none") + ")");
 }
 
 } // namespace tw

@@ -13,7 +13,8 @@
 
 namespace tw {
 
-// The handler of the statement exports; the code picks the row of the table.
+// The handler of the statement exports: the job's row names its definition in the table of
+// StatementLayouts.cpp.
 void RunStatementExportJob(TJobContext& job, int code);
 
 namespace exports {

@@ -111,8 +111,9 @@ std::vector<TStatementColumn> SimpleOrg1Layout() {
 
 std::vector<TStatementColumn> StatementLayout(TStatementLayoutKind kind, int orgNo,
                                               bool stdMarketPrice, bool withOrgColumns) {
-    if (kind == TStatementLayoutKind::Simple)
-        return withOrgColumns && orgNo == 1 ? SimpleOrg1Layout() : kSimple;
+    const TOrgProfile org(orgNo);
+    const bool purchaseTax = withOrgColumns && org.StatementCarriesPurchaseTaxColumns();
+    if (kind == TStatementLayoutKind::Simple) return purchaseTax ? SimpleOrg1Layout() : kSimple;
 
     std::vector<TStatementColumn> layout;
     Append(layout, kItemColumns);
@@ -120,12 +121,12 @@ std::vector<TStatementColumn> StatementLayout(TStatementLayoutKind kind, int org
     Append(layout, kPriceColumns);
     for (TStatementColumn& c : layout)
         if (c.field == F::ACode && !stdMarketPrice) c.sheet.header = "실적공사비코드";
-    if (withOrgColumns && orgNo == 1) {
+    if (purchaseTax) {
         Append(layout, kOrg1Columns);
         if (kind == TStatementLayoutKind::DesignQuantity)
             for (TStatementColumn& c : layout)
                 if (c.field == F::InsuranceQty) c.sheet.format = 3;
-    } else if (withOrgColumns && orgNo == 4) {
+    } else if (withOrgColumns && org.StatementCarriesEvaluationColumn()) {
         Append(layout, kOrg4Columns);
     }
     return layout;
@@ -187,20 +188,22 @@ const TStatementColumn kItemKind = Column(F::ItemKind, "세부공종구분", 358
 const TStatementColumn kOriCode = Column(F::OriCode, "원설계코드", 4608, K::Text, 2);
 
 // The statements split by work category: judge ways 5 to 9, 11 and 13; the quantity change is
-// hidden except under judge way 6; organisation 10 adds the row kind, 12 the purchase-tax type.
+// hidden except under judge way 6; some organisations add the row kind or the purchase-tax type.
 bool CategoryLayout(const TGlobal& g, TColumns& layout, bool regTextFirst,
-                    const char* rowKindHeader, bool ratioForOrg13) {
+                    const char* rowKindHeader, bool labourRatio) {
     if (!OneOf(g.iJudgeWay, {5, 6, 7, 8, 9, 11, 13})) return false;
+    const TOrgProfile org = g.Profile();
     if (regTextFirst)
         AddNameColumns(layout, F::RegText, "순번", 3584);
     else
-        AddNameColumns(layout, g.iOrgNo == 10 ? F::RegText : F::DetailCd, "순번", 2048);
+        AddNameColumns(layout, org.SheetsCarryRegistrationNumber() ? F::RegText : F::DetailCd,
+                       "순번", 2048);
     Add(layout, {Column(F::OriQty, "설계수량", 3072, K::Number, 12),
                  Column(F::IncrQty, "증감수량", g.iJudgeWay == 6 ? 3072 : 0, K::Number, 11)});
     AddPrices(layout, 11, 12);
-    if (ratioForOrg13 && g.iOrgNo == 13) {
-        // Organisation 13 prices by the labour ratio and the total unit price, which its import
-        // reads back; the material price column, empty for it, carries the ratio.
+    if (labourRatio && org.PricesByLabourRatio()) {
+        // Such an organisation prices by the labour ratio and the total unit price, which its
+        // import reads back; the material price column, empty for it, carries the ratio.
         for (TStatementColumn& c : layout) {
             if (c.field == F::MPrice)
                 c = Column(F::LabourRatio, "노무비비율(%)", 3584, K::Number, 11);
@@ -209,23 +212,25 @@ bool CategoryLayout(const TGlobal& g, TColumns& layout, bool regTextFirst,
         for (std::size_t i = 0; i < layout.size(); ++i) layout[i].sheet.col = static_cast<int>(i);
     }
     Add(layout, {kRemark, kItemKind, kOriCode});
-    if (g.iOrgNo == 10) Add(layout, {Column(F::RowKind, rowKindHeader, 3584, K::Text, 2)});
-    if (g.iOrgNo == 12) Add(layout, {Column(F::BuyTaxCalcType, "구분", 3584, K::Text, 2)});
+    if (org.CategoryStatementsCarryRowKind())
+        Add(layout, {Column(F::RowKind, rowKindHeader, 3584, K::Text, 2)});
+    if (org.CategoryStatementsCarryPurchaseTaxType())
+        Add(layout, {Column(F::BuyTaxCalcType, "구분", 3584, K::Text, 2)});
     return true;
 }
 
-bool Layout95(const TGlobal& g, TColumns& layout) {
+bool CategoryStatementLayout(const TGlobal& g, TColumns& layout) {
     return CategoryLayout(g, layout, false, "구분", true);
 }
 
 // Every row carries the registration number in its first column.
-bool Layout160(const TGlobal& g, TColumns& layout) {
+bool CategorySubtotalLayout(const TGlobal& g, TColumns& layout) {
     return CategoryLayout(g, layout, true, "공종구분", false);
 }
 
 // Item columns, the quantity or design quantity and change, the eight prices, the remark, the
-// detail category, the codes; organisation 1's three columns where asked.
-void AddLaterStatement(const TGlobal& g, TColumns& layout, bool design, bool org1Columns) {
+// detail category, the codes; the purchase-tax, insurance and industry columns where asked.
+void AddLaterStatement(const TGlobal& g, TColumns& layout, bool design, bool purchaseTax) {
     Append(layout, kItemColumns);
     if (design)
         Add(layout, {Column(F::OriQty, "설계수량", 3072, K::Number, 12),
@@ -234,32 +239,34 @@ void AddLaterStatement(const TGlobal& g, TColumns& layout, bool design, bool org
         Add(layout, {Column(F::Qty, "수량", 3072, K::Number, 12)});
     AddPrices(layout, 11, 12);
     Add(layout, {kRemark, kItemKind, Column(F::ACode, ACodeHeader(g), 3584, K::Text, 2), kOriCode});
-    if (org1Columns) Append(layout, kOrg1Columns, 3);
+    if (purchaseTax) Append(layout, kOrg1Columns, 3);
 }
 
 // The later judge ways 5, 6, 8, 11 and 13; design quantities under judge way 6. The sheet has
 // the survey statement's shape (22 or 23 columns), so the purchase-tax, insurance and industry
 // columns are always there.
-bool Layout113(const TGlobal& g, TColumns& layout) {
+bool LaterJudgeWayLayout(const TGlobal& g, TColumns& layout) {
     if (!OneOf(g.iJudgeWay, {5, 6, 8, 11, 13})) return false;
     AddLaterStatement(g, layout, g.iJudgeWay == 6, true);
     return true;
 }
 
-// Organisation 1's columns always; design quantities for organisation 6 under judge way 6, and
-// for organisation 1 where its import reads a quantity change back (judge ways 7 and 14, and 8
+// The purchase-tax columns always; design quantities under judge way 6 where the organisation
+// asks for them, and where its import reads a quantity change back (judge ways 7 and 14, and 8
 // with a file format version).
-bool Layout132(const TGlobal& g, TColumns& layout) {
-    const bool org1Change =
-        g.iOrgNo == 1 &&
+bool PurchaseTaxLayout(const TGlobal& g, TColumns& layout) {
+    const TOrgProfile org = g.Profile();
+    const bool readBack =
+        org.ReadsQuantityChangesBack() &&
         (OneOf(g.iJudgeWay, {7, 14}) || (g.iJudgeWay == 8 && !Trimmed(g.sFileSpecVer).empty()));
-    AddLaterStatement(g, layout, (g.iOrgNo == 6 && g.iJudgeWay == 6) || org1Change, true);
+    AddLaterStatement(g, layout,
+                      (org.DesignQuantitiesUnderJudgeWay6() && g.iJudgeWay == 6) || readBack, true);
     return true;
 }
 
 // Part of the bid statement's layouts: the simple one for bid kinds "0" and "A0", design
 // quantities under judge way 6, quantities (without review trade) under 5, 11 and 13.
-bool Layout133(const TGlobal& g, TColumns& layout) {
+bool KindNamesLayout(const TGlobal& g, TColumns& layout) {
     const bool simple = g.sBidKind == "0" || g.sBidKind == "A0";
     if (!simple && !OneOf(g.iJudgeWay, {5, 6, 11, 13})) return false;
     if (simple) {
@@ -273,12 +280,12 @@ bool Layout133(const TGlobal& g, TColumns& layout) {
                                                          g.bStdMarketPrice != 0, false))
             if (c.field != F::EstimateGJ) Append(layout, {c});
     }
-    if (g.iOrgNo == 4) Append(layout, kOrg4Columns);
+    if (g.Profile().StatementCarriesEvaluationColumn()) Append(layout, kOrg4Columns);
     return true;
 }
 
 // The bid statement's layouts with the review trade; design quantities under judge way 6.
-bool Layout136(const TGlobal& g, TColumns& layout) {
+bool ReviewTradeLayout(const TGlobal& g, TColumns& layout) {
     layout = StatementLayout(g.iJudgeWay == 6 ? TStatementLayoutKind::DesignQuantity
                                               : TStatementLayoutKind::Quantity,
                              g.iOrgNo, g.bStdMarketPrice != 0);
@@ -286,14 +293,15 @@ bool Layout136(const TGlobal& g, TColumns& layout) {
 }
 
 // Judge ways 6, 7 and 8; design quantities under 6 and 7.
-bool Layout139(const TGlobal& g, TColumns& layout) {
+bool ContractTradesLayout(const TGlobal& g, TColumns& layout) {
     if (!OneOf(g.iJudgeWay, {6, 7, 8})) return false;
-    AddLaterStatement(g, layout, g.iJudgeWay != 8, g.iOrgNo == 1);
+    AddLaterStatement(g, layout, g.iJudgeWay != 8,
+                      g.Profile().StatementCarriesPurchaseTaxColumns());
     return true;
 }
 
 // The statement with newly registered items: the applied quantity change is the input.
-bool Layout144(const TGlobal& g, TColumns& layout) {
+bool NewItemsLayout(const TGlobal& g, TColumns& layout) {
     if (!OneOf(g.iJudgeWay, {5, 6, 7, 8, 9, 10, 11, 13})) return false;
     AddNameColumns(layout, F::DetailCd, "순번", 2048);
     Add(layout, {Column(F::OriQty, "설계수량", 3072, K::Number, 12),
@@ -304,7 +312,7 @@ bool Layout144(const TGlobal& g, TColumns& layout) {
     return true;
 }
 
-bool Layout158(const TGlobal&, TColumns& layout) {
+bool WorkTypeLayout(const TGlobal&, TColumns& layout) {
     AddNameColumns(layout, F::DetailCd, "순번", 2048);
     Add(layout, {Column(F::Qty, "수량", 3072, K::Number, 12)});
     AddPrices(layout, 11, 12);
@@ -313,7 +321,7 @@ bool Layout158(const TGlobal&, TColumns& layout) {
 }
 
 // The surveyed unit prices, for the surveyor to fill in.
-bool Layout161(const TGlobal&, TColumns& layout) {
+bool SurveyUnitPriceLayout(const TGlobal&, TColumns& layout) {
     Add(layout,
         {Column(F::Name, "품명", 7168, K::Text, 3), Column(F::Size, "규격", 5120, K::Text, 3),
          Column(F::Unit, "단위", 1536, K::Text, 3), Column(F::Qty, "수량", 3072, K::Number, 12),
@@ -324,7 +332,7 @@ bool Layout161(const TGlobal&, TColumns& layout) {
     return true;
 }
 
-bool Layout181(const TGlobal&, TColumns& layout) {
+bool SurveyStatementLayout(const TGlobal&, TColumns& layout) {
     Append(layout, kItemColumns);
     Add(layout, {Column(F::Qty, "수량", 3072, K::Number, 12),
                  Column(F::SurMPrice, "조사재료비단가", 3584, K::Number, 11),
@@ -342,7 +350,7 @@ bool Layout181(const TGlobal&, TColumns& layout) {
 }
 
 // The subcontract statement with quantities and the three prices: judge ways 5 to 8, 11, 13.
-bool Layout112(const TGlobal& g, TColumns& layout) {
+bool SubcontractStatementLayout(const TGlobal& g, TColumns& layout) {
     if (!OneOf(g.iJudgeWay, {5, 6, 7, 8, 11, 13})) return false;
     Add(layout,
         {Column(F::DetailCd, "코드번호", 2048, K::Text, 3),
@@ -362,7 +370,7 @@ bool Layout112(const TGlobal& g, TColumns& layout) {
 }
 
 // One subcontract unit price per item.
-bool Layout119(const TGlobal& g, TColumns& layout) {
+bool SubcontractUnitPriceLayout(const TGlobal& g, TColumns& layout) {
     Add(layout,
         {Column(F::DetailCd, "코드번호", 2048, K::Text, 3),
          Column(F::Name, "세부공종명", 7168, K::Text, 3), Column(F::Size, "규격", 5120, K::Text, 3),
@@ -375,9 +383,9 @@ bool Layout119(const TGlobal& g, TColumns& layout) {
     return true;
 }
 
-// The subcontracted items: organisation 2 with the design price and the code.
-bool Layout97(const TGlobal& g, TColumns& layout) {
-    if (g.iOrgNo == 2) {
+// The subcontracted items, with the design price and the code where the organisation asks.
+bool SubcontractedItemsLayout(const TGlobal& g, TColumns& layout) {
+    if (g.Profile().SubcontractedItemsShowDesignPrice()) {
         Add(layout,
             {Column(F::DetailCd, "세부공종번호", 2048, K::Text, 3),
              Column(F::Name, "세부공종명", 7168, K::Text, 3),
@@ -403,10 +411,10 @@ bool Layout97(const TGlobal& g, TColumns& layout) {
 }
 
 // The split among subcontracted industries: the subcontract quantity and prices to fill in,
-// then the bid's prices; organisation 10 adds the registration number after the part name.
+// then the bid's prices; the registration number after the part name where the sheets carry it.
 void IndustryLayout(const TGlobal& g, TColumns& layout, bool permitType) {
-    // Organisations that merge material and expense under judge way type 1.
-    const bool merged = g.iJudgeWayType == 1 && OneOf(g.iOrgNo, {14, 16, 17});
+    const TOrgProfile org = g.Profile();
+    const bool merged = g.iJudgeWayType == 1 && org.IndustrySplitJoinsMaterialAndExpense();
     const char* subExpense = merged ? "(재료비+경비)하도급단가" : "경비하도급단가";
     const char* subExpenseCost = merged ? "(재료비+경비)하도급금액" : "경비하도급금액";
     const char* expense = merged ? "(재료비+경비)입찰단가" : "경비입찰단가";
@@ -439,22 +447,23 @@ void IndustryLayout(const TGlobal& g, TColumns& layout, bool permitType) {
                  Column(F::ACode, ACodeHeader(g), 3584, K::Text, 2),
                  kOriCode,
                  Column(F::PartName, "대공종", 5120, K::Text, 3)});
-    if (g.iOrgNo == 10) Add(layout, {Column(F::RegText, "사업자등록번호", 3584, K::Text, 3)});
+    if (org.SheetsCarryRegistrationNumber())
+        Add(layout, {Column(F::RegText, "사업자등록번호", 3584, K::Text, 3)});
     if (permitType) Add(layout, {Column(F::PermitType, "내역수정공종구분", 3584, K::Text, 2)});
 }
 
-bool Layout125(const TGlobal& g, TColumns& layout) {
+bool IndustrySplitLayout(const TGlobal& g, TColumns& layout) {
     IndustryLayout(g, layout, false);
     return true;
 }
 
-bool Layout150(const TGlobal& g, TColumns& layout) {
+bool IndustrySplitPermitLayout(const TGlobal& g, TColumns& layout) {
     IndustryLayout(g, layout, true);
     return true;
 }
 
 // The subcontract cost statement: the surveyed and subcontract amounts are filled in.
-bool Layout134(const TGlobal&, TColumns& layout) {
+bool CostStatementLayout(const TGlobal&, TColumns& layout) {
     Add(layout, {Column(F::Name, "구분", 8192, K::Text, 3),
                  Column(F::SurCost, "조사금액", 4096, K::Number, 9),
                  Column(F::TCost, "입찰금액", 4096, K::Number, 6),
@@ -462,14 +471,14 @@ bool Layout134(const TGlobal&, TColumns& layout) {
     return true;
 }
 
-bool Layout138(const TGlobal&, TColumns& layout) {
+bool CostAmountLayout(const TGlobal&, TColumns& layout) {
     Add(layout, {Column(F::Name, "구분", 8192, K::Text, 3),
                  Column(F::SubTCost, "하도급금액", 4096, K::Number, 9)});
     return true;
 }
 
 // The blank form: the design-quantity statement with organisation 1's columns.
-bool Layout162(const TGlobal&, TColumns& layout) {
+bool BlankFormLayout(const TGlobal&, TColumns& layout) {
     Append(layout, kItemColumns);
     Add(layout, {Column(F::OriQty, "설계수량", 3072, K::Number, 12),
                  Column(F::IncrQty, "증감수량", 3072, K::Number, 11)});
@@ -515,19 +524,24 @@ std::string SubcontractTradeWord(const TGlobal& g) {
     return g.IsContract() ? "계약" : "부계약공종";
 }
 
+// The subcontract statements of the plan review, or of the contract.
+std::string SubcontractWord(const TGlobal& g) {
+    return g.Profile().SubcontractsArePlanReviews() ? "하도급계획심사업종" : "하도급계약";
+}
+
 const TStatementExportDef kStatementExports[] = {
     // The older form, read back by the itemised import: no organisation columns.
-    {.code = 1,
+    {.name = "olderBidStatement",
      .dialog = &TJobContext::sdlg_Bid,
      .subject = TNameSubject::PartCode,
      .itemKindCodes = 3,
      .layout = ReadBackLayout},
-    {.code = 51,
+    {.name = "bidStatement",
      .dialog = &TJobContext::sdlg_Bid,
      .empty = TEmptyCheck::NoData,
      .layout = BidStatementLayout},
     // The items a sub-contractor may price.
-    {.code = 90,
+    {.name = "subcontractTrades",
      .dialog = &TJobContext::sdlg_Bid_Bu,
      .word = SubcontractTradeWord,
      .title = "부계약공종내역",
@@ -538,141 +552,137 @@ const TStatementExportDef kStatementExports[] = {
                  .permitPriceQty105 = false,
                  .permitUnderJudgeWay7 = true}},
     // Split by work category, read back by its import; marked with the bidder's number.
-    {.code = 95,
+    {.name = "categoryStatement",
      .dialog = &TJobContext::sdlg_Bid_Bu,
      .captionStop = false,
      .empty = TEmptyCheck::NoData,
-     .itemsOnParam3 = true,
-     .org13WithoutMaterial = true,
-     .layout = Layout95,
+     .itemsOnly = true,
+     .labourRatioPricing = true,
+     .layout = CategoryStatementLayout,
      .remarks = {.provisionalKinds = true},
      .mark = TOriginMark::Stamp},
-    {.code = 97,
+    {.name = "subcontractedItems",
      .dialog = &TJobContext::sdlg_Bid_Bu,
      .word = [](const TGlobal&) -> std::string { return "하도급"; },
      .empty = TEmptyCheck::NoDataToExport,
      .gridMessage = "하도급내역을 나타내는 그리드에 문제가 있습니다.",
-     .refusedOrg = 1,
+     .refusedWhen = &TOrgProfile::RefusesSubcontractedItems,
      .refusal = "관리자에게 문의",
      .source = TRowSource::SubcontractedItems,
-     .layout = Layout97},
-    {.code = 112,
+     .layout = SubcontractedItemsLayout},
+    {.name = "subcontractStatement",
      .dialog = &TJobContext::sdlg_hadodata,
      .word = [](const TGlobal&) -> std::string { return "하도급"; },
      .empty = TEmptyCheck::NoData,
      .gridMessage = "하도급내역을 나타내는 그리드에 문제가 있습니다.",
      .source = TRowSource::WithSubcontract,
-     .layout = Layout112},
-    {.code = 113,
+     .layout = SubcontractStatementLayout},
+    {.name = "laterJudgeWayStatement",
      .dialog = &TJobContext::sdlg_Bid,
      .empty = TEmptyCheck::NoData,
-     .layout = Layout113},
-    {.code = 119,
+     .layout = LaterJudgeWayLayout},
+    {.name = "subcontractUnitPrices",
      .dialog = &TJobContext::sdlg_Bid,
      .word = [](const TGlobal&) -> std::string { return "하도급"; },
      .empty = TEmptyCheck::NoData,
      .gridMessage = "하도급내역을 나타내는 그리드에 문제가 있습니다.",
      .source = TRowSource::WithSubcontract,
-     .layout = Layout119},
-    {.code = 125,
+     .layout = SubcontractUnitPriceLayout},
+    {.name = "industrySplit",
      .dialog = &TJobContext::sdlg_hadodata,
-     .word = [](const TGlobal& g) -> std::string {
-         return g.iOrgNo == 1 ? "하도급계획심사업종" : "하도급계약";
-     },
+     .word = SubcontractWord,
      .nameTail = "내역서_",
-     .subject = TNameSubject::Param3,
+     .subject = TNameSubject::Industry,
      .empty = TEmptyCheck::NoData,
      .gridMessage = "내역 데이타를 나타내는 그리드에 문제가 있습니다.",
      .source = TRowSource::Industry,
-     .layout = Layout125,
+     .layout = IndustrySplitLayout,
      .remarks = {.provisionalKinds = true},
-     .mark = TOriginMark::StampForOrg10},
-    {.code = 132,
+     .mark = TOriginMark::StampWhereRegistered},
+    {.name = "purchaseTaxStatement",
      .dialog = &TJobContext::sdlg_Bid,
      .empty = TEmptyCheck::NoData,
-     .layout = Layout132},
-    {.code = 133,
+     .layout = PurchaseTaxLayout},
+    {.name = "kindNamesStatement",
      .dialog = &TJobContext::sdlg_Bid,
      .empty = TEmptyCheck::NoData,
-     .layout = Layout133,
+     .layout = KindNamesLayout,
      .remarks = {.kindNamesForAll = true}},
-    {.code = 134,
+    {.name = "subcontractCostStatement",
      .dialog = &TJobContext::sdlg_hadodata,
      .word = [](const TGlobal&) -> std::string { return "하도급계약공사비산출서"; },
      .nameTail = "_",
-     .subject = TNameSubject::Param4,
+     .subject = TNameSubject::SubcontractName,
      .title = "하도급계약공사비산출서",
      .failureTitle = "하도급계약공사비산출서 ",
      .empty = TEmptyCheck::NoData,
      .gridMessage = "하도급계약내역서를 나타내는 그리드에 문제가 있습니다.",
      .source = TRowSource::CostRows,
-     .layout = Layout134},
-    {.code = 136,
+     .layout = CostStatementLayout},
+    {.name = "reviewTradeSubcontractTrades",
      .dialog = &TJobContext::sdlg_Bid_Bu,
      .word = SubcontractTradeWord,
      .title = "부계약공종내역",
      .empty = TEmptyCheck::NoDataToExport,
      .gridMessage = "부계약공종내역을 나타내는 그리드에 문제가 있습니다.",
      .subcontractOnly = true,
-     .layout = Layout136,
+     .layout = ReviewTradeLayout,
      .remarks = {.org101KindsForAll = true, .permitPriceQty105 = false}},
-    {.code = 138,
+    {.name = "subcontractCostAmounts",
      .dialog = &TJobContext::sdlg_hadodata,
      .word = [](const TGlobal&) -> std::string { return "하도급계약공사비산출서"; },
      .nameTail = "_",
-     .subject = TNameSubject::Param4,
+     .subject = TNameSubject::SubcontractName,
      .title = "하도급계약공사비산출서",
      .failureTitle = "하도급계약공사비산출서 ",
      .empty = TEmptyCheck::NoData,
      .gridMessage = "하도급계약내역서를 나타내는 그리드에 문제가 있습니다.",
      .source = TRowSource::CostRows,
-     .layout = Layout138},
-    {.code = 139,
+     .layout = CostAmountLayout},
+    {.name = "contractSubcontractTrades",
      .dialog = &TJobContext::sdlg_Bid_Bu,
      .word = [](const TGlobal& g) -> std::string {
          return g.IsContract() ? "부계약공종_계약" : "부계약공종";
      },
      .empty = TEmptyCheck::NoData,
      .subcontractOnly = true,
-     .layout = Layout139,
+     .layout = ContractTradesLayout,
      .remarks = {.org101KindsForAll = true, .permitPriceQty105 = false}},
-    {.code = 144,
+    {.name = "newItemsStatement",
      .dialog = &TJobContext::sdlg_Bid_Bu,
      .empty = TEmptyCheck::NoData,
      .source = TRowSource::WithNewItems,
-     .layout = Layout144,
+     .layout = NewItemsLayout,
      .remarks = {.permitAny = "물량내역수정 허용공종"},
      .extendedFormats = true},
-    {.code = 150,
+    {.name = "industrySplitWithPermitType",
      .dialog = &TJobContext::sdlg_hadodata,
-     .word = [](const TGlobal& g) -> std::string {
-         return g.iOrgNo == 1 ? "하도급계획심사업종" : "하도급계약";
-     },
+     .word = SubcontractWord,
      .nameTail = "내역서_",
-     .subject = TNameSubject::Param3,
+     .subject = TNameSubject::Industry,
      .empty = TEmptyCheck::NoData,
      .gridMessage = "내역 데이타를 나타내는 그리드에 문제가 있습니다.",
      .source = TRowSource::Industry,
-     .layout = Layout150,
+     .layout = IndustrySplitPermitLayout,
      .remarks = {.permitAny = "물량내역수정 허용 공종", .provisionalKinds = true},
-     .mark = TOriginMark::StampForOrg10},
-    {.code = 158,
+     .mark = TOriginMark::StampWhereRegistered},
+    {.name = "workTypeStatement",
      .dialog = &TJobContext::sdlg_Bid_Bu,
      .nameTail = "내역(부계약)_",
      .empty = TEmptyCheck::NoData,
-     .workTypeOnParam3 = true,
-     .layout = Layout158},
+     .byWorkType = true,
+     .layout = WorkTypeLayout},
     // Split by work category with a subtotal per category and a total.
-    {.code = 160,
+    {.name = "categoryStatementWithSubtotals",
      .dialog = &TJobContext::sdlg_Bid_Bu,
      .captionStop = false,
      .empty = TEmptyCheck::NoData,
-     .itemsOnParam3 = true,
-     .org13WithoutMaterial = true,
-     .layout = Layout160,
+     .itemsOnly = true,
+     .labourRatioPricing = true,
+     .layout = CategorySubtotalLayout,
      .remarks = {.provisionalKinds = true},
      .mark = TOriginMark::StampAndSubtotals},
-    {.code = 161,
+    {.name = "surveyUnitPrices",
      .dialog = &TJobContext::sdlg_Bid,
      .word = [](const TGlobal&) -> std::string { return "조사단가"; },
      .nameTail = "_",
@@ -680,26 +690,26 @@ const TStatementExportDef kStatementExports[] = {
      .title = "조사단가",
      .empty = TEmptyCheck::NoData,
      .gridMessage = "조사단가를 나타내는 그리드에 문제가 있습니다.",
-     .layout = Layout161},
-    {.code = 162,
+     .layout = SurveyUnitPriceLayout},
+    {.name = "blankStatementForm",
      .dialog = &TJobContext::sdlg_Bid,
      .word = [](const TGlobal&) -> std::string { return "입찰"; },
      .extension = "(양식).xls",
      .source = TRowSource::None,
-     .layout = Layout162},
-    {.code = 181,
+     .layout = BlankFormLayout},
+    {.name = "surveyStatement",
      .dialog = &TJobContext::sdlg_Bid,
      .word = [](const TGlobal&) -> std::string { return "조사"; },
      .checkPrefix = false,
      .empty = TEmptyCheck::NoData,
-     .layout = Layout181},
+     .layout = SurveyStatementLayout},
 };
 
 } // namespace
 
-const TStatementExportDef* FindStatementExport(int code) {
+const TStatementExportDef* FindStatementExport(std::string_view name) {
     for (const TStatementExportDef& def : kStatementExports)
-        if (def.code == code) return &def;
+        if (name == def.name) return &def;
     return nullptr;
 }
 

@@ -55,7 +55,8 @@ TJobParams TJobParams::Build(const std::vector<ParamSpec>& specs,
         if (spec.kind == ParamKind::Part) {
             if (p.hasPart_) throw EParamSchema("a job has one part parameter");
             p.hasPart_ = true;
-            const std::string found = dm ? dm->FindPart(text) : text;
+            // An empty parameter names no part and asks nothing of the database.
+            const std::string found = dm && !text.empty() ? dm->FindPart(text) : text;
             p.partFound_ = !found.empty();
             p.part_ = p.partFound_ ? found : text;
             e.resolved = p.part_;

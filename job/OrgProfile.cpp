@@ -1,5 +1,7 @@
 #include "job/OrgProfile.h"
 
+#include "bid/u_dm_main.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -26,9 +28,166 @@ int TOrgProfile::DecimalPlaces() const {
 
 // ---- Statement and direct exports (export/)
 
+bool TOrgProfile::StatementCarriesPurchaseTaxColumns() const {
+    return In(org_, {1});
+}
+
+bool TOrgProfile::StatementCarriesEvaluationColumn() const {
+    return In(org_, {4});
+}
+
+bool TOrgProfile::RemarksUseKindNames() const {
+    return In(org_, {4});
+}
+
+bool TOrgProfile::RemarksNameOrderingOrg101Kinds() const {
+    return In(org_, {1});
+}
+
+bool TOrgProfile::SubcontractTradesListEveryItem() const {
+    return In(org_, {4});
+}
+
+bool TOrgProfile::RefusesSubcontractedItems() const {
+    return In(org_, {1});
+}
+
+bool TOrgProfile::SubcontractedItemsShowDesignPrice() const {
+    return In(org_, {2});
+}
+
+bool TOrgProfile::SheetsCarryRegistrationNumber() const {
+    return In(org_, {10});
+}
+
+bool TOrgProfile::CategoryStatementsCarryRowKind() const {
+    return In(org_, {10});
+}
+
+bool TOrgProfile::CategoryStatementsCarryPurchaseTaxType() const {
+    return In(org_, {12});
+}
+
+bool TOrgProfile::PricesByLabourRatio() const {
+    return In(org_, {13});
+}
+
+bool TOrgProfile::DesignQuantitiesUnderJudgeWay6() const {
+    return In(org_, {6});
+}
+
+bool TOrgProfile::ReadsQuantityChangesBack() const {
+    return In(org_, {1});
+}
+
+bool TOrgProfile::IndustrySplitJoinsMaterialAndExpense() const {
+    return In(org_, {14, 16, 17});
+}
+
+bool TOrgProfile::SubcontractsArePlanReviews() const {
+    return In(org_, {1});
+}
+
+bool TOrgProfile::ReviewsAgainstSurveyPrices() const {
+    return In(org_, {1, 5});
+}
+
+bool TOrgProfile::MainMaterialPricesWhole() const {
+    return In(org_, {3, 5});
+}
+
+TOrgProfile::TPriceViolations TOrgProfile::RecordPriceViolations() const {
+    if (In(org_, {2})) return TPriceViolations::AtOrBelow;
+    if (In(org_, {1, 4, 5})) return TPriceViolations::Below;
+    if (In(org_, {7})) return TPriceViolations::AtOrBelowWhole;
+    return TPriceViolations::None;
+}
+
+TOrgProfile::TPriceViolations TOrgProfile::MarketPriceViolations() const {
+    if (In(org_, {8})) return TPriceViolations::AtOrBelowInOlderFormats;
+    if (In(org_, {1, 2, 4, 5, 6, 7, 9, 10, 18, 19})) return TPriceViolations::Below;
+    return TPriceViolations::None;
+}
+
+bool TOrgProfile::ListsPricesBelowMarketPrice() const {
+    return In(org_, {1});
+}
+
+TOrgProfile::TQuantityViolations TOrgProfile::QuantityViolations() const {
+    if (In(org_, {3})) return TQuantityViolations::RateOfFourDecimals;
+    if (In(org_, {1, 2, 4, 5})) return TQuantityViolations::Rate;
+    return TQuantityViolations::None;
+}
+
+bool TOrgProfile::AddedItemsSheetAsAddedWork() const {
+    return In(org_, {5});
+}
+
+bool TOrgProfile::KeepsEvidenceLists() const {
+    return In(org_, {5, 13, 14, 16, 17});
+}
+
+bool TOrgProfile::PermittedItemsJoinMaterialAndExpense() const {
+    return In(org_, {14, 16});
+}
+
 // ---- Imports (import/)
 
 // ---- Report forms (reports/)
+
+// Bid detail, change statements, covers, information sheets and summaries:
+
+bool TOrgProfile::LabourApartLayouts() const {
+    return In(org_, {14, 16});
+}
+
+bool TOrgProfile::LabourApartChangeLayout() const {
+    return In(org_, {14, 16, 17, 18, 19});
+}
+
+bool TOrgProfile::ChangeLayoutWithoutReview() const {
+    return In(org_, {2, 3, 4, 5, 6, 7, 8, 9, 10, 13, 14, 15, 16, 17, 18, 19});
+}
+
+bool TOrgProfile::LabourOnlyLayouts() const {
+    return In(org_, {13});
+}
+
+bool TOrgProfile::AddedItemsAsAddedWork() const {
+    return In(org_, {5});
+}
+
+bool TOrgProfile::IncreasedQuantitiesAsAdded() const {
+    return In(org_, {5});
+}
+
+bool TOrgProfile::CoverLeavesOutKinds1_9_18() const {
+    return In(org_, {1});
+}
+
+const char* TOrgProfile::InfoSheet() const {
+    if (In(org_, {1, 6})) return "Tqrep_prtJODAL";
+    if (In(org_, {2, 8})) return "Tqrep_prt3";
+    if (In(org_, {4})) return "Tqrep_prtSHP";
+    if (In(org_, {13, 14, 16})) return "Tqrep_prt14";
+    return "Tqrep_prt";
+}
+
+const char* TOrgProfile::InfoSheetSecondLayout() const {
+    if (In(org_, {1, 8})) return "Tqrep_prtJODAL";
+    if (In(org_, {2})) return "Tqrep_prt33";
+    if (In(org_, {3, 5})) return "Tqrep_prt0";
+    if (In(org_, {4})) return "Tqrep_prtSHP";
+    return nullptr;
+}
+
+bool TOrgProfile::InfoJudgeWayWithoutPureDetailOrWage() const {
+    return In(org_, {6});
+}
+
+bool TOrgProfile::InfoWithoutJudgeWayForOrdinaryBids() const {
+    return In(org_, {8});
+}
 
 // Subcontract, reason-paper and evidence documents.
 
@@ -74,5 +233,106 @@ bool TOrgProfile::ProofListOnPpsForm() const {
 }
 
 // ---- Cost statement (cost/)
+
+bool TOrgProfile::CostStatementFromConstructionCostRows() const {
+    return In(org_, {3});
+}
+
+bid::TCostRowsMember TOrgProfile::ConstructionCostRows() const {
+    if (In(org_, {4})) return bid::TCostRowsMember::D;
+    if (In(org_, {3})) return bid::TCostRowsMember::B;
+    return bid::TCostRowsMember::C;
+}
+
+bool TOrgProfile::ConstructionCostWithTotalCost() const {
+    return In(org_, {4});
+}
+
+bool TOrgProfile::CostStatementByPartKind() const {
+    return In(org_, {13, 14, 16});
+}
+
+bool TOrgProfile::CostStatementExported() const {
+    return In(org_, {13});
+}
+
+bool TOrgProfile::CostStatementOwnLayout() const {
+    return In(org_, {13});
+}
+
+bool TOrgProfile::CostStatementOnDirectCost() const {
+    return In(org_, {14, 16});
+}
+
+bool TOrgProfile::CostStatementShowsSecondRate() const {
+    return In(org_, {14, 16, 17});
+}
+
+bool TOrgProfile::CostStatementHidesGroupAmounts() const {
+    return In(org_, {10});
+}
+
+bool TOrgProfile::CostStatementNamesBidder() const {
+    return In(org_, {14, 16});
+}
+
+std::vector<int> TOrgProfile::CostDirectKinds() const {
+    if (In(org_, {14, 16, 17})) return {0, 7, 17};
+    if (In(org_, {15})) return {0, 7, 11, 17};
+    return {0, 7, 11, 17, 19, 20};
+}
+
+std::vector<int> TOrgProfile::CostTotalKinds() const {
+    if (In(org_, {5})) return {0, 4, 5, 6, 7};
+    if (In(org_, {10})) return {0, 4, 5, 6, 7, 8, 9, 10};
+    if (In(org_, {11})) return {0, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18};
+    if (In(org_, {14, 16, 17})) return {0, 4, 5, 6, 7, 9, 10, 17};
+    if (In(org_, {15})) return {0, 4, 5, 6, 7, 9, 10};
+    return {0, 4, 5, 6, 7, 11, 17, 19, 20, 21};
+}
+
+bool TOrgProfile::CostLinesWithSafetyAndTab() const {
+    return In(org_, {14, 15, 16, 17});
+}
+
+bool TOrgProfile::CostLinesWithQualityCosts() const {
+    return In(org_, {11});
+}
+
+bool TOrgProfile::CostLinesWithProvisionalSums() const {
+    return In(org_, {10});
+}
+
+bool TOrgProfile::CostLinesAsContractAmount() const {
+    return In(org_, {14, 16, 17});
+}
+
+bool TOrgProfile::CostLinesWithSuppliedMaterials() const {
+    return In(org_, {5, 15});
+}
+
+bool TOrgProfile::CostFormulasCountClientMaterials() const {
+    return In(org_, {2});
+}
+
+bool TOrgProfile::CostFormulasCompareWithClientMaterials() const {
+    return In(org_, {1});
+}
+
+bool TOrgProfile::CostFormulasCompareBAndC() const {
+    return In(org_, {5, 14, 15, 16, 17});
+}
+
+bool TOrgProfile::CostFormulasGuaranteeOnCosts() const {
+    return In(org_, {1, 2, 7});
+}
+
+bool TOrgProfile::CostFormulasFollowSiteExplanation() const {
+    return In(org_, {5, 15});
+}
+
+bool TOrgProfile::CostFormulasTotalBidRate() const {
+    return In(org_, {7});
+}
 
 } // namespace tw

@@ -5,8 +5,13 @@
 #pragma once
 
 #include <initializer_list>
+#include <vector>
 
 namespace tw {
+
+namespace bid {
+enum class TCostRowsMember;
+}
 
 class TOrgProfile {
 public:
@@ -23,9 +28,104 @@ public:
 
     // ---- Statement and direct exports (export/)
 
+    // How a list of price violations compares a price with its reference price (times 0.997, the
+    // reference shown rounded): None, the organisation has no such list.
+    enum class TPriceViolations {
+        None,
+        AtOrBelow,               // at or below; references to one decimal, step 0.05
+        Below,                   // below; references to one decimal, step 0.04999
+        AtOrBelowWhole,          // at or below; references to whole numbers, step 0.05
+        AtOrBelowInOlderFormats, // file format versions up to 7.8: at or below, whole, step 0.5;
+                                 // later versions: Below
+    };
+
+    // How the list of quantity violations gives the change rate: None, the organisation has none.
+    enum class TQuantityViolations {
+        None,
+        RateOfFourDecimals, // the change rounded to four decimals before it is divided
+        Rate,               // the change rounded to five decimals, the rate cut to 16 characters
+    };
+
+    // Statements end with the purchase-tax, insurance and industry columns (and 평가).
+    bool StatementCarriesPurchaseTaxColumns() const;
+    // Statements end with an empty evaluation column (평가).
+    bool StatementCarriesEvaluationColumn() const;
+    // Remarks name the item kinds by the code table's kind names.
+    bool RemarksUseKindNames() const;
+    // Remarks name the further kinds of ordering organisation 101.
+    bool RemarksNameOrderingOrg101Kinds() const;
+    // The sub-contract trade statements list every item, not only those a sub-contractor prices.
+    bool SubcontractTradesListEveryItem() const;
+    // The statement of the subcontracted items is refused ("관리자에게 문의").
+    bool RefusesSubcontractedItems() const;
+    // The subcontracted items show the design price and the code.
+    bool SubcontractedItemsShowDesignPrice() const;
+    // Sheets carry the bidder's registration number: in a column, as the hidden stamp.
+    bool SheetsCarryRegistrationNumber() const;
+    // The statements split by work category carry the row kind ("공종" or "내역").
+    bool CategoryStatementsCarryRowKind() const;
+    // The statements split by work category carry the purchase-tax calculation type.
+    bool CategoryStatementsCarryPurchaseTaxType() const;
+    // Prices by the labour ratio and the total unit price: material and expense stay empty.
+    bool PricesByLabourRatio() const;
+    // The statement with the purchase-tax columns shows design quantities under judge way 6.
+    bool DesignQuantitiesUnderJudgeWay6() const;
+    // Its import reads a quantity change back (judge ways 7 and 14, 8 with a format version).
+    bool ReadsQuantityChangesBack() const;
+    // The split among subcontracted industries joins material and expense (judge way type 1).
+    bool IndustrySplitJoinsMaterialAndExpense() const;
+    // The subcontract statements are those of the subcontract plan review.
+    bool SubcontractsArePlanReviews() const;
+    // Review trades are priced against the surveyed prices, not the design prices.
+    bool ReviewsAgainstSurveyPrices() const;
+    // Main materials show whole prices.
+    bool MainMaterialPricesWhole() const;
+    // The list of record price violations.
+    TPriceViolations RecordPriceViolations() const;
+    // The list of standard market price violations.
+    TPriceViolations MarketPriceViolations() const;
+    // The list of prices below the standard market price itself.
+    bool ListsPricesBelowMarketPrice() const;
+    // The list of quantity violations.
+    TQuantityViolations QuantityViolations() const;
+    // The added items are exported as added work ("공종추가내역서"), not as separate work.
+    bool AddedItemsSheetAsAddedWork() const;
+    // Evidence lists are kept: the proposed name needs no setting up.
+    bool KeepsEvidenceLists() const;
+    // The permitted items join material and expense (judge way type 1).
+    bool PermittedItemsJoinMaterialAndExpense() const;
+
     // ---- Imports (import/)
 
     // ---- Report forms (reports/)
+
+    // Bid detail, change statements, covers, information sheets and summaries:
+
+    // Forms with labour apart from material plus expenses, for bids of judge-way type 1: the
+    // summaries, the current bid detail statement of the further layouts, the quantity changes.
+    bool LabourApartLayouts() const;
+    // The same for the change statement of the further bid detail layouts.
+    bool LabourApartChangeLayout() const;
+    // The change statement of the further bid detail layouts leaves out the review column.
+    bool ChangeLayoutWithoutReview() const;
+    // Forms with labour alone (and its rate): the summaries, the current bid detail statement of
+    // the further layouts.
+    bool LabourOnlyLayouts() const;
+    // The added items print as added work ("공종추가 내역서"), not as separate work.
+    bool AddedItemsAsAddedWork() const;
+    // The increased quantities are the positive added quantities, not the growth over the design.
+    bool IncreasedQuantitiesAsAdded() const;
+    // The cover total leaves out the kinds 1, 9 and 18 besides the kinds 2 and 3.
+    bool CoverLeavesOutKinds1_9_18() const;
+    // The form (or print set) of the basic bid information, by class name.
+    const char* InfoSheet() const;
+    // The same in the second layout; null: the organisation has none.
+    const char* InfoSheetSecondLayout() const;
+    // Tqrep_prt2 names the judge way from the standard list without pure-detail bids and the
+    // wage pilot, instead of the second list.
+    bool InfoJudgeWayWithoutPureDetailOrWage() const;
+    // Tqrep_prt3 prints no judge way for ordinary bids (bid kind "0" or "A0").
+    bool InfoWithoutJudgeWayForOrdinaryBids() const;
 
     // Subcontract plans and cost statements, reason papers, evidence reports and proof lists
     // (reports/subcontract, reports/reason, reports/evidence).
@@ -53,6 +153,54 @@ public:
     bool ProofListOnPpsForm() const;
 
     // ---- Cost statement (cost/)
+
+    // Job 19 prints the construction cost rows instead of the statement.
+    bool CostStatementFromConstructionCostRows() const;
+    // The member of the construction cost rows that job 76 prints.
+    bid::TCostRowsMember ConstructionCostRows() const;
+    // Job 76's form ends with the total construction cost ("[총공사비계]").
+    bool ConstructionCostWithTotalCost() const;
+    // Job 19 takes parameter 3 as the part kind of the statement.
+    bool CostStatementByPartKind() const;
+    // Job 19 exports the statement as a workbook when parameter 4 asks for it.
+    bool CostStatementExported() const;
+    // The statement of its own layout: adjusted rates, original formulas, surveyed amounts.
+    bool CostStatementOwnLayout() const;
+    // Under judge way type 1 the statement is laid out on the direct construction cost.
+    bool CostStatementOnDirectCost() const;
+    // The printed statement shows the second rate beside the rate.
+    bool CostStatementShowsSecondRate() const;
+    // The printed groups show no amount.
+    bool CostStatementHidesGroupAmounts() const;
+    // The printed statement names the bidder under its title.
+    bool CostStatementNamesBidder() const;
+    // Kinds summed into the direct costs and into the grand total.
+    std::vector<int> CostDirectKinds() const;
+    std::vector<int> CostTotalKinds() const;
+    // Safety costs (kind 9) and TAB (kind 10) have lines of their own.
+    bool CostLinesWithSafetyAndTab() const;
+    // Safety and quality costs (kinds 9 and 12) have lines of their own, and the separately
+    // priced kinds of these organisations follow the excluded trades.
+    bool CostLinesWithQualityCosts() const;
+    // TAB, finished installations and felled-timber waste (kinds 8 to 10) are priced apart.
+    bool CostLinesWithProvisionalSums() const;
+    // The contract line reads "[도급금액]" and the client-supplied materials are 사급자재대.
+    bool CostLinesAsContractAmount() const;
+    // The client-supplied materials are 지급자재.
+    bool CostLinesWithSuppliedMaterials() const;
+    // Formula texts: bases count the client-supplied materials (관급자재비).
+    bool CostFormulasCountClientMaterials() const;
+    // Formula texts: the safety costs compare ⓑ and ⓒ when client materials are included; the
+    // grand total of bids of ordering organisation 101 shows no text.
+    bool CostFormulasCompareWithClientMaterials() const;
+    // Formula texts: the safety costs compare ⓑ and ⓒ; the guarantee fee deducts the section.
+    bool CostFormulasCompareBAndC() const;
+    // Formula texts: the performance guarantee fee on material, labour and expenses.
+    bool CostFormulasGuaranteeOnCosts() const;
+    // Formula texts: base 14 follows the site explanation, base 12 shows no text or rate.
+    bool CostFormulasFollowSiteExplanation() const;
+    // Formula texts: base 13 is the bid rate on the design amount.
+    bool CostFormulasTotalBidRate() const;
 
 private:
     int org_;

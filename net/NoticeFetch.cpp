@@ -177,18 +177,15 @@ platform::THttpOptions NoticeHttpOptions() {
     return options;
 }
 
-std::string FetchNotices(const std::string& address, const platform::THttpOptions& options,
-                         int& iJobResult, std::string* cause) {
+TNoticeFetch FetchNotices(const std::string& address, const platform::THttpOptions& options) {
     try {
         const platform::THttpResponse page = platform::HttpGet(address, options);
-        return ExtractNotices(DecodePage(page.body, page.contentType));
+        return {ExtractNotices(DecodePage(page.body, page.contentType)), 0, {}};
     } catch (const platform::EHttpError& e) {
-        if (cause) *cause = e.what();
+        return {std::string(kNoticeFailed), 1, e.what()};
     } catch (const codepage::EConversionError& e) {
-        if (cause) *cause = e.what();
+        return {std::string(kNoticeFailed), 1, e.what()};
     }
-    iJobResult = 1;
-    return std::string(kNoticeFailed);
 }
 
 std::string NoticeFileFor(const std::string& programFolder) {
@@ -217,14 +214,13 @@ bool WriteNoticeFile(const std::string& path, std::string_view text, std::string
     return true;
 }
 
-void Job33NoticeFetch(TJobContext& form, int) {
-    std::string cause;
-    const std::string text =
-        FetchNotices(form.sParam2, NoticeHttpOptions(), form.iJobResult, &cause);
+void RunNoticeFetch(TJobContext& form, int) {
+    const TNoticeFetch fetch = FetchNotices(form.params.Text("address"), NoticeHttpOptions());
+    if (fetch.result != 0) form.iJobResult = fetch.result;
     // The file holds the fixed failure text; why the fetch failed is left for whoever looks.
-    if (!cause.empty()) form.ui.Note(cause);
+    if (!fetch.cause.empty()) form.ui.Note(fetch.cause);
     // The main form's memo takes the text as lines, and saving it ends every line with CR LF.
-    std::string Memo1 = text;
+    std::string Memo1 = fetch.text;
     if (!Memo1.ends_with("\r\n")) Memo1 += "\r\n";
     // The host reads the file if it is there; a place that cannot take it is not reported.
     try {

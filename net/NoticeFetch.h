@@ -34,10 +34,15 @@ std::string DecodePage(std::string_view body, std::string_view contentType);
 // them, for tests.
 platform::THttpOptions NoticeHttpOptions();
 
-// The notice text of the page at address, or the failure message with iJobResult set to 1 and
-// the technical cause in `cause` (when given).
-std::string FetchNotices(const std::string& address, const platform::THttpOptions& options,
-                         int& iJobResult, std::string* cause = nullptr);
+// What a fetch gives: the notice text of the page, or the failure message with the result 1
+// and the technical cause of the failure.
+struct TNoticeFetch {
+    std::string text;
+    int result = 0;
+    std::string cause;
+};
+
+TNoticeFetch FetchNotices(const std::string& address, const platform::THttpOptions& options);
 
 // <prefix>/Temp/broad.txt for the program in <prefix>/bin.
 std::string NoticeFileFor(const std::string& programFolder);
@@ -48,8 +53,9 @@ std::string NoticeFileFor(const std::string& programFolder);
 bool WriteNoticeFile(const std::string& path, std::string_view text,
                      std::string* cause = nullptr);
 
-// Job 33: fetches the page named by sParam2 and leaves its notices, or the failure message, in
-// the notice file. The result is that of the fetch; a file that cannot be written is ignored.
-void Job33NoticeFetch(TJobContext& form, int code);
+// The notice fetch: fetches the page the parameter "address" names and leaves its notices, or
+// the failure message, in the notice file. The result is that of the fetch; a file that cannot
+// be written is noted, not reported.
+void RunNoticeFetch(TJobContext& form, int code);
 
 } // namespace tw::net

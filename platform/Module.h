@@ -1,6 +1,7 @@
 // The parts of the program that are loaded only when a job needs them: the Qt Widgets backend
-// and the report layer live in a module beside the program (<prefix>/lib/tabwell), so that a job
-// which shows no window does not pay for loading the GUI libraries at start-up.
+// and the report layer, the notice fetch, the settings file's reader live in modules beside the
+// program (<prefix>/lib/tabwell), so that a job which needs none of them does not pay for
+// loading their libraries at start-up.
 #pragma once
 
 #include <string>

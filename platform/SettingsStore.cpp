@@ -1,7 +1,7 @@
 #include "platform/SettingsStore.h"
 
-#include <QSettings>
-#include <QString>
+#include "platform/Module.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -12,15 +12,32 @@ namespace {
 constexpr const char* kKey = "Settings/CompanyReg";
 
 // A settings key made of a kind: letters and digits only, so that no kind names another group.
-QString FolderKey(const std::string& kind) {
-    QString key = QStringLiteral("Folders/");
+std::string FolderKey(const std::string& kind) {
+    std::string key = "Folders/";
     for (char c : kind)
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
-            key += QLatin1Char(c);
+            key += c;
         else if (c >= 'A' && c <= 'Z')
-            key += QLatin1Char(char(c - 'A' + 'a'));
-    if (key.endsWith(QLatin1Char('/'))) key += QStringLiteral("any");
+            key += char(c - 'A' + 'a');
+    if (key.ends_with('/')) key += "any";
     return key;
+}
+
+// The file itself is read and written by the settings module (Qt's INI format).
+std::string Read(const std::string& key) {
+    using TRead = void (*)(const std::string&, const std::string&, std::string&);
+    static const auto read =
+        reinterpret_cast<TRead>(ModuleSymbol("tabwell-settings", "tabwell_settings_read"));
+    std::string value;
+    read(SettingsFilePath(), key, value);
+    return value;
+}
+
+bool Write(const std::string& key, const std::string& value) {
+    using TWrite = bool (*)(const std::string&, const std::string&, const std::string&);
+    static const auto write =
+        reinterpret_cast<TWrite>(ModuleSymbol("tabwell-settings", "tabwell_settings_write"));
+    return write(SettingsFilePath(), key, value);
 }
 
 } // namespace
@@ -40,28 +57,20 @@ std::string SettingsFilePath() {
 }
 
 std::string ReadCompanyReg() {
-    QSettings settings(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
-    return settings.value(kKey).toString().toStdString();
+    return Read(kKey);
 }
 
 void WriteCompanyReg(const std::string& value) {
-    QSettings settings(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
-    settings.setValue(kKey, QString::fromStdString(value));
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
+    if (!Write(kKey, value))
         throw std::runtime_error("Cannot write the settings file " + SettingsFilePath());
 }
 
 std::string ReadLastFolder(const std::string& kind) {
-    QSettings settings(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
-    return settings.value(FolderKey(kind)).toString().toStdString();
+    return Read(FolderKey(kind));
 }
 
 bool WriteLastFolder(const std::string& kind, const std::string& folder) {
-    QSettings settings(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
-    settings.setValue(FolderKey(kind), QString::fromStdString(folder));
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    return Write(FolderKey(kind), folder);
 }
 
 } // namespace tw::platform

@@ -1,5 +1,6 @@
 // The per-user settings store: organisation "My Company", application "My Program", an INI file
-// at $XDG_CONFIG_HOME/My Company/My Program.conf (~/.config when unset). QtCore only.
+// at $XDG_CONFIG_HOME/My Company/My Program.conf (~/.config when unset), read and written by the
+// settings module (Qt Core), loaded on the first use.
 #pragma once
 
 #include <string>

@@ -138,8 +138,9 @@ constexpr std::array<TRecordReader, kTableSize> kReaderTable = [] {
 
 } // namespace
 
-TBiffReader::TBiffReader(TXlsWorkbook& book, Bytes stream, TExcelVersion version)
-    : book_(book), stream_(stream), cursor_(stream), version_(version),
+TBiffReader::TBiffReader(TXlsWorkbook& book, Bytes stream, TExcelVersion version,
+                         TXlsStream* source)
+    : book_(book), stream_(stream), cursor_(stream), source_(source), version_(version),
       biff8_(version == xvExcel97),
       maxRecord_(version == xvExcel97 ? biff::kMaxRecordBiff8 : biff::kMaxRecordOld) {}
 
@@ -149,7 +150,14 @@ void TBiffReader::Run() {
     Record rec;
     while (cursor_.Next(rec)) {
         ++recordCount_;
-        if (recordCount_ % 100 == 0) Progress();
+        if (recordCount_ % 100 == 0) {
+            Progress();
+            // Records are read once, in order: what lies well behind this one is done with.
+            if (source_ && rec.offset >= released_ + kReleaseStep) {
+                source_->ReleaseBefore(rec.offset);
+                released_ = rec.offset;
+            }
+        }
         if (rec.length > maxRecord_) continue; // longer than any record of the version: skipped
         try {
             if (rec.id == biff::kEOF) {
@@ -310,12 +318,13 @@ TExcelVersion VersionFromBof(std::span<const std::uint8_t> stream, TExcelVersion
     }
 }
 
-void TXlsReader::Run(std::span<const std::uint8_t> stream, TExcelVersion detected) {
+void TXlsReader::Run(std::span<const std::uint8_t> stream, TExcelVersion detected,
+                     TXlsStream* source) {
     TExcelVersion version = VersionFromBof(stream, detected);
     book_.SetVersion(version);
     // Without a CODEPAGE record 8-bit texts are taken as Windows Latin 1.
     book_.SetCodepage(1252);
-    reader::TBiffReader(book_, stream, version).Run();
+    reader::TBiffReader(book_, stream, version, source).Run();
 }
 
 void TXlsReader::Run() {
@@ -327,7 +336,7 @@ void TXlsReader::Run() {
         if (detected == xvNone && zip::LooksLikeZip(stream.Contents()))
             ReadPackage(book_, stream.Contents());
         else
-            Run(stream.Contents(), detected);
+            Run(stream.Contents(), detected, &stream);
     } catch (...) {
         if (stream.Changed()) stream.ThrowChanged();
         throw;

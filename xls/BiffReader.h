@@ -20,7 +20,9 @@ public:
     // package goes to the package reader.
     void Run();
     // Reads a workbook stream already in memory; `detected` is what the container reported.
-    void Run(std::span<const std::uint8_t> stream, TExcelVersion detected);
+    // `source`, the stream read from a file, is told as the reader leaves its bytes behind.
+    void Run(std::span<const std::uint8_t> stream, TExcelVersion detected,
+             TXlsStream* source = nullptr);
 
 private:
     TXlsWorkbook& book_;

@@ -53,7 +53,8 @@ struct TSharedFormula {
 // numbers; shared formulas of the current sheet).
 class TBiffReader {
 public:
-    TBiffReader(TXlsWorkbook& book, Bytes stream, TExcelVersion version);
+    TBiffReader(TXlsWorkbook& book, Bytes stream, TExcelVersion version,
+                TXlsStream* source = nullptr);
 
     void Run();
 
@@ -110,6 +111,10 @@ private:
     TXlsWorkbook& book_;
     Bytes stream_;
     biff::RecordCursor cursor_;
+    // The file's stream, given back behind the cursor every kReleaseStep bytes.
+    TXlsStream* source_;
+    std::size_t released_ = 0;
+    static constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
     TExcelVersion version_;
     bool biff8_;
     std::size_t maxRecord_;

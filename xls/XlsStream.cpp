@@ -121,6 +121,7 @@ struct TXlsStream::FileImage {
     void* Map = nullptr;
     std::size_t MapSize = 0;
     int Guard = -1;
+    std::size_t Released = 0; // bytes from the start of Map given back by ReleaseBefore
     std::vector<std::uint8_t> Copy;
 
     FileImage() = default;
@@ -334,9 +335,27 @@ void TXlsStream::OpenImage() {
     } else {
         data_ = reader.ReadStream(stream.Id);
         view_ = data_;
+        // Everything needed is copied: the file's pages need not stay in memory beside it.
+        if (image_->Map) {
+            ::madvise(image_->Map, image_->MapSize, MADV_DONTNEED);
+            image_->Released = image_->MapSize;
+        }
     }
     if (preserved_) *preserved_ = std::move(kept);
     compound_ = true;
+}
+
+void TXlsStream::ReleaseBefore(std::size_t position) {
+    if (mode_ != Mode::Reading || !image_ || !image_->Map) return;
+    const auto* const map = static_cast<const std::uint8_t*>(image_->Map);
+    if (view_.data() < map || view_.data() >= map + image_->MapSize) return;
+    const std::size_t upTo =
+        static_cast<std::size_t>(view_.data() - map) + std::min(position, view_.size());
+    const std::size_t end = upTo & ~static_cast<std::size_t>(g_pageSize - 1);
+    if (end <= image_->Released) return;
+    ::madvise(static_cast<std::uint8_t*>(image_->Map) + image_->Released, end - image_->Released,
+              MADV_DONTNEED);
+    image_->Released = end;
 }
 
 void TXlsStream::OpenWrite(const std::string& fileName, TExcelVersion version) {

@@ -85,6 +85,11 @@ public:
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin);
     std::int64_t Position() const;
 
+    // While reading in place from a mapped file: the reader is done with the stream's bytes
+    // before `position`, so the file's pages that hold them leave the process's memory (they
+    // are read from the file again should anything look at them). Otherwise nothing happens.
+    void ReleaseBefore(std::size_t position);
+
     // Split writing: call BeginSplit before the record header; WriteBytes then continues the
     // record in CONTINUE records of at most maxDataSize bytes. EndSplit patches the last length.
     void BeginSplit(int maxDataSize);

@@ -2,9 +2,8 @@
 // fails stops the parser and the exception is raised again once expat has returned.
 #include "xls/XmlReader.h"
 
+#include "xls/PackageLibraries.h"
 #include "xls/XlsWorkbook.h"
-
-#include <expat.h>
 
 #include <exception>
 #include <limits>
@@ -20,19 +19,19 @@ struct TXmlReader::TState {
     std::string Refusal;        // why the parser was stopped by us
     std::exception_ptr Failure; // what a handler raised
     ~TState() {
-        if (Parser) XML_ParserFree(Parser);
+        if (Parser) libs::Expat().ParserFree(Parser);
     }
 
     void Stop(std::string why) {
         if (Refusal.empty() && !Failure) Refusal = std::move(why);
-        XML_StopParser(Parser, XML_FALSE);
+        libs::Expat().StopParser(Parser, XML_FALSE);
     }
     template <typename F> void Guard(F&& f) {
         try {
             f();
         } catch (...) {
             if (!Failure && Refusal.empty()) Failure = std::current_exception();
-            XML_StopParser(Parser, XML_FALSE);
+            libs::Expat().StopParser(Parser, XML_FALSE);
         }
     }
 
@@ -66,14 +65,14 @@ TXmlReader::TXmlReader(THandler& handler, std::string part, int maxDepth, bool n
     state_->Handler = &handler;
     state_->Part = std::move(part);
     state_->MaxDepth = maxDepth;
-    state_->Parser =
-        namespaces ? XML_ParserCreateNS(nullptr, kNsSeparator) : XML_ParserCreate(nullptr);
+    state_->Parser = namespaces ? libs::Expat().ParserCreateNS(nullptr, kNsSeparator)
+                                : libs::Expat().ParserCreate(nullptr);
     if (!state_->Parser) throw std::bad_alloc();
-    XML_SetUserData(state_->Parser, state_.get());
-    XML_SetElementHandler(state_->Parser, TState::OnStart, TState::OnEnd);
-    XML_SetCharacterDataHandler(state_->Parser, TState::OnText);
-    XML_SetStartDoctypeDeclHandler(state_->Parser, TState::OnDoctype);
-    XML_SetParamEntityParsing(state_->Parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    libs::Expat().SetUserData(state_->Parser, state_.get());
+    libs::Expat().SetElementHandler(state_->Parser, TState::OnStart, TState::OnEnd);
+    libs::Expat().SetCharacterDataHandler(state_->Parser, TState::OnText);
+    libs::Expat().SetStartDoctypeDeclHandler(state_->Parser, TState::OnDoctype);
+    libs::Expat().SetParamEntityParsing(state_->Parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
 TXmlReader::~TXmlReader() = default;
@@ -85,16 +84,18 @@ void TXmlReader::Feed(std::string_view piece, bool last) {
         const std::size_t n =
             std::min<std::size_t>(piece.size(), std::numeric_limits<int>::max() / 2);
         const bool final = last && n == piece.size();
-        const XML_Status status =
-            XML_Parse(s.Parser, piece.data(), static_cast<int>(n), final ? XML_TRUE : XML_FALSE);
+        const XML_Status status = libs::Expat().Parse(s.Parser, piece.data(), static_cast<int>(n),
+                                                      final ? XML_TRUE : XML_FALSE);
         piece.remove_prefix(n);
         if (s.Failure) std::rethrow_exception(s.Failure);
         if (!s.Refusal.empty())
-            throw EXlsError(s.Part + " line " + std::to_string(XML_GetCurrentLineNumber(s.Parser)) +
-                            ": " + s.Refusal);
+            throw EXlsError(s.Part + " line " +
+                            std::to_string(libs::Expat().GetCurrentLineNumber(s.Parser)) + ": " +
+                            s.Refusal);
         if (status != XML_STATUS_OK)
-            throw EXlsError(s.Part + " line " + std::to_string(XML_GetCurrentLineNumber(s.Parser)) +
-                            ": " + XML_ErrorString(XML_GetErrorCode(s.Parser)));
+            throw EXlsError(s.Part + " line " +
+                            std::to_string(libs::Expat().GetCurrentLineNumber(s.Parser)) + ": " +
+                            libs::Expat().ErrorString(libs::Expat().GetErrorCode(s.Parser)));
     } while (!piece.empty());
 }
 

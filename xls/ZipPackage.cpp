@@ -1,9 +1,8 @@
 // The package container: libzip over bytes in memory, with the bounds checked by us.
 #include "xls/ZipPackage.h"
 
+#include "xls/PackageLibraries.h"
 #include "xls/XlsWorkbook.h"
-
-#include <zip.h>
 
 #include <algorithm>
 #include <vector>
@@ -17,8 +16,8 @@ namespace {
 }
 
 std::string ErrorText(zip_error_t& error) {
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    std::string text = libs::Zip().error_strerror(&error);
+    libs::Zip().error_fini(&error);
     return text;
 }
 
@@ -38,7 +37,7 @@ bool PlainName(std::string_view name) {
 }
 
 struct FileCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
+    void operator()(zip_file_t* f) const { libs::Zip().fclose(f); }
 };
 
 } // namespace
@@ -51,28 +50,28 @@ bool LooksLikeZip(std::span<const std::uint8_t> bytes) {
 struct TZipPackage::TArchive {
     zip_t* Zip = nullptr;
     ~TArchive() {
-        if (Zip) zip_discard(Zip);
+        if (Zip) libs::Zip().discard(Zip);
     }
 };
 
 TZipPackage::TZipPackage(std::span<const std::uint8_t> bytes, const TZipLimits& limits)
     : archive_(std::make_unique<TArchive>()), limits_(limits) {
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    libs::Zip().error_init(&error);
+    zip_source_t* source = libs::Zip().source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (!source) Refuse(ErrorText(error));
-    archive_->Zip = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
+    archive_->Zip = libs::Zip().open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!archive_->Zip) {
-        zip_source_free(source);
+        libs::Zip().source_free(source);
         Refuse(ErrorText(error));
     }
-    zip_error_fini(&error);
+    libs::Zip().error_fini(&error);
 
-    const zip_int64_t count = zip_get_num_entries(archive_->Zip, 0);
+    const zip_int64_t count = libs::Zip().get_num_entries(archive_->Zip, 0);
     if (count < 0 || static_cast<std::uint64_t>(count) > limits_.MaxEntries)
         Refuse("more than " + std::to_string(limits_.MaxEntries) + " entries");
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
-        const char* raw = zip_get_name(archive_->Zip, i, ZIP_FL_ENC_RAW);
+        const char* raw = libs::Zip().get_name(archive_->Zip, i, ZIP_FL_ENC_RAW);
         if (!raw) Refuse("an entry without a name");
         std::string name = raw;
         if (!PlainName(name)) Refuse("an entry with a path outside the package: " + name);
@@ -93,9 +92,9 @@ std::uint64_t TZipPackage::Check(std::string_view name, std::uint64_t& size) {
     const auto found = entries_.find(std::string(name));
     if (found == entries_.end()) Refuse("no part " + std::string(name));
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive_->Zip, found->second, 0, &st) != 0)
-        Refuse(std::string(name) + ": " + zip_strerror(archive_->Zip));
+    libs::Zip().stat_init(&st);
+    if (libs::Zip().stat_index(archive_->Zip, found->second, 0, &st) != 0)
+        Refuse(std::string(name) + ": " + libs::Zip().strerror(archive_->Zip));
     const std::uint64_t need = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD;
     if ((st.valid & need) != need) Refuse(std::string(name) + ": sizes unknown");
     if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE)
@@ -124,16 +123,16 @@ void TZipPackage::Reserve(std::string_view name) {
 void TZipPackage::Stream(std::string_view name, const std::function<void(std::string_view)>& sink) {
     std::uint64_t size = 0;
     const std::uint64_t index = Check(name, size);
-    std::unique_ptr<zip_file_t, FileCloser> file(zip_fopen_index(archive_->Zip, index, 0));
-    if (!file) Refuse(std::string(name) + ": " + zip_strerror(archive_->Zip));
+    std::unique_ptr<zip_file_t, FileCloser> file(libs::Zip().fopen_index(archive_->Zip, index, 0));
+    if (!file) Refuse(std::string(name) + ": " + libs::Zip().strerror(archive_->Zip));
     std::vector<char> chunk(std::size_t{1} << 16);
     std::uint64_t total = 0;
     for (;;) {
         // Never more than declared: a part that goes on beyond its size is refused as soon as
         // it does.
         const std::uint64_t want = std::min<std::uint64_t>(chunk.size(), size - total + 1);
-        const zip_int64_t n = zip_fread(file.get(), chunk.data(), want);
-        if (n < 0) Refuse(std::string(name) + ": " + zip_file_strerror(file.get()));
+        const zip_int64_t n = libs::Zip().fread(file.get(), chunk.data(), want);
+        if (n < 0) Refuse(std::string(name) + ": " + libs::Zip().file_strerror(file.get()));
         if (n == 0) break;
         total += static_cast<std::uint64_t>(n);
         if (total > size) Refuse(std::string(name) + " is longer than its declared size");

@@ -1,13 +1,20 @@
 // Benchmark driver: `xls_bench write FILE` writes the generated sheet of 50,000 rows x 16 columns
-// (numbers and Korean texts); `xls_bench read FILE` reads a workbook into the model.
+// (numbers and Korean texts); `xls_bench read FILE` reads a workbook into the model;
+// `xls_bench save FILE RUNS` fills the model once, then writes it to FILE RUNS times and prints
+// the median time of one write in seconds (the records composed, the file written, synced and
+// renamed into place).
 #include "xls/XlsWorkbook.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -15,8 +22,7 @@ constexpr int kRows = 50000;
 constexpr int kCols = 16;
 
 // Same cells as gen.py: even columns numbers, odd columns texts ("품명 %d 규격 %d").
-void Write(const char* path) {
-    tw::xls::TXlsWorkbook book;
+void Fill(tw::xls::TXlsWorkbook& book) {
     tw::xls::TSheet& sheet = book.Sheets[0];
     static constexpr std::string_view kName = "품명 ", kSize = " 규격 ";
     char text[64];
@@ -36,8 +42,28 @@ void Write(const char* path) {
             }
         }
     }
+}
+
+void Write(const char* path) {
+    tw::xls::TXlsWorkbook book;
+    Fill(book);
     book.Filename = path;
     book.Write();
+}
+
+void Save(const char* path, int runs) {
+    tw::xls::TXlsWorkbook book;
+    Fill(book);
+    book.Filename = path;
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        book.Write();
+        times.push_back(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%.6f\n", times[times.size() / 2]);
 }
 
 void Read(const char* path) {
@@ -49,12 +75,16 @@ void Read(const char* path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "read") != 0)) {
-        std::fprintf(stderr, "usage: xls_bench write|read FILE\n");
+    const bool save = argc == 4 && std::strcmp(argv[1], "save") == 0 && std::atoi(argv[3]) > 0;
+    if (!save &&
+        (argc != 3 || (std::strcmp(argv[1], "write") != 0 && std::strcmp(argv[1], "read") != 0))) {
+        std::fprintf(stderr, "usage: xls_bench write|read FILE | xls_bench save FILE RUNS\n");
         return 1;
     }
     try {
-        if (argv[1][0] == 'w')
+        if (save)
+            Save(argv[2], std::atoi(argv[3]));
+        else if (argv[1][0] == 'w')
             Write(argv[2]);
         else
             Read(argv[2]);

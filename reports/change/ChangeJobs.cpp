@@ -1,9 +1,11 @@
 #include "reports/change/ChangeJobs.h"
 
 #include "bid/u_dm_main.h"
+#include "job/OrgProfile.h"
 #include "reports/Preview.h"
 #include "reports/detail/BidDetailJobs.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -19,10 +21,6 @@ constexpr const char* kReasonTitle = "변경 사유 내역서";
 constexpr const char* kCalcTitle = "수량산출서";
 constexpr const char* kAddedWorkTitle = "공종추가 내역서";
 constexpr const char* kIncreasedTitle = "증가되는 물량에 따른 내역서";
-
-bool PpsOrder(const TChangeSettings& s) {
-    return s.orderOrgId == "101" || s.orderOrgId == "108";
-}
 
 detail::TBidDetailHeader Header(const TJobContext& job, std::string title, std::string partName) {
     detail::TBidDetailHeader h = detail::BidHeader(job.global);
@@ -41,10 +39,10 @@ void PreviewRows(TJobContext& job, F form, std::string title, std::string partNa
 }
 
 // Items and added items of a part with the closing "계"; the message when there are none.
-void PreviewQuantityStatement(TJobContext& job, F form, const char* title, TQuantityRows which) {
+void PrintQuantityStatement(TJobContext& job, const TChangeDef& def, F form) {
     db::TSqlDatabase& db = *job.dm.dbMain;
-    const std::string partCd = job.PartCode();
-    std::vector<TChangeRow> rows = QueryQuantityRows(db, partCd, which);
+    const std::string& partCd = job.params.Part();
+    std::vector<TChangeRow> rows = QueryQuantityRows(db, partCd, def.rows);
     if (IsFirstPart(db, partCd)) {
         std::vector<TChangeRow> added = QueryAddedRows(db, true, false);
         rows.insert(rows.end(), std::make_move_iterator(added.begin()),
@@ -55,13 +53,13 @@ void PreviewQuantityStatement(TJobContext& job, F form, const char* title, TQuan
         return;
     }
     rows.push_back(SumRow(rows));
-    PreviewRows(job, form, title, detail::QueryPartName(db, partCd), std::move(rows));
+    PreviewRows(job, form, def.title, detail::QueryPartName(db, partCd), std::move(rows));
 }
 
 // The quantity calculation sheets of a part: its changed quantities, then the new items.
-void PreviewCalcSheets(TJobContext& job) {
+void PrintCalculationSheets(TJobContext& job, const TChangeDef&, F) {
     db::TSqlDatabase& db = *job.dm.dbMain;
-    const std::string partCd = job.PartCode();
+    const std::string& partCd = job.params.Part();
     std::vector<TCalcRow> changed = QueryCalcRows(db, partCd);
     std::vector<TCalcRow> added;
     if (IsFirstPart(db, partCd)) added = QueryNewItemCalcRows(db);
@@ -91,85 +89,89 @@ void PreviewCalcSheets(TJobContext& job) {
     Preview(composite);
 }
 
-} // namespace
-
-std::vector<TChangeForm> ChooseChangeForms(int job, const TChangeSettings& s) {
-    const bool ewp = (s.orgNo == 14 || s.orgNo == 16) && s.judgeWayType == 1;
-    switch (job) {
-    case 26:
-        return {F::DetailChange};
-    case 118:
-        if (s.orgNo == 1) return {F::DetailChangePPS71, F::DetailChangePPS72};
-        return {F::DetailChangePPS6};
-    case 122:
-        return {ewp ? F::DetailChangeEWP : F::DetailChangePPS6};
-    case 27:
-        return {s.judgeWay >= 5 && s.orderOrgId == "101" ? F::ReasonChangePPS6 : F::ReasonChange};
-    case 45:
-        return {F::ReasonChange};
-    case 46:
-    case 147:
-        return {F::ReasonChangekrCom};
-    case 124:
-        if (s.orgNo == 1) {
-            if (s.judgeWay > 4 && PpsOrder(s)) return {F::ReasonChangePPS7};
-            return {};
-        }
-        return {s.judgeWay > 4 && PpsOrder(s) ? F::ReasonChangePPS6 : F::ReasonChange};
-    case 43:
-        return {F::HipassDetailChange};
-    case 53:
-        return {F::DetailincrqtyHIPASS};
-    default:
-        break;
-    }
-    throw std::logic_error("job " + std::to_string(job) + " prints no change statement");
+// The changed, deleted and added items of the whole bid with their reasons.
+void PrintReasonStatement(TJobContext& job, const TChangeDef& def, F form) {
+    PreviewRows(job, form, def.title, {}, QueryReasonRows(*job.dm.dbMain, def.newItems));
 }
 
-void RunChangeStatement(TJobContext& job, int code) {
-    const TGlobal& g = job.global;
-    const std::vector<TChangeForm> forms =
-        ChooseChangeForms(code, {g.iOrgNo, g.iJudgeWay, g.iJudgeWayType, g.sOrderOrgId});
-    if (forms.empty()) return;
+// The added items with the closing "계".
+void PrintAddedItems(TJobContext& job, const TChangeDef& def, F form) {
+    std::vector<TChangeRow> rows = QueryAddedRows(*job.dm.dbMain, false, true);
+    if (!rows.empty()) rows.push_back(SumRow(rows));
+    const bool addedWork = job.global.Profile().AddedItemsAsAddedWork();
+    PreviewRows(job, form, addedWork ? kAddedWorkTitle : def.title, {}, std::move(rows));
+}
+
+// The increased quantities of a part with the closing "계".
+void PrintIncreasedQuantities(TJobContext& job, const TChangeDef& def, F form) {
     db::TSqlDatabase& db = *job.dm.dbMain;
-    const F form = forms.front();
-    switch (form) {
-    case F::DetailChange:
-        PreviewQuantityStatement(job, form, kSeparateWorkTitle, TQuantityRows::Increased);
-        return;
-    case F::DetailChangePPS6:
-    case F::DetailChangeEWP:
-        PreviewQuantityStatement(job, form, kQuantityChangeTitle, TQuantityRows::Changed);
-        return;
-    case F::DetailChangePPS71:
-    case F::DetailChangePPS72:
-        PreviewCalcSheets(job);
-        return;
-    case F::ReasonChange:
-    case F::ReasonChangePPS6:
-    case F::ReasonChangekrCom:
-        PreviewRows(job, form, kReasonTitle, {}, QueryReasonRows(db, code == 147));
-        return;
-    case F::ReasonChangePPS7:
-        PreviewRows(job, form, kCalcTitle, {}, QueryReasonRows(db, false));
-        return;
-    case F::HipassDetailChange: {
-        std::vector<TChangeRow> rows = QueryAddedRows(db, false, true);
-        if (!rows.empty()) rows.push_back(SumRow(rows));
-        PreviewRows(job, form, g.iOrgNo == 5 ? kAddedWorkTitle : kSeparateWorkTitle, {},
-                    std::move(rows));
-        return;
-    }
-    case F::DetailincrqtyHIPASS: {
-        const std::string partCd = job.PartCode();
-        std::vector<TChangeRow> rows = QueryQuantityRows(
-            db, partCd, g.iOrgNo == 5 ? TQuantityRows::Increased : TQuantityRows::GrownOverDesign);
-        if (!rows.empty()) rows.push_back(SumRow(rows));
-        PreviewRows(job, form, kIncreasedTitle, detail::QueryPartName(db, partCd),
-                    std::move(rows));
-        return;
-    }
-    }
+    const std::string& partCd = job.params.Part();
+    const TQuantityRows which =
+        job.global.Profile().IncreasedQuantitiesAsAdded() ? TQuantityRows::Increased : def.rows;
+    std::vector<TChangeRow> rows = QueryQuantityRows(db, partCd, which);
+    if (!rows.empty()) rows.push_back(SumRow(rows));
+    PreviewRows(job, form, def.title, detail::QueryPartName(db, partCd), std::move(rows));
+}
+
+} // namespace
+
+const std::vector<TChangeDef>& ChangeDefs() {
+    using Q = TQuantityRows;
+    // clang-format off
+    static const std::vector<TChangeDef> defs = {
+        {.name = "separateWork", .print = PrintQuantityStatement, .form = F::DetailChange,
+         .title = kSeparateWorkTitle, .rows = Q::Increased},
+        {.name = "quantityCalculation", .print = PrintCalculationSheets,
+         .form = F::DetailChangePPS71},
+        {.name = "quantityChanges", .print = PrintQuantityStatement, .form = F::DetailChangePPS6,
+         .title = kQuantityChangeTitle, .rows = Q::Changed},
+        {.name = "quantityChangesOrganisationLayout", .print = PrintQuantityStatement,
+         .form = F::DetailChangePPS6, .labourApartForm = F::DetailChangeEWP,
+         .title = kQuantityChangeTitle, .rows = Q::Changed},
+        {.name = "reasonChange", .print = PrintReasonStatement, .form = F::ReasonChange,
+         .ppsForm = F::ReasonChangePPS6, .ppsOrderers = {"101"}, .title = kReasonTitle},
+        {.name = "reasonChangePlain", .print = PrintReasonStatement, .form = F::ReasonChange,
+         .title = kReasonTitle},
+        {.name = "reasonChangeWithCode", .print = PrintReasonStatement,
+         .form = F::ReasonChangekrCom, .title = kReasonTitle},
+        {.name = "reasonChangeWithCodeAndNewItems", .print = PrintReasonStatement,
+         .form = F::ReasonChangekrCom, .title = kReasonTitle, .newItems = true},
+        {.name = "reasonCalculation", .print = PrintReasonStatement, .form = std::nullopt,
+         .ppsForm = F::ReasonChangePPS7, .ppsOrderers = {"101", "108"}, .title = kCalcTitle},
+        {.name = "reasonChangePps", .print = PrintReasonStatement, .form = F::ReasonChange,
+         .ppsForm = F::ReasonChangePPS6, .ppsOrderers = {"101", "108"}, .title = kReasonTitle},
+        {.name = "addedWork", .print = PrintAddedItems, .form = F::HipassDetailChange,
+         .title = kSeparateWorkTitle},
+        {.name = "increasedQuantities", .print = PrintIncreasedQuantities,
+         .form = F::DetailincrqtyHIPASS, .title = kIncreasedTitle, .rows = Q::GrownOverDesign},
+    };
+    // clang-format on
+    return defs;
+}
+
+const TChangeDef& ChangeDef(std::string_view name) {
+    for (const TChangeDef& d : ChangeDefs())
+        if (name == d.name) return d;
+    throw std::logic_error("no change statement is named \"" + std::string(name) + "\"");
+}
+
+std::optional<TChangeForm> ChooseChangeForm(std::string_view name, const TChangeSettings& s) {
+    const TChangeDef& d = ChangeDef(name);
+    const auto& orderers = d.ppsOrderers;
+    if (d.ppsForm && s.judgeWay >= 5 &&
+        std::find(orderers.begin(), orderers.end(), s.orderOrgId) != orderers.end())
+        return d.ppsForm;
+    if (d.labourApartForm && s.judgeWayType == 1 && TOrgProfile(s.orgNo).LabourApartLayouts())
+        return d.labourApartForm;
+    return d.form;
+}
+
+void RunChangeStatement(TJobContext& job, int) {
+    const TGlobal& g = job.global;
+    const TChangeDef& def = ChangeDef(job.def ? job.def : "");
+    const std::optional<TChangeForm> form =
+        ChooseChangeForm(def.name, {g.iOrgNo, g.iJudgeWay, g.iJudgeWayType, g.sOrderOrgId});
+    if (form) def.print(job, def, *form);
 }
 
 } // namespace reports::change

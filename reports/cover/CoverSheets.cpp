@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,13 +84,6 @@ const report::FormDef& FirstPageDaeForm() {
     static const report::FormDef def =
         MakeCover("Tqrpt_FirstPageDae", report::Orientation::Landscape);
     return def;
-}
-
-// Class "S" kinds that are no part of the total.
-std::string LeftOutKinds(int job, int orgNo, const std::string& costAccountType) {
-    std::string kinds = orgNo == 1 && job != 157 ? "'1', '2', '3', '9', '18'" : "'2', '3'";
-    if (job == 92 && costAccountType != "1") kinds += ", '6'";
-    return kinds;
 }
 
 // The added quantities at the unit prices of their lines, each product cut to whole won.
@@ -207,11 +201,41 @@ std::string WorkNameLines(const std::string& name) {
     return first + "\n" + name.substr(first.size());
 }
 
-std::string CoverTotalSql(int job, int orgNo, const std::string& costAccountType) {
-    const std::string kinds = LeftOutKinds(job, orgNo, costAccountType);
+const std::vector<TCoverDef>& CoverDefs() {
+    using T = TCoverTotal;
+    // clang-format off
+    static const std::vector<TCoverDef> defs = {
+        {.name = "bidTotal", .form = FirstPageForm, .total = T::Bid, .organisationKinds = true},
+        {.name = "bidTotalWithNewItems", .form = FirstPageForm, .total = T::BidWithNewItems},
+        {.name = "partTotals", .form = FirstPageDaeForm, .total = T::PerPart,
+         .organisationKinds = true, .overheadUnlessCostAccountType1 = true},
+    };
+    // clang-format on
+    return defs;
+}
+
+const TCoverDef& CoverDef(std::string_view name) {
+    for (const TCoverDef& d : CoverDefs())
+        if (name == d.name) return d;
+    throw std::logic_error("no cover sheet is named \"" + std::string(name) + "\"");
+}
+
+std::string LeftOutKinds(const TCoverDef& def, const TOrgProfile& org,
+                         const std::string& costAccountType) {
+    std::string kinds = def.organisationKinds && org.CoverLeavesOutKinds1_9_18()
+                            ? "'1', '2', '3', '9', '18'"
+                            : "'2', '3'";
+    if (def.overheadUnlessCostAccountType1 && costAccountType != "1") kinds += ", '6'";
+    return kinds;
+}
+
+std::string CoverTotalSql(const TCoverDef& def, const TOrgProfile& org,
+                          const std::string& costAccountType) {
+    const std::string kinds = LeftOutKinds(def, org, costAccountType);
     const std::string statement =
         " FROM BID_DETAIL WHERE BD_CLASS = 'S' AND IFNULL(BD_KIND, '') NOT IN (" + kinds + ")";
-    if (job == 92)
+    switch (def.total) {
+    case TCoverTotal::PerPart:
         return "SELECT P.BP_NAME, SUM(X.COST) AS TOTALCOST FROM ("
                "SELECT BP_CD, BD_TCOST AS COST" +
                statement +
@@ -220,18 +244,23 @@ std::string CoverTotalSql(int job, int orgNo, const std::string& costAccountType
                AddedQuantityCost() + kAddedQuantityJoin +
                ") X JOIN BID_PART P ON P.BP_CD = X.BP_CD WHERE TRIM(IFNULL(P.BP_NAME, '')) <> '' "
                "GROUP BY P.BP_CD ORDER BY P.BP_CD";
-    if (job == 157)
+    case TCoverTotal::BidWithNewItems:
         return "SELECT (SELECT IFNULL(SUM(BD_TCOST), 0)" + statement +
                ") + (SELECT IFNULL(SUM(BD_TCOST), 0) FROM BID_DETAILNEWREG) AS TOTALCOST";
+    case TCoverTotal::Bid:
+        break;
+    }
     return "SELECT (SELECT IFNULL(SUM(BD_TCOST), 0)" + statement +
            ") + (SELECT IFNULL(SUM(BDA_TCOST), 0) FROM BID_DETAILADD) + (SELECT IFNULL(SUM(" +
            AddedQuantityCost() + "), 0)" + kAddedQuantityJoin + ") AS TOTALCOST";
 }
 
-void RunCoverSheet(TJobContext& job, int code) {
+void RunCoverSheet(TJobContext& job, int) {
     const TGlobal& g = job.global;
-    const auto rows = job.dm.dbMain->OpenResult(CoverTotalSql(code, g.iOrgNo, g.sCostAccountType));
-    TCoverSheet cover(code == 92 ? FirstPageDaeForm() : FirstPageForm(), *rows, g, code == 92);
+    const TCoverDef& def = CoverDef(job.def ? job.def : "");
+    const auto rows =
+        job.dm.dbMain->OpenResult(CoverTotalSql(def, g.Profile(), g.sCostAccountType));
+    TCoverSheet cover(def.form(), *rows, g, def.total == TCoverTotal::PerPart);
     Preview(cover.Report());
 }
 

@@ -2,10 +2,11 @@
 
 #include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
+#include "job/OrgProfile.h"
 #include "platform/ui.h"
 #include "reports/Preview.h"
 
-#include <initializer_list>
+#include <algorithm>
 #include <stdexcept>
 
 namespace tw {
@@ -14,66 +15,63 @@ namespace {
 
 using F = TBidDetailForm;
 
-bool In(int value, std::initializer_list<int> set) {
-    for (int v : set)
-        if (v == value) return true;
-    return false;
+bool In(int value, const std::vector<int>& set) {
+    return std::find(set.begin(), set.end(), value) != set.end();
 }
 
-bool Between(int value, int low, int high) {
-    return value >= low && value <= high;
-}
-
-constexpr TChangeScope kFull{true, true};
 constexpr TChangeScope kWithoutAdded{true, false};
 constexpr TChangeScope kExistingOnly{false, false};
 
 } // namespace
 
-TBidDetailChoice ChooseBidDetail(int job, const TBidDetailSettings& s) {
+const std::vector<TBidDetailDef>& BidDetailDefs() {
+    // clang-format off
+    static const std::vector<TBidDetailDef> defs = {
+        {.name = "bidDetail", .current = {0, 1, 2}, .currentPps = {5}, .currentOriPps = {5},
+         .changeFormPps = F::LME2PPSORI},
+        {.name = "bidDetailWithoutPpsForms", .current = {0, 1, 2}},
+        {.name = "bidDetailWiderCurrent", .current = {0, 1, 2, 5, 6, 11, 13},
+         .currentPpsUnversioned = {8}, .currentOriPps = {5, 6, 8}, .changeFormPps = F::LME2PPSORI},
+        {.name = "bidDetailWithoutAddedItems", .current = {0, 1, 2, 6}, .scope = kWithoutAdded},
+        {.name = "bidDetailExistingItems", .current = {6, 8}, .currentForm = F::ORIA1or1,
+         .changeForm = F::LME2PPSORI, .scope = kExistingOnly},
+        {.name = "bidDetailOrganisationLayouts", .current = {0, 1, 2, 5, 7, 8, 9, 11, 13},
+         .currentStandardWork = {5, 7, 8, 9, 11, 13}, .organisationLayouts = true},
+        {.name = "bidDetailChangeRemarks", .current = {}, .changeForm = F::LMEKRKWHPORI,
+         .scope = kWithoutAdded},
+    };
+    // clang-format on
+    return defs;
+}
+
+const TBidDetailDef& BidDetailDef(std::string_view name) {
+    for (const TBidDetailDef& d : BidDetailDefs())
+        if (name == d.name) return d;
+    throw std::logic_error("no bid detail statement is named \"" + std::string(name) + "\"");
+}
+
+TBidDetailChoice ChooseBidDetail(std::string_view name, const TBidDetailSettings& s) {
+    const TBidDetailDef& d = BidDetailDef(name);
+    const TOrgProfile org(s.orgNo);
     const int jw = s.judgeWay;
     const bool plainKind = s.bidKind == "0" || s.bidKind == "A0";
     const bool pps = s.orderOrgId == "101";
-    switch (job) {
-    case 75:
-        if (Between(jw, 0, 2)) return {plainKind ? F::General : F::A1or1, kFull};
-        return {F::LME2, kFull};
-    case 6:
-        if (Between(jw, 0, 2) || (jw == 5 && pps)) {
-            if (plainKind) return {F::General, kFull};
-            return {jw == 5 && pps ? F::ORIA1or1 : F::A1or1, kFull};
-        }
-        return {jw >= 5 && pps ? F::LME2PPSORI : F::LME2, kFull};
-    case 123:
-        if (Between(jw, 0, 2) || In(jw, {5, 6, 11, 13}) || (jw == 8 && pps && !s.fileSpecVer)) {
-            if (plainKind) return {F::General, kFull};
-            return {In(jw, {5, 6, 8}) && pps ? F::ORIA1or1 : F::A1or1, kFull};
-        }
-        return {jw >= 5 && pps ? F::LME2PPSORI : F::LME2, kFull};
-    case 87:
-        if (Between(jw, 0, 2) || jw == 6) return {plainKind ? F::General : F::A1or1, kFull};
-        return {F::LME2, kWithoutAdded};
-    case 141:
-        if (jw == 6 || jw == 8) return {plainKind ? F::General : F::ORIA1or1, kFull};
-        return {F::LME2PPSORI, kExistingOnly};
-    case 44: {
-        const bool ewpOrg = (s.orgNo == 14 || s.orgNo == 16) && s.judgeWayType == 1;
-        if (Between(jw, 0, 2) || In(jw, {5, 7, 8, 9, 11, 13})) {
-            if (plainKind) return {F::General, kFull};
-            if (s.orgNo == 13) return {F::A2orori2_LT, kFull};
-            if (In(jw, {5, 7, 8, 9, 11, 13})) return {ewpOrg ? F::EWP : F::A2orori2, kFull};
-            return {F::A1or1, kFull};
-        }
-        if (In(s.orgNo, {14, 16, 17, 18, 19}) && s.judgeWayType == 1) return {F::LME_EWPORI, kFull};
-        if (Between(s.orgNo, 2, 10) || Between(s.orgNo, 13, 19)) return {F::LMEKRKWHPORI, kFull};
-        return {F::LME2, kFull};
+    const bool typeOne = s.judgeWayType == 1;
+    const bool current = In(jw, d.current) || (pps && In(jw, d.currentPps)) ||
+                         (pps && !s.fileSpecVer && In(jw, d.currentPpsUnversioned));
+    if (current) {
+        if (plainKind) return {F::General, {}};
+        if (d.organisationLayouts && org.LabourOnlyLayouts()) return {F::A2orori2_LT, {}};
+        if (In(jw, d.currentStandardWork))
+            return {org.LabourApartLayouts() && typeOne ? F::EWP : F::A2orori2, {}};
+        if (pps && In(jw, d.currentOriPps)) return {F::ORIA1or1, {}};
+        return {d.currentForm, {}};
     }
-    case 146:
-        return {F::LMEKRKWHPORI, kWithoutAdded};
-    default:
-        break;
-    }
-    throw std::logic_error("job " + std::to_string(job) + " prints no bid detail statement");
+    if (d.organisationLayouts && typeOne && org.LabourApartChangeLayout())
+        return {F::LME_EWPORI, d.scope};
+    if (d.organisationLayouts && org.ChangeLayoutWithoutReview()) return {F::LMEKRKWHPORI, d.scope};
+    if (d.changeFormPps && jw >= 5 && pps) return {*d.changeFormPps, d.scope};
+    return {d.changeForm, d.scope};
 }
 
 TBidDetailHeader BidHeader(const TGlobal& g) {
@@ -89,13 +87,13 @@ TBidDetailHeader BidHeader(const TGlobal& g) {
     return h;
 }
 
-void RunBidDetail(TJobContext& form, int job) {
+void RunBidDetail(TJobContext& form, int) {
     const TGlobal& g = form.global;
     const TBidDetailChoice choice =
-        ChooseBidDetail(job, {g.iJudgeWay, g.iJudgeWayType, g.iOrgNo, g.sBidKind, g.sOrderOrgId,
-                              g.bFileSpecVer != 0});
+        ChooseBidDetail(form.def ? form.def : "", {g.iJudgeWay, g.iJudgeWayType, g.iOrgNo,
+                                                   g.sBidKind, g.sOrderOrgId, g.bFileSpecVer != 0});
     db::TSqlDatabase& db = *form.dm.dbMain;
-    const std::string partCd = form.PartCode();
+    const std::string& partCd = form.params.Part();
 
     std::vector<TCurrentRow> current;
     std::vector<TChangeRow> change;

@@ -17,6 +17,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tw::reports::info {
@@ -356,8 +357,9 @@ std::string JudgeWayText(F form, const TGlobal& g) {
     using L = bid::TJudgeWayList;
     switch (form) {
     case F::Prt2:
-        return bid::JudgeWayName(g.iJudgeWay,
-                                 g.iOrgNo == 6 ? L::WithoutPureDetailOrWage : L::Second);
+        return bid::JudgeWayName(g.iJudgeWay, g.Profile().InfoJudgeWayWithoutPureDetailOrWage()
+                                                  ? L::WithoutPureDetailOrWage
+                                                  : L::Second);
     case F::Prt3:
         return bid::JudgeWayName(g.iJudgeWay, L::WithoutPureDetail);
     default:
@@ -407,8 +409,9 @@ public:
             set("qrl_BI_DEMCHGRNAME", bidInfo->TextByName("BI_DEMCHGRNAME"));
             set("qrl_BI_DEMCHGRTEL", bidInfo->TextByName("BI_DEMCHGRTEL"));
         }
-        // Organisation 8's ordinary bids have no judge way: the line prints as one blank cell.
-        if (form == F::Prt3 && g.iOrgNo == 8 && (g.sBidKind == "0" || g.sBidKind == "A0")) {
+        // Some organisations' ordinary bids have no judge way: the line prints as one blank cell.
+        if (form == F::Prt3 && g.Profile().InfoWithoutJudgeWayForOrdinaryBids() &&
+            (g.sBidKind == "0" || g.sBidKind == "A0")) {
             report::Label& caption = form_.LabelNamed("cap_judgeWay");
             caption.caption.clear();
             caption.color = 0xFFFFFF;
@@ -438,44 +441,43 @@ const char* InfoFormName(TInfoForm form) {
     return LayoutOf(form).className;
 }
 
-std::optional<TInfoChoice> ChooseInfoSheet(int job, int orgNo) {
-    auto single = [](F f) { return TInfoChoice{nullptr, {f}}; };
-    if (job == 91) {
-        switch (orgNo) {
-        case 1:
-        case 8:
-            return TInfoChoice{"Tqrep_prtJODAL", {F::Prt1, F::Prt4}};
-        case 2:
-            return single(F::Prt33);
-        case 3:
-        case 5:
-            return single(F::Prt0);
-        case 4:
-            return TInfoChoice{"Tqrep_prtSHP", {F::Prt663, F::Prt662}};
-        default:
-            return std::nullopt;
-        }
-    }
-    switch (orgNo) {
-    case 1:
-    case 6:
-        return TInfoChoice{"Tqrep_prtJODAL", {F::Prt2, F::Prt4}};
-    case 2:
-    case 8:
-        return single(F::Prt3);
-    case 4:
-        return TInfoChoice{"Tqrep_prtSHP", {F::Prt661, F::Prt662}};
-    case 13:
-    case 14:
-    case 16:
-        return single(F::Prt14);
-    default:
-        return single(F::Prt);
-    }
+const std::vector<TInfoDef>& InfoDefs() {
+    // clang-format off
+    static const std::vector<TInfoDef> defs = {
+        {.name = "basicInfo", .form = &TOrgProfile::InfoSheet, .choices = {
+            {"Tqrep_prtJODAL", {"Tqrep_prtJODAL", {F::Prt2, F::Prt4}}},
+            {"Tqrep_prtSHP", {"Tqrep_prtSHP", {F::Prt661, F::Prt662}}},
+            {"Tqrep_prt3", {nullptr, {F::Prt3}}},
+            {"Tqrep_prt14", {nullptr, {F::Prt14}}},
+            {"Tqrep_prt", {nullptr, {F::Prt}}}}},
+        {.name = "basicInfoSecondLayout", .form = &TOrgProfile::InfoSheetSecondLayout, .choices = {
+            {"Tqrep_prtJODAL", {"Tqrep_prtJODAL", {F::Prt1, F::Prt4}}},
+            {"Tqrep_prtSHP", {"Tqrep_prtSHP", {F::Prt663, F::Prt662}}},
+            {"Tqrep_prt33", {nullptr, {F::Prt33}}},
+            {"Tqrep_prt0", {nullptr, {F::Prt0}}}}},
+    };
+    // clang-format on
+    return defs;
 }
 
-void RunInfoSheet(TJobContext& job, int code) {
-    const auto choice = ChooseInfoSheet(code, job.global.iOrgNo);
+const TInfoDef& InfoDef(std::string_view name) {
+    for (const TInfoDef& d : InfoDefs())
+        if (name == d.name) return d;
+    throw std::logic_error("no information sheet is named \"" + std::string(name) + "\"");
+}
+
+std::optional<TInfoChoice> ChooseInfoSheet(std::string_view def, const TOrgProfile& org) {
+    const TInfoDef& d = InfoDef(def);
+    const char* form = (org.*d.form)();
+    if (!form) return std::nullopt;
+    for (const auto& [name, choice] : d.choices)
+        if (std::string_view(form) == name) return choice;
+    throw std::logic_error(std::string("the information sheet \"") + d.name + "\" has no form " +
+                           form);
+}
+
+void RunInfoSheet(TJobContext& job, int) {
+    const auto choice = ChooseInfoSheet(job.def ? job.def : "", job.global.Profile());
     if (!choice) return;
     db::TSqlDatabase& db = *job.dm.dbMain;
     if (!choice->set) {
@@ -492,8 +494,8 @@ void RunInfoSheet(TJobContext& job, int code) {
     TInfoSheet first(choice->forms[0], *parts, nullptr, job.global);
     TInfoSheet second(choice->forms[1], *parts, nullptr, job.global);
     report::CompositeReport set(choice->set);
-    // Job 91's set of organisation 4 has no title, as its members have none.
-    set.title = code == 91 && choice->forms[0] == F::Prt663 ? "" : kTitle;
+    // A set has its first member's title (Tqrep_prt663 has none).
+    set.title = LayoutOf(choice->forms[0]).title;
     set.addReports = [&](report::CompositeReport& s) {
         first.pageOffset = 0;
         second.pageOffset = int(first.Report().Prepare().pages.size());

@@ -1,12 +1,16 @@
-// The sheets of basic bid information (jobs 5 and 91): the bidding company, the statement writer
-// of every work part and the basic data of the work, in the layout of the ordering organisation;
-// for some organisations a print set of such a sheet and a list of the parts' contacts, printed
-// as one document.
+// The sheets of basic bid information: the bidding company, the statement writer of every work
+// part and the basic data of the work, in the layout of the ordering organisation; for some
+// organisations a print set of such a sheet and a list of the parts' contacts, printed as one
+// document. Each job is a row of the family's table (`InfoDefs`), named by its job row's `def`:
+// the organisation profile names the form the organisation prints, the row what that form is.
 #pragma once
 
 #include "job/JobContext.h"
+#include "job/OrgProfile.h"
 
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tw::reports::info {
@@ -31,13 +35,26 @@ struct TInfoChoice {
     std::vector<TInfoForm> forms;
 };
 
-// The choice for a job and organisation; none when the organisation has no such sheet.
-std::optional<TInfoChoice> ChooseInfoSheet(int job, int orgNo);
+// An information sheet job: the profile's question that names the organisation's form, and
+// what each form it may name prints.
+struct TInfoDef {
+    const char* name;
+    const char* (TOrgProfile::*form)() const; // null answer: the organisation has no such sheet
+    std::vector<std::pair<const char*, TInfoChoice>> choices;
+};
+
+// The family's table.
+const std::vector<TInfoDef>& InfoDefs();
+// The row named `def`; throws for a name that is no information sheet.
+const TInfoDef& InfoDef(std::string_view def);
+
+// The choice of the job `def` for an organisation; none when it has no such sheet.
+std::optional<TInfoChoice> ChooseInfoSheet(std::string_view def, const TOrgProfile& org);
 
 // The class name of a form ("Tqrep_prt14").
 const char* InfoFormName(TInfoForm form);
 
-// The handler of jobs 5 and 91.
+// The handler of the information sheet jobs.
 void RunInfoSheet(TJobContext& job, int code);
 
 } // namespace tw::reports::info

@@ -6,6 +6,8 @@
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
 #include "job/ExportPipeline.h"
+#include "job/FailureCause.h"
+#include "job/OrgProfile.h"
 #include "reports/Preview.h"
 #include "reports/SqlRows.h"
 #include "reports/summary/SummarySql.h"
@@ -18,10 +20,6 @@ namespace {
 using exports::TCellKind;
 using exports::TSheetLayout;
 using K = TCellKind;
-
-bool LabourAndExpenses(int orgNo, int judgeWayType) {
-    return (orgNo == 14 || orgNo == 16) && judgeWayType == 1;
-}
 
 // Formats of the statement format set: 1 header, 2 centred, 3 text, 4 quantity, 6 amount.
 const TSheetLayout kGeneralSheet = {
@@ -90,14 +88,16 @@ void Show(TSummaryForm form, db::TSqlTable& rows, const std::string& title, cons
 } // namespace
 
 TSummaryForm ChooseGeneralForm(int orgNo, int judgeWayType) {
-    if (orgNo == 13) return TSummaryForm::BidTotalLT2;
-    if (LabourAndExpenses(orgNo, judgeWayType)) return TSummaryForm::BidTotalEWP2;
+    const TOrgProfile org(orgNo);
+    if (org.LabourOnlyLayouts()) return TSummaryForm::BidTotalLT2;
+    if (org.LabourApartLayouts() && judgeWayType == 1) return TSummaryForm::BidTotalEWP2;
     return TSummaryForm::BidTotal2;
 }
 
 TSummaryForm ChooseTradeForm(int orgNo, int judgeWayType) {
-    if (orgNo == 13) return TSummaryForm::BidTotalLT1;
-    if (LabourAndExpenses(orgNo, judgeWayType)) return TSummaryForm::BidTotalEWP;
+    const TOrgProfile org(orgNo);
+    if (org.LabourOnlyLayouts()) return TSummaryForm::BidTotalLT1;
+    if (org.LabourApartLayouts() && judgeWayType == 1) return TSummaryForm::BidTotalEWP;
     return TSummaryForm::BidTotal1;
 }
 
@@ -105,35 +105,38 @@ std::string TradeTitle(const std::string& partKindCode) {
     return "공 종 별 집 계 표(" + bid::PartKindName(partKindCode) + ")";
 }
 
-int TradeLevel(const std::string& sParam3) {
-    const std::string text = Trimmed(sParam3);
+int TradeLevel(const std::string& level) {
+    const std::string text = Trimmed(level);
     if (text.empty()) return 99;
     try {
         return StrToInt(text);
-    } catch (const EConvertError&) {
-        throw std::runtime_error("공종별 집계표의 세번째 파라미터(표시할 단계)가 숫자가 아닙니다.\r"
-                                 "sParam3=" +
-                                 sParam3);
+    } catch (const EConvertError& e) {
+        throw std::runtime_error(
+            WithCause("공종별 집계표의 세번째 파라미터(표시할 단계)가 숫자가 아닙니다.\r"
+                      "sParam3=" +
+                          level,
+                      e));
     }
 }
 
-void RunGeneralSummary(TJobContext& f, int code) {
+void RunGeneralSummary(TJobContext& f, int) {
     const TGlobal& g = f.global;
-    const TGeneralVariant& v = GeneralVariant(code, g.iOrgNo);
+    const TGeneralVariant& v = GeneralSummaryDef(f.def ? f.def : "");
     const auto rows = QueryGeneralSummary(*f.dm.dbMain, v, g.iJudgeWay);
     Show(ChooseGeneralForm(g.iOrgNo, g.iJudgeWayType), *rows, "총 괄 집 계 표", g);
-    if (code == 8 && g.iOrgNo == 13) ExportSummary(f, *rows, kGeneralExport);
+    if (v.exported) ExportSummary(f, *rows, kGeneralExport);
 }
 
-void RunTradeSummary(TJobContext& f, int code) {
+void RunTradeSummary(TJobContext& f, int) {
     const TGlobal& g = f.global;
-    const int level = TradeLevel(f.sParam3);
+    const TTradeVariant& v = TradeSummaryDef(f.def ? f.def : "");
+    const int level = TradeLevel(f.params.Text("level"));
     db::TSqlDatabase& db = *f.dm.dbMain;
-    const std::string part = f.PartCode();
+    const std::string& part = f.params.Part();
     const std::string title = TradeTitle(QueryPartKindCode(db, part));
-    const auto rows = QueryTradeSummary(db, TradeVariant(code, g.iOrgNo), part, level);
+    const auto rows = QueryTradeSummary(db, v, part, level);
     Show(ChooseTradeForm(g.iOrgNo, g.iJudgeWayType), *rows, title, g);
-    if (code == 9 && g.iOrgNo == 13) ExportSummary(f, *rows, kTradeExport);
+    if (v.exported) ExportSummary(f, *rows, kTradeExport);
 }
 
 // ---- The cost statement workbook ----------------------------------------------------------------
@@ -170,8 +173,7 @@ void ExportCostStatement(TJobContext& f, const std::vector<TCostStatementLine>& 
                      ui::Buttons::Ok);
         return;
     }
-    const std::string name =
-        f.global.sBidName + "_" + PartName(*f.dm.dbMain, f.PartCode());
+    const std::string name = f.global.sBidName + "_" + PartName(*f.dm.dbMain, f.params.Part());
     const std::optional<std::string> file = exports::ChooseExportFile(
         f.ui, f.sdlg_Bid_Bu,
         {.defaultName = exports::ProposedFileName("원가계산서_", name, ".xls"),

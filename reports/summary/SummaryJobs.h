@@ -1,6 +1,6 @@
-// The summary report jobs: the general summary of the bid (jobs 8 and 156) and the trade summary
-// of one part (jobs 9 and 155), and the workbooks organisation 13 saves beside them and beside
-// the cost statement.
+// The summary report jobs: the general summary of the bid and the trade summary of one part (rows
+// of the families' tables in SummarySql.h, named by the job rows' `def`), the workbooks some of
+// them save beside the preview, and the workbook of the cost statement.
 #pragma once
 
 #include "job/JobContext.h"
@@ -18,10 +18,11 @@ TSummaryForm ChooseTradeForm(int orgNo, int judgeWayType);
 // The title of a trade summary for the code of its part's kind.
 std::string TradeTitle(const std::string& partKindCode);
 
-// The deepest level sParam3 asks for; all levels when it is empty. Throws for a text that is no
-// whole number.
-int TradeLevel(const std::string& sParam3);
+// The deepest level the parameter "level" asks for; all levels when it is empty. Throws for a
+// text that is no whole number.
+int TradeLevel(const std::string& level);
 
+// The handlers: the general summary, the trade summary (parameters "part" and "level").
 void RunGeneralSummary(TJobContext& job, int code);
 void RunTradeSummary(TJobContext& job, int code);
 
@@ -36,7 +37,7 @@ struct TCostStatementLine {
     std::string stCost;  // SE_STCOST
 };
 
-// Saves the cost statement lines of the part sParam2 as "원가계산서_" + bid name + "_" + part name
+// Saves the cost statement lines of the job's part as "원가계산서_" + bid name + "_" + part name
 // + ".xls" through sdlg_Bid_Bu.
 void ExportCostStatement(TJobContext& job, const std::vector<TCostStatementLine>& lines);
 

@@ -4,6 +4,8 @@
 #include "bid/dm_CostSql.h"
 #include "db/u_SqlDb.h"
 
+#include <stdexcept>
+
 namespace tw::reports::summary {
 namespace {
 
@@ -14,19 +16,19 @@ constexpr TKindRow kPs{"4", "", "미확정설계공종(PS)"};
 constexpr TKindRow kNoRates{"5", "", "제요율적용제외공종"};
 
 const TGeneralVariant kGeneralDefault{
-    .name = "default",
+    .name = "generalSummary",
     .direct = "D.BD_Kind IN ('0', '7', '8', '11', '17')",
     .kinds = {kPs, kNoRates, {"9", "", "안전관리비"}, {"10", "", "TAB"}, {"18", "", "품질관리비"}},
 };
 const TGeneralVariant kGeneral10{
-    .name = "organisation 10",
+    .name = "generalSummaryOrganisation10",
     .direct = "D.BD_Kind IN ('0', '7')",
     .kinds =
         {kPs, kNoRates, {"8", "6", "TAB"}, {"9", "7", "설치-완제품비"}, {"10", "8", "임목폐기물"}},
     .textKeys = true,
 };
 const TGeneralVariant kGeneral11{
-    .name = "organisation 11",
+    .name = "generalSummaryOrganisation11",
     .direct = "D.BD_Kind IN ('0', '7', '11', '17')",
     .kinds = {{"4", "901", "미확정설계공종(PS)"},
               {"5", "902", "제요율적용제외공종"},
@@ -41,16 +43,17 @@ const TGeneralVariant kGeneral11{
     .textKeys = true,
 };
 const TGeneralVariant kGeneral13{
-    .name = "organisation 13",
+    .name = "generalSummaryOrganisation13",
     .direct = "D.BD_Kind IN ('0', '7', '17')",
     .kinds = {kPs,
               kNoRates,
               {"9", "", "건설공사안전관리비I"},
               {"12", "", "건설공사안전관리비II"},
               {"13", "", "TAB용역비"}},
+    .exported = true,
 };
-const TGeneralVariant kGeneral156{
-    .name = "job 156",
+const TGeneralVariant kGeneralNewItems{
+    .name = "generalSummaryNewItems",
     .direct = "D.BD_Kind IN ('0', '7', '8') OR (D.BD_Kind NOT IN ('0', '4', '5', '6', '7') AND "
               "D.BD_NPERMITQTY = 0)",
     .kinds = {kPs, kNoRates},
@@ -59,14 +62,14 @@ const TGeneralVariant kGeneral156{
 };
 
 const TTradeVariant kTradeDefault{
-    .name = "default",
+    .name = "tradeSummary",
     .listed = "D.BD_Kind IN ('0', '7', '8', '11', '17')",
     .parentsOfKinds = "'9', '10'",
     .total = "D.BD_Class = 'S' AND D.BD_Kind IN ('0', '7', '8', '11', '17')",
     .kinds = {kPs, kNoRates, {"9", "", "안전관리비"}, {"10", "", "TAB"}, {"18", "", "품질관리비"}},
 };
 const TTradeVariant kTrade10{
-    .name = "organisation 10",
+    .name = "tradeSummaryOrganisation10",
     .listed = "D.BD_Kind IN ('0', '7')",
     .parentsOfKinds = "'9', '10'",
     .total = "D.BD_Level = 1 AND D.BD_Kind IN ('0', '7')",
@@ -74,7 +77,7 @@ const TTradeVariant kTrade10{
         {kPs, kNoRates, {"8", "6", "TAB"}, {"9", "7", "설치-완제품비"}, {"10", "8", "임목폐기물"}},
 };
 const TTradeVariant kTrade11{
-    .name = "organisation 11",
+    .name = "tradeSummaryOrganisation11",
     .listed = "D.BD_Kind IN ('0', '7', '8', '11', '17')",
     .parentsOfKinds = "'9', '10'",
     .total = "D.BD_Class = 'S' AND D.BD_Kind IN ('0', '7', '8', '11', '17')",
@@ -90,7 +93,7 @@ const TTradeVariant kTrade11{
               {"18", "9918", "안전관리비"}},
 };
 const TTradeVariant kTrade13{
-    .name = "organisation 13",
+    .name = "tradeSummaryOrganisation13",
     .listed = "D.BD_Kind IN ('0', '7', '17')",
     .parentsOfKinds = "'9', '12', '13'",
     .total = "D.BD_Class = 'S' AND D.BD_Kind IN ('0', '7', '17')",
@@ -99,9 +102,10 @@ const TTradeVariant kTrade13{
               {"9", "", "건설공사안전관리비I"},
               {"12", "", "건설공사안전관리비II"},
               {"13", "", "TAB용역비"}},
+    .exported = true,
 };
-const TTradeVariant kTrade155{
-    .name = "job 155",
+const TTradeVariant kTradeNewItems{
+    .name = "tradeSummaryNewItems",
     .listed = "D.BD_Kind IN ('0', '7', '8') OR (D.BD_Kind NOT IN ('0', '4', '5', '6', '7', '8') "
               "AND D.BD_NPERMITQTY = 0)",
     .parentsOfKinds = "",
@@ -110,7 +114,7 @@ const TTradeVariant kTrade155{
     .newItems = true,
 };
 
-// Job 155 sorts by texts: the detail codes, then these fixed keys.
+// The trade summary with the new items sorts by texts: the detail codes, then these fixed keys.
 constexpr const char* kTotalKey = "9999999997";
 constexpr const char* kSpacerKey = "9999999998";
 
@@ -159,32 +163,28 @@ std::string IndentedName(const char* row) {
 
 } // namespace
 
-const TGeneralVariant& GeneralVariant(int job, int orgNo) {
-    if (job == 156) return kGeneral156;
-    switch (orgNo) {
-    case 10:
-        return kGeneral10;
-    case 11:
-        return kGeneral11;
-    case 13:
-        return kGeneral13;
-    default:
-        return kGeneralDefault;
-    }
+const std::vector<const TGeneralVariant*>& GeneralSummaryDefs() {
+    static const std::vector<const TGeneralVariant*> defs = {
+        &kGeneralDefault, &kGeneral10, &kGeneral11, &kGeneral13, &kGeneralNewItems};
+    return defs;
 }
 
-const TTradeVariant& TradeVariant(int job, int orgNo) {
-    if (job == 155) return kTrade155;
-    switch (orgNo) {
-    case 10:
-        return kTrade10;
-    case 11:
-        return kTrade11;
-    case 13:
-        return kTrade13;
-    default:
-        return kTradeDefault;
-    }
+const std::vector<const TTradeVariant*>& TradeSummaryDefs() {
+    static const std::vector<const TTradeVariant*> defs = {&kTradeDefault, &kTrade10, &kTrade11,
+                                                           &kTrade13, &kTradeNewItems};
+    return defs;
+}
+
+const TGeneralVariant& GeneralSummaryDef(std::string_view name) {
+    for (const TGeneralVariant* d : GeneralSummaryDefs())
+        if (name == d->name) return *d;
+    throw std::logic_error("no general summary is named \"" + std::string(name) + "\"");
+}
+
+const TTradeVariant& TradeSummaryDef(std::string_view name) {
+    for (const TTradeVariant* d : TradeSummaryDefs())
+        if (name == d->name) return *d;
+    throw std::logic_error("no trade summary is named \"" + std::string(name) + "\"");
 }
 
 std::string SeparateWorkName(int judgeWay) {
@@ -259,7 +259,7 @@ std::unique_ptr<db::TSqlTable> QueryGeneralSummary(db::TSqlDatabase& db, const T
 }
 
 std::string TradeSummarySql(const TTradeVariant& v) {
-    const bool t = v.newItems; // job 155 keys by text
+    const bool t = v.newItems; // the new items key by text
     const std::string today = kToday;
     auto itemColumns = [&](const char* r, const std::string& key, const std::string& memo) {
         const std::string p = std::string(r) + ".";

@@ -1,8 +1,10 @@
-// The queries of the general summary (jobs 8 and 156) and the trade summary (jobs 9 and 155):
-// one variant table per summary, the variant picked by job and organisation.
+// The queries of the general summary and the trade summary: each summary job is a row of its
+// family's table, named by its job row's `def` (the organisations with queries of their own
+// have job rows of their own).
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tw::db {
@@ -21,7 +23,7 @@ struct TKindRow {
     const char* name;
 };
 
-// What sets the variants of the general summary apart.
+// A general summary job: what sets its query apart, and whether it is also exported.
 struct TGeneralVariant {
     const char* name;
     // Condition on a class "S" row `D` of Bid_Detail that counts it as direct work.
@@ -29,9 +31,10 @@ struct TGeneralVariant {
     std::vector<TKindRow> kinds;
     bool textKeys = false; // order keys as texts: 21 and 22 sort before 3
     bool newItems = false; // parts add their newly registered rows; no separate-work row
+    bool exported = false; // also offered as a workbook
 };
 
-// What sets the variants of the trade summary apart.
+// A trade summary job: what sets its query apart, and whether it is also exported.
 struct TTradeVariant {
     const char* name;
     // Condition on a row `D` of Bid_Detail of the part that lists it.
@@ -41,11 +44,15 @@ struct TTradeVariant {
     // Condition on a class "S" row `D` that enters the "계" row.
     const char* total;
     std::vector<TKindRow> kinds;
-    bool newItems = false; // job 155: new rows, permit texts, the detail code as order key
+    bool newItems = false; // new rows, permit texts, the detail code as order key
+    bool exported = false; // also offered as a workbook
 };
 
-const TGeneralVariant& GeneralVariant(int job, int orgNo);
-const TTradeVariant& TradeVariant(int job, int orgNo);
+// The families' tables, and the row named `def` (throws for a name that is none of them).
+const std::vector<const TGeneralVariant*>& GeneralSummaryDefs();
+const std::vector<const TTradeVariant*>& TradeSummaryDefs();
+const TGeneralVariant& GeneralSummaryDef(std::string_view def);
+const TTradeVariant& TradeSummaryDef(std::string_view def);
 
 // Result columns: MJ_ORDER, PRTDATE, MJ_NAME, MJ_SIZE, MJ_QTY, MJ_UNIT, MJ_MCOST, MJ_LCOST,
 // MJ_ECOST, MJ_TCOST, MJ_MECOST (material plus expenses), TEMP, MJ_CD, in print order.

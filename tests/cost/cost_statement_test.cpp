@@ -491,5 +491,29 @@ TEST(CostStatement, FormulaAndRateTextsByOrganisation) {
     }
 }
 
+// Under judge way type 1 a rate shows with "%" only when it is a number above 0; a rate that is
+// no number shows nothing and stops nothing.
+TEST(CostStatement, JudgeWayType1RateThatIsNoNumberShowsNoRate) {
+    for (const char* rate : {"'x'", "'2.5'", "0", "-1"}) {
+        SCOPED_TRACE(rate);
+        TTestDm t;
+        t.Sql(std::string("INSERT INTO Bid_Info (BI_FileVer, BI_ConDay) VALUES ('50000', '2');"
+                          "INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Level, BD_Class, "
+                          "BD_Kind, BD_SundryPos, BD_Name, BD_Qty, BD_TCost, BD_SumPQty, "
+                          "BD_EstimateGJ) VALUES ('1', '0001', 1, 'S', '6', '3', 'line', ") +
+              rate + ", 10, 4, '');");
+        const TGlobal global = Settings(14, 1);
+        Tfrm_CostAccount_Est_Ver6 form(t.dm, global, {"1", "", "", ""});
+        form.FormCreate();
+        ASSERT_NO_THROW(form.FormActivate());
+        const auto& g = form.advcg_CostAccount_Tot;
+        int row = 0;
+        for (int r = 1; r <= g.DataRowCount(); ++r)
+            if (g.Cell("mj_Name", r) == "line") row = r;
+        ASSERT_NE(row, 0);
+        EXPECT_EQ(g.Cell("mj_Ratio2", row), std::string(rate) == "'2.5'" ? "2.5%" : "");
+    }
+}
+
 } // namespace
 } // namespace tw::cost

@@ -1,5 +1,6 @@
 // Pieces of the export pipeline: the staging grid, the file-name and overwrite rules, the
 // statement formats and layouts, the sheet writer's failures, and the direct export path.
+#include "app/JobTable.h"
 #include "base/TColumnGrid.h"
 #include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -27,6 +29,12 @@ namespace tw::exports {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The definition the row of a job code names for an organisation, as the dispatcher finds it.
+const char* DefOf(int code, int org = 5) {
+    const JobRow* row = FindJob(code, org);
+    return row && row->def ? row->def : "";
+}
 
 // A user who answers from a list and whose boxes are recorded.
 class FakeUi : public ui::Ui {
@@ -648,6 +656,7 @@ TEST(DirectExport, AHandlerRunsAgainstAFakeUserInterface) {
     FakeUi ui;
     ui.saves = {(dir / "실적단가_x.xls").string()};
     TJobContext job(dm, global, ui);
+    job.def = DefOf(31);
 
     RunDirectExportJob(job, 31);
 
@@ -663,12 +672,54 @@ TEST(DirectExport, AHandlerRunsAgainstAFakeUserInterface) {
     EXPECT_EQ(sheet.GetCellNumber(8, 2), 60);
 }
 
+// ---- The job rows and the tables --------------------------------------------------------------
+
+// Every export row of the job table names a definition of its family's table, for every
+// organisation, and declares the parameters that definition reads: the handlers find the
+// definition by that name and ask for parameters by name, so a name out of step with the table
+// shows here rather than when the job runs.
+TEST(ExportRows, EveryRowNamesADefinitionAndDeclaresWhatItReads) {
+    const std::array<std::string, 7> given = {"", "000", "1", "2", "3", "4", "5"};
+    bool statementRows = false, directRows = false;
+    for (const JobRow& row : JobTable()) {
+        const char* name = row.def ? row.def : "";
+        if (row.handler == RunStatementExportJob) {
+            statementRows = true;
+            const TStatementExportDef* def = FindStatementExport(name);
+            ASSERT_NE(def, nullptr) << row.what;
+            const TJobParams params = TJobParams::Resolve(row.params, given);
+            const bool industry = def->source == TRowSource::Industry ||
+                                  def->source == TRowSource::CostRows ||
+                                  def->subject == TNameSubject::Industry;
+            EXPECT_NO_THROW({
+                if (def->source != TRowSource::Industry) params.Part();
+                if (industry) params.Text("industry");
+                if (def->subject == TNameSubject::SubcontractName) params.Text("subcontractName");
+                if (def->itemsOnly) params.Text("itemsOnly");
+                if (def->byWorkType) params.Text("workType");
+            }) << row.what;
+        } else if (row.handler == RunDirectExportJob) {
+            directRows = true;
+            for (int org = 1; org <= 19; ++org)
+                for (int judgeWay : {1, 3}) {
+                    TGlobal g;
+                    g.iOrgNo = org;
+                    g.iJudgeWay = judgeWay;
+                    g.iJudgeWayType = 1;
+                    EXPECT_NE(FindDirectExport(name, g), nullptr)
+                        << row.what << " org " << org << " judge way " << judgeWay;
+                }
+        }
+    }
+    EXPECT_TRUE(statementRows && directRows);
+}
+
 // ---- Rows chosen by organisation and judge way ------------------------------------------------
 
 // What tells the rows of one code apart: the refusal, the comparison of the price query with its
 // step and digits, the change-rate formula, the last header, the price format, the proposed name.
 std::string DirectRowFor(int code, const TGlobal& g) {
-    const TDirectExportDef* d = FindDirectExport(code, g);
+    const TDirectExportDef* d = FindDirectExport(DefOf(code, g.iOrgNo), g);
     if (!d) return "none";
     if (d->noQuery) return "refused";
     std::string s = d->prefix;
@@ -681,9 +732,7 @@ std::string DirectRowFor(int code, const TGlobal& g) {
         if (std::string(v.name) == ":Step") s += " step " + std::to_string(v.value).substr(0, 7);
         if (std::string(v.name) == ":Digits") s += " digits " + std::to_string(int(v.value));
     }
-    if (std::find(d->orgFormats.orgs.begin(), d->orgFormats.orgs.end(), g.iOrgNo) !=
-        d->orgFormats.orgs.end())
-        s += " whole prices";
+    if (d->orgFormats.when && d->orgFormats.when(g.Profile())) s += " whole prices";
     if (code == 35 || code == 130) s += std::string(" ") + d->columns.back().sheet.header;
     if (code == 130) s += std::string(" ") + d->columns[d->columns.size() - 3].sheet.header;
     if (d->defaultName) {
@@ -712,7 +761,7 @@ TEST(DirectExportRows, PriceExcessOnlyUnderJudgeWaysThreeAndFour) {
                     "1200, 1000, 1, 0)");
     TGlobal g;
     g.iOrgNo = 2;
-    const TDirectExportDef* def = FindDirectExport(35, g);
+    const TDirectExportDef* def = FindDirectExport(DefOf(35), g);
     ASSERT_NE(def, nullptr);
     for (int judgeWay = 0; judgeWay <= 15; ++judgeWay) {
         db.RunStatement("UPDATE BID_INFO SET BI_JUDGEWAY = " + std::to_string(judgeWay));
@@ -792,7 +841,7 @@ TEST(DirectExportRows, EachOrganisationGetsTheRowNamedForIt) {
 // (the simple layout, the quantity, or the design quantity and its change), its width and its
 // first and last headers.
 std::string StatementLayoutFor(int code, const TGlobal& g) {
-    const TStatementExportDef* def = FindStatementExport(code);
+    const TStatementExportDef* def = FindStatementExport(DefOf(code, g.iOrgNo));
     if (!def) return "no row";
     TColumns layout;
     if (!def->layout(g, layout)) return "none";
@@ -931,7 +980,7 @@ TEST(StatementExportRows, ColumnsOfTheOrganisationsTheyName) {
     // 16 and 17 merge material and expense in the industry split under judge way type 1.
     const auto header = [](int code, const TGlobal& g, TStatementField field) {
         TColumns layout;
-        FindStatementExport(code)->layout(g, layout);
+        FindStatementExport(DefOf(code, g.iOrgNo))->layout(g, layout);
         for (const TStatementColumn& c : layout)
             if (c.field == field) return std::string(c.sheet.header);
         return std::string("-");
@@ -958,10 +1007,11 @@ TEST(StatementExportRows, RefusalsAndWordsOfTheOrganisationsTheyName) {
     for (int org = 1; org <= 19; ++org) {
         TGlobal g;
         g.iOrgNo = org;
-        const TStatementExportDef* def97 = FindStatementExport(97);
-        EXPECT_EQ(def97->refusal != nullptr && def97->refusedOrg == org, org == 1) << org;
+        const TStatementExportDef* def97 = FindStatementExport(DefOf(97, org));
+        EXPECT_EQ(def97->refusal != nullptr && (g.Profile().*def97->refusedWhen)(), org == 1)
+            << org;
         for (int code : {125, 150})
-            EXPECT_EQ(FindStatementExport(code)->word(g),
+            EXPECT_EQ(FindStatementExport(DefOf(code, org))->word(g),
                       org == 1 ? "하도급계획심사업종" : "하도급계약")
                 << code << " " << org;
     }
@@ -970,9 +1020,9 @@ TEST(StatementExportRows, RefusalsAndWordsOfTheOrganisationsTheyName) {
 // The remark of a row names ordering organisations, judge ways, organisations and item kinds:
 // each list against values on both sides of it, for the lists of jobs 51, 90 and 95.
 TEST(StatementExportRows, RemarksForWhatTheirListsName) {
-    const TRemarkList& bid = FindStatementExport(51)->remarks;
-    const TRemarkList& trades = FindStatementExport(90)->remarks;
-    const TRemarkList& categories = FindStatementExport(95)->remarks;
+    const TRemarkList& bid = FindStatementExport(DefOf(51))->remarks;
+    const TRemarkList& trades = FindStatementExport(DefOf(90))->remarks;
+    const TRemarkList& categories = FindStatementExport(DefOf(95))->remarks;
     const std::map<std::string, std::string> names = {{"1", "X"}, {"4", "Y"}};
     const auto remark = [&](const TRemarkList& list, int org, int orderOrg, int judgeWay,
                             const TMemoRow& row) {

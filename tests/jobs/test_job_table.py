@@ -288,7 +288,8 @@ class EveryJobOnEveryOrganisation(JobTestCase):
 
 class LoadsOnlyWhatTheJobNeeds(JobTestCase):
     """The GUI libraries are loaded for the jobs that print, libcurl for the job that fetches,
-    neither at start-up."""
+    the package libraries (libzip, expat) for a workbook package and Qt Core for a setting;
+    none of them at start-up."""
 
     def loaded(self, db, job, *params, answers=()):
         r = self.tabwell("105" + db, job, *params, answers=answers, env={"LD_DEBUG": "files"})
@@ -305,6 +306,12 @@ class LoadsOnlyWhatTheJobNeeds(JobTestCase):
                 self.assertNotIn("libtabwell-gui", log)
                 self.assertNotIn("libcurl", log)
                 self.assertNotIn("libtabwell-net", log)
+                for library in ("libzip", "libexpat", "libcrypto", "libQt6Core",
+                                "libtabwell-settings"):
+                    self.assertNotIn(library, log)
+        log = self.loaded(db, "142")
+        self.assertIn("libtabwell-settings", log)
+        self.assertNotIn("libzip", log)
         log = self.loaded(db, "075", "1")
         self.assertIn("libtabwell-gui", log)
         self.assertNotIn("libcurl", log)

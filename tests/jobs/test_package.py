@@ -55,7 +55,7 @@ class InstalledPackage(JobTestCase):
         for program in ("tabwell", "xlsdump", "xlscopy", "make-sample-bid"):
             with self.subTest(program=program):
                 self.assertTrue(os.access(self.installed("bin", program), os.X_OK))
-        for module in ("libtabwell-gui.so", "libtabwell-net.so"):
+        for module in ("libtabwell-gui.so", "libtabwell-net.so", "libtabwell-settings.so"):
             with self.subTest(module=module):
                 self.assertTrue(os.path.isfile(self.installed("lib", "tabwell", module)))
         self.assertTrue(os.path.isdir(self.installed("data")))
@@ -67,6 +67,10 @@ class InstalledPackage(JobTestCase):
                         "libqt6printsupport6", "libsqlite3-0", "libcurl4", "libc6"):
             with self.subTest(package=package):
                 self.assertIn(package, depends)
+        # The package reader loads libzip and expat by name: no linked file shows them.
+        for pattern in (r"libzip\d+\S*", r"libexpat1\S*"):
+            with self.subTest(package=pattern):
+                self.assertTrue(any(re.fullmatch(pattern, d) for d in depends), depends)
         # The notice fetch's protocol restriction needs libcurl 7.85, which no symbol shows.
         curl = [tuple(map(int, v.split("."))) for v in
                 re.findall(r"libcurl4\S* \(>= (\d+(?:\.\d+)*)[^)]*\)", self.field("Depends"))]

@@ -221,50 +221,50 @@ TEST(BidDetailCurrentRows, DerivedColumns) {
 TEST(BidDetailChoice, FormPerJobAndSettings) {
     using F = TBidDetailForm;
     const struct {
-        int job;
+        const char* def;
         TBidDetailSettings s; // judge way, type, organisation, bid kind, id, file format version
         F form;
         bool deleted;
         bool added;
     } cases[] = {
-        {75, {1, 0, 1, "0", "101"}, F::General, true, true},
-        {75, {2, 0, 1, "A1", "101"}, F::A1or1, true, true},
-        {75, {3, 0, 1, "1", "101"}, F::LME2, true, true},
-        {6, {5, 0, 1, "1", "101"}, F::ORIA1or1, true, true},
-        {6, {5, 0, 1, "1", "102"}, F::LME2, true, true},
-        {6, {7, 0, 1, "1", "101"}, F::LME2PPSORI, true, true},
-        {6, {0, 0, 1, "2", "102"}, F::A1or1, true, true},
-        {123, {8, 0, 1, "1", "101", false}, F::ORIA1or1, true, true},
-        {123, {8, 0, 1, "1", "101", true}, F::LME2PPSORI, true, true},
-        {123, {11, 0, 1, "1", "102"}, F::A1or1, true, true},
-        {123, {3, 0, 1, "A0", "101"}, F::LME2, true, true},
-        {87, {6, 0, 1, "1", "101"}, F::A1or1, true, true},
-        {87, {4, 0, 1, "1", "101"}, F::LME2, true, false},
-        {141, {8, 0, 1, "A0", "101"}, F::General, true, true},
-        {141, {6, 0, 1, "1", "101"}, F::ORIA1or1, true, true},
-        {141, {1, 0, 1, "1", "101"}, F::LME2PPSORI, false, false},
-        {44, {1, 0, 13, "0", "101"}, F::General, true, true},
-        {44, {1, 0, 13, "1", "101"}, F::A2orori2_LT, true, true},
-        {44, {7, 1, 14, "1", "101"}, F::EWP, true, true},
-        {44, {7, 0, 14, "1", "101"}, F::A2orori2, true, true},
-        {44, {2, 1, 16, "1", "101"}, F::A1or1, true, true},
-        {44, {3, 1, 17, "1", "101"}, F::LME_EWPORI, true, true},
-        {44, {3, 1, 15, "1", "101"}, F::LMEKRKWHPORI, true, true},
-        {44, {3, 0, 5, "1", "101"}, F::LMEKRKWHPORI, true, true},
-        {44, {3, 0, 11, "1", "101"}, F::LME2, true, true},
-        {146, {1, 0, 1, "0", "101"}, F::LMEKRKWHPORI, true, false},
+        {"bidDetailWithoutPpsForms", {1, 0, 1, "0", "101"}, F::General, true, true},
+        {"bidDetailWithoutPpsForms", {2, 0, 1, "A1", "101"}, F::A1or1, true, true},
+        {"bidDetailWithoutPpsForms", {3, 0, 1, "1", "101"}, F::LME2, true, true},
+        {"bidDetail", {5, 0, 1, "1", "101"}, F::ORIA1or1, true, true},
+        {"bidDetail", {5, 0, 1, "1", "102"}, F::LME2, true, true},
+        {"bidDetail", {7, 0, 1, "1", "101"}, F::LME2PPSORI, true, true},
+        {"bidDetail", {0, 0, 1, "2", "102"}, F::A1or1, true, true},
+        {"bidDetailWiderCurrent", {8, 0, 1, "1", "101", false}, F::ORIA1or1, true, true},
+        {"bidDetailWiderCurrent", {8, 0, 1, "1", "101", true}, F::LME2PPSORI, true, true},
+        {"bidDetailWiderCurrent", {11, 0, 1, "1", "102"}, F::A1or1, true, true},
+        {"bidDetailWiderCurrent", {3, 0, 1, "A0", "101"}, F::LME2, true, true},
+        {"bidDetailWithoutAddedItems", {6, 0, 1, "1", "101"}, F::A1or1, true, true},
+        {"bidDetailWithoutAddedItems", {4, 0, 1, "1", "101"}, F::LME2, true, false},
+        {"bidDetailExistingItems", {8, 0, 1, "A0", "101"}, F::General, true, true},
+        {"bidDetailExistingItems", {6, 0, 1, "1", "101"}, F::ORIA1or1, true, true},
+        {"bidDetailExistingItems", {1, 0, 1, "1", "101"}, F::LME2PPSORI, false, false},
+        {"bidDetailOrganisationLayouts", {1, 0, 13, "0", "101"}, F::General, true, true},
+        {"bidDetailOrganisationLayouts", {1, 0, 13, "1", "101"}, F::A2orori2_LT, true, true},
+        {"bidDetailOrganisationLayouts", {7, 1, 14, "1", "101"}, F::EWP, true, true},
+        {"bidDetailOrganisationLayouts", {7, 0, 14, "1", "101"}, F::A2orori2, true, true},
+        {"bidDetailOrganisationLayouts", {2, 1, 16, "1", "101"}, F::A1or1, true, true},
+        {"bidDetailOrganisationLayouts", {3, 1, 17, "1", "101"}, F::LME_EWPORI, true, true},
+        {"bidDetailOrganisationLayouts", {3, 1, 15, "1", "101"}, F::LMEKRKWHPORI, true, true},
+        {"bidDetailOrganisationLayouts", {3, 0, 5, "1", "101"}, F::LMEKRKWHPORI, true, true},
+        {"bidDetailOrganisationLayouts", {3, 0, 11, "1", "101"}, F::LME2, true, true},
+        {"bidDetailChangeRemarks", {1, 0, 1, "0", "101"}, F::LMEKRKWHPORI, true, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE("job " + std::to_string(c.job) + " judge way " + std::to_string(c.s.judgeWay) +
-                     " org " + std::to_string(c.s.orgNo));
-        const TBidDetailChoice choice = ChooseBidDetail(c.job, c.s);
+        SCOPED_TRACE(std::string(c.def) + " judge way " + std::to_string(c.s.judgeWay) + " org " +
+                     std::to_string(c.s.orgNo));
+        const TBidDetailChoice choice = ChooseBidDetail(c.def, c.s);
         EXPECT_EQ(choice.form, c.form);
         if (IsChangeForm(choice.form)) {
             EXPECT_EQ(choice.scope.deleted, c.deleted);
             EXPECT_EQ(choice.scope.added, c.added);
         }
     }
-    EXPECT_THROW(ChooseBidDetail(7, {}), std::logic_error);
+    EXPECT_THROW(ChooseBidDetail("bidTotal", {}), std::logic_error);
 }
 
 std::vector<std::string> DumpLines(report::Report& r) {
