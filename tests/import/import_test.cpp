@@ -1022,10 +1022,10 @@ TEST(SubcontractRules, SheetsReadAndRowsReplacedForWhatTheJobsName) {
                 const bool kind2 = std::string(kind) == "2";
                 const std::string where = "org " + std::to_string(org) + " kind " + kind +
                                           " judge way " + std::to_string(judgeWay);
-                EXPECT_EQ(SubcontractRowsReplaced(115, g),
+                EXPECT_EQ(SubcontractRowsReplaced("subcontractRowsRebuilt", g),
                           kind2 && org == 1 && In(judgeWay, {5, 6, 7, 8, 13}))
                     << where;
-                EXPECT_EQ(SubcontractRowsReplaced(120, g),
+                EXPECT_EQ(SubcontractRowsReplaced("subcontractPricesRebuilt", g),
                           kind2 && In(org, {2, 3, 7}) && In(judgeWay, {5, 6, 11, 13}))
                     << where;
             }
