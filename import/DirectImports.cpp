@@ -25,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---- Cells ------------------------------------------------------------------------------------
+// ---- Cells --------------------------------------------------------------------------------------
 
 std::string WideCell(const xls::TSheet& sheet, int col, int row) {
     return codepage::Utf16ToUtf8(sheet.GetCellWideText(col, row));
@@ -39,7 +39,7 @@ std::string TrimmedRight(std::string_view text) {
 // What a running direct import owns besides the runner's description.
 struct TDirectRun {
     TDirectImport import;
-    std::unique_ptr<db::TSqlDatabase> second; // job 4's second database
+    std::unique_ptr<db::TSqlDatabase> second; // the breakdown's second database
 };
 
 struct TDirectImportDef;
@@ -151,7 +151,7 @@ bool SetUpBreakdown(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     return true;
 }
 
-// ---- Texts of the proof lists -----------------------------------------------------------------
+// ---- Texts of the proof lists -------------------------------------------------------------------
 
 // The proof table and its list table, as the bid-amount and the quantity proofs name them.
 struct TProofTables {
@@ -218,7 +218,7 @@ bool SetUpProofTexts(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     return true;
 }
 
-// ---- Construction records, staff and sales ----------------------------------------------------
+// ---- Construction records, staff and sales ------------------------------------------------------
 
 enum class TValueKind {
     Text,  // the cell's text
@@ -483,7 +483,7 @@ std::string InsertRecord(bid::Tdm_main& dm, const TRecordImport& r, db::TSqlData
 
 bool SetUpRecords(TJobContext& f, const TDirectImportDef& def, TDirectRun& run);
 
-// ---- Statement items added in the statement form ----------------------------------------------
+// ---- Statement items added in the statement form ------------------------------------------------
 
 constexpr const char* kAddedItemMemo = "내역추가";
 
@@ -560,11 +560,11 @@ bool SetUpAddedItems(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     return true;
 }
 
-// ---- The jobs ---------------------------------------------------------------------------------
+// ---- The jobs -----------------------------------------------------------------------------------
 
 // What sets one direct import apart.
 struct TDirectImportDef {
-    const char* name = ""; // the `def` of the job's row
+    const char* name = "";        // the `def` of the job's row
     bool plainFailure = false;    // failures in the plain message window
     bool resultOnFailure = false; // like the validated imports: 1 when it did not import
     bool keepFilter = false;      // the dialog's own filter

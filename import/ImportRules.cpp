@@ -68,8 +68,8 @@ std::string NumberMismatch(const xls::TSheet& sheet, int sheetCol, int row,
     return MismatchMessage(row, label, text, gridText);
 }
 
-std::string TextMismatch(const xls::TSheet& sheet, int sheetCol, int row,
-                         std::string_view gridText, std::string_view label) {
+std::string TextMismatch(const xls::TSheet& sheet, int sheetCol, int row, std::string_view gridText,
+                         std::string_view label) {
     const std::u16string text = sheet.GetCellWideText(sheetCol, row);
     if (SameText(gridText, text)) return {};
     return MismatchMessage(row, label, codepage::Utf16ToUtf8(TrimWide(text)),

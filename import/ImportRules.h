@@ -72,8 +72,8 @@ std::string NumberCellFault(const xls::TSheet& sheet, int col, int row, std::str
 std::string NumberMismatch(const xls::TSheet& sheet, int sheetCol, int row,
                            std::string_view gridText, std::string_view label);
 // The sheet's text in `sheetCol` is the grid's `gridText`: empty, or the mismatch.
-std::string TextMismatch(const xls::TSheet& sheet, int sheetCol, int row,
-                         std::string_view gridText, std::string_view label);
+std::string TextMismatch(const xls::TSheet& sheet, int sheetCol, int row, std::string_view gridText,
+                         std::string_view label);
 
 // A price below 99.7 % of its reference price.
 bool BelowReferenceFloor(double price, std::string_view reference);

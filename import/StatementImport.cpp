@@ -56,8 +56,7 @@ std::string RecordPriceUnchanged(const TPriceCheck& c) {
 std::string ReferenceFloorWideBlank(const TPriceCheck& c) {
     if (!BelowReferenceFloor(c.price, c.reference)) return {};
     return ReferenceViolationMessage(c.row, c.Label(), c.price,
-                                     c.component == 0 ? c.s.refPriceName
-                                                      : c.s.refPriceName + " ");
+                                     c.component == 0 ? c.s.refPriceName : c.s.refPriceName + " ");
 }
 std::string ReferenceFloor(const TPriceCheck& c) {
     if (!BelowReferenceFloor(c.price, c.reference)) return {};
@@ -168,11 +167,11 @@ TRowRules SubcontractLaterJudgeWayRules(const TStatementSettings& s, const TGlob
     return {.design = s.judgeWay == 7,
             .digits = {4, 1},
             .pricing = &kLaterJudgeWaySubcontractPricing,
-            .negatives = s.Org().JudgesLaterJudgeWaySheets() ? TNegatives::ByFlag
-                                                             : TNegatives::None};
+            .negatives =
+                s.Org().JudgesLaterJudgeWaySheets() ? TNegatives::ByFlag : TNegatives::None};
 }
 
-// ---- Row steps ------------------------------------------------------------------------------
+// ---- Row steps ----------------------------------------------------------------------------------
 
 // One grid row meeting its sheet row.
 struct TRowCheck {

@@ -61,7 +61,7 @@ struct TPriceColumn {
 struct TVariantSheet {
     int firstPrice;  // material, then labour and expense
     bool hasChange;  // the quantity change in column 5
-    bool orgLayouts; // the labour ratio and total, or the merged prices, where organisations use them
+    bool orgLayouts; // the organisations' labour ratio and total, or merged prices
     bool stamped;    // the first column and the stamp column carry the stamp where they do
 };
 constexpr TVariantSheet kCategorySheet{
@@ -418,7 +418,7 @@ void WriteLabourAndExpense(db::TSqlDatabase& db, const TColumnGrid& grid, int ro
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
 }
 
-// ---- The statement with newly registered items ------------------------------------------------
+// ---- The statement with newly registered items --------------------------------------------------
 
 // The 24-column grid of the statement with new items adds the parent code of a new item ("0" for
 // a statement row), the permitted-quantity flag and the permit type.
@@ -552,8 +552,9 @@ void RunNewItemsImportJob(TJobContext& form, int) {
         // The organisations that keep their reference prices keep the sheet's quantity too; the
         // others mark the row with 0.
         if (sheetQuantity && permitZero)
-            WriteSheetQuantity(db, grid, row,
-                               g.Profile().KeepsReferencePrices() ? TextToAmount(grid.Cell(gcQty, row)) : 0);
+            WriteSheetQuantity(
+                db, grid, row,
+                g.Profile().KeepsReferencePrices() ? TextToAmount(grid.Cell(gcQty, row)) : 0);
     };
     RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
 }

@@ -124,7 +124,7 @@ constexpr const char* kSubcontractedFrom =
     "a.BD_DetailCd = b.BD_DetailCd WHERE b.BP_Cd = :BP_CD AND b.BD_Kind <> '6' "
     "ORDER BY b.BD_DetailCd";
 
-// ---- Job 98: one subcontract unit price per item ------------------------------------------------
+// ---- One subcontract unit price per item --------------------------------------------------------
 
 enum : int {
     cUnitName = 1,
@@ -207,7 +207,7 @@ void BuildUnitPrices(TSubJob& j) {
     };
 }
 
-// ---- Job 111: subcontract quantity and the three prices ---------------------------------------
+// ---- Subcontract quantity and the three prices --------------------------------------------------
 
 enum : int {
     cQpDetailCd = 0,
@@ -318,7 +318,7 @@ void BuildQuantitiesAndPrices(TSubJob& j) {
     };
 }
 
-// ---- Jobs 115 and 120: the part's subcontract rows rebuilt ------------------------------------
+// ---- The part's subcontract rows rebuilt --------------------------------------------------------
 
 // The part's statement rows with their subcontract rows and added quantities; an item's
 // quantity includes what was added to it.
@@ -332,7 +332,7 @@ constexpr const char* kRebuiltFrom =
     "gt.BD_DetailCd = b.BD_DetailCd WHERE b.BP_Cd = :BP_CD AND b.BD_Kind <> '6' "
     "ORDER BY b.BD_DetailCd";
 
-// Sheet columns of job 112's sheet (job 115) and job 119's (job 120).
+// Sheet columns of the sheets the rebuilt imports read.
 enum : int { sDetailCd = 0, sName = 1, sSize = 2, sUnit = 3 };
 
 // Code, name and, for an item, size and unit: the identity of a statement row.
@@ -391,7 +391,8 @@ void BuildRowsRebuilt(TSubJob& j) {
         for (std::size_t c = 0; c < 3; ++c) prices[c] = r.Cut(sRebuiltSubPrice + int(c), 1);
         if (judged) {
             for (std::size_t c = 0; c < 3; ++c)
-                if (auto f = r.NumberCell(sRebuiltSubPrice + int(c), kSubPriceLabels[c], prices[c], 1);
+                if (auto f =
+                        r.NumberCell(sRebuiltSubPrice + int(c), kSubPriceLabels[c], prices[c], 1);
                     !f.empty())
                     return f;
             if (auto f = r.NumberCell(sRebuiltSubQty, "하도급수량", qty, 4); !f.empty()) return f;
@@ -482,7 +483,8 @@ void BuildPricesRebuilt(TSubJob& j) {
         const bool editable = IsEditableRow(r.Grid(cPricesClass), r.Grid(cPricesKind));
         const double price = r.Cut(sPricesPrice, digits);
         if (reads && editable) {
-            if (auto f = r.NumberCell(sPricesPrice, "하도급단가", price, digits); !f.empty()) return f;
+            if (auto f = r.NumberCell(sPricesPrice, "하도급단가", price, digits); !f.empty())
+                return f;
             if (!FitsAmount(r.Number(cPricesQty), price))
                 return AmountOutOfRangeMessage(row, "하도급단가", price, r.Number(cPricesQty));
         }
@@ -523,7 +525,7 @@ void BuildPricesRebuilt(TSubJob& j) {
     };
 }
 
-// ---- The split of items among subcontracted industries ----------------------
+// ---- The split of items among subcontracted industries ------------------------------------------
 
 enum : int {
     cIndBPCd = 0,
@@ -556,8 +558,8 @@ struct TIndustryRules {
     int judgeWayType;
     double fileVersion;
     int priceDigits;
-    bool permitRows;     // rows of permitted quantities are judged too
-    bool skipsJointWork; // items priced by the joint sub-contractor are not written
+    bool permitRows;                 // rows of permitted quantities are judged too
+    bool skipsJointWork;             // items priced by the joint sub-contractor are not written
     std::string registration, stamp; // the marks of a stamped sheet
 
     bool Merged() const { return judgeWayType == 1 && org.SubcontractMergesMaterial(); }
@@ -596,8 +598,7 @@ std::string IndustryPrices(const TIndustryRules& v, const TRow& r,
                            const std::array<double, 3>& prices) {
     if (!v.Writes()) return {};
     return SignedByFlags(
-        r.row, prices,
-        {r.Grid(cIndNegative), r.Grid(cIndNegative + 1), r.Grid(cIndNegative + 2)},
+        r.row, prices, {r.Grid(cIndNegative), r.Grid(cIndNegative + 1), r.Grid(cIndNegative + 2)},
         {r.Grid(cIndMPrice), r.Grid(cIndMPrice + 1), r.Grid(cIndMPrice + 2)}, kOnlyNegativeAllowed);
 }
 
@@ -724,8 +725,8 @@ void BuildIndustrySplit(TSubJob& j) {
     const TJobParams& params = j.form.params;
     // Some organisations split items of every part; the others, and the split with permitted
     // quantities, one part when the host names it.
-    const bool onePart = (j.def.permitRows || !g.Profile().SplitsItemsOfEveryPart()) &&
-                         params.Given("industryPart");
+    const bool onePart =
+        (j.def.permitRows || !g.Profile().SplitsItemsOfEveryPart()) && params.Given("industryPart");
     auto rules = std::make_shared<TIndustryRules>(TIndustryRules{
         g.Profile(), g.sBidKind, g.iJudgeWay, g.iJudgeWayType, TextToAmount(g.sFileSpecVer),
         j.def.permitRows ? 0 : g.iDecimalPlaces, j.def.permitRows, j.def.skipsJointWork,
@@ -760,7 +761,7 @@ void BuildIndustrySplit(TSubJob& j) {
     };
 }
 
-// ---- The subcontract cost calculation sheet ------------------------------------------
+// ---- The subcontract cost calculation sheet -----------------------------------------------------
 
 enum : int {
     cCostDetailCd = 1,
@@ -854,7 +855,7 @@ void BuildCostSheet(TSubJob& j) {
     };
 }
 
-// ---- The table of subcontract imports ----------------------------------------------------------
+// ---- The table of subcontract imports -----------------------------------------------------------
 
 // The part's rows are replaced under bid kind "2" and the judge ways the rebuilt imports name,
 // for the organisations that rebuild them.

@@ -29,10 +29,10 @@ public:
     // "2", and for the floor with the wide blank "A2", "3", "A3" too).
     enum class ReferencePriceRule {
         None,
-        Unchanged,          // a reference price may not change at all
-        FloorWideBlank,     // at least 99.7 %, labour and expense say "  위반입니다."
-        Floor,              // at least 99.7 %, named after the reference price
-        AboveRecordPrice    // more than 99.7 % of a reference price that is not 0
+        Unchanged,       // a reference price may not change at all
+        FloorWideBlank,  // at least 99.7 %, labour and expense say "  위반입니다."
+        Floor,           // at least 99.7 %, named after the reference price
+        AboveRecordPrice // more than 99.7 % of a reference price that is not 0
     };
     ReferencePriceRule StatementReferencePriceRule() const;
     // The itemised statement: negative prices are faults only where the item's flag refuses
@@ -58,7 +58,13 @@ public:
     // Under judge way type 1 material is entered with the expense (statement sheet).
     bool StatementMergesMaterial() const;
     // Rows of the category sheet judged besides the editable ones.
-    enum class JudgedRows { Editable, FreeEditable, OwnKinds, EditableAndKind13, EditableAndKind10 };
+    enum class JudgedRows {
+        Editable,
+        FreeEditable,
+        OwnKinds,
+        EditableAndKind13,
+        EditableAndKind10
+    };
     JudgedRows CategoryJudgedRows() const;
     // Rows of the category sheet written back.
     enum class WrittenRows { Judged, Editable, KindsEightToTenBesides };
