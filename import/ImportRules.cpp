@@ -47,6 +47,18 @@ std::string ReferenceViolationMessage(int row, std::string_view label, double pr
            ")는 " + std::string(name) + " 위반입니다.";
 }
 
+std::string QuantityAboveMessage(int row, std::string_view what, double qty,
+                                 std::string_view against, double limit) {
+    return RowNumberText(row) + "번째 줄의 " + std::string(what) + "(" + NumberText(qty) + ")은 " +
+           std::string(against) + "(" + NumberText(limit) + ")을 초과할수 없습니다.";
+}
+
+std::string CellFaultMessage(int row, std::string_view label, std::string_view text,
+                             std::string_view tail) {
+    return RowNumberText(row) + "번째 줄의 " + std::string(label) + "(" + std::string(text) +
+           std::string(tail);
+}
+
 std::string NegativeSubQuantityMessage(int row, double qty) {
     return RowNumberText(row) + "번째 줄의 하도급수량(" + NumberText(qty) +
            ")은 음(-)의 수량을 입력할 수 없습니다.";

@@ -60,6 +60,12 @@ std::string LabourFixedMessage(int row, double labour);
 // "N 번째 줄의 LABEL(PRICE)는 NAME 위반입니다." (`name` the reference price's).
 std::string ReferenceViolationMessage(int row, std::string_view label, double price,
                                       std::string_view name);
+// "N번째 줄의 WHAT(QTY)은 AGAINST(LIMIT)을 초과할수 없습니다."
+std::string QuantityAboveMessage(int row, std::string_view what, double qty,
+                                 std::string_view against, double limit);
+// "N번째 줄의 LABEL(TEXT" followed by `tail`: a cell quoted as the sheet has it.
+std::string CellFaultMessage(int row, std::string_view label, std::string_view text,
+                             std::string_view tail);
 // A subcontract quantity below nothing.
 std::string NegativeSubQuantityMessage(int row, double qty);
 

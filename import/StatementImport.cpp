@@ -534,7 +534,9 @@ std::vector<TImportColumn> TStatementSheetLayout::Columns() const {
 
 std::string CheckPricingRules(const TStatementSettings& s, const TColumnGrid& grid, int row,
                               const std::array<double, 3>& prices) {
-    return CheckRules(kPricingRules, s, grid, row, prices);
+    // The rules give the whole message; this answer starts after the row number.
+    const std::string fault = CheckRules(kPricingRules, s, grid, row, prices);
+    return fault.empty() ? fault : fault.substr(RowNumberText(row).size());
 }
 
 std::string CheckStatementRow(const TStatementSettings& s, const xls::TSheet& sheet,

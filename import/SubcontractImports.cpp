@@ -6,6 +6,7 @@
 #include "import/SubcontractImports.h"
 
 #include "import/ImportRules.h"
+#include "import/StatementImport.h"
 
 #include "base/OneOf.h"
 #include "base/Text.h"
@@ -225,9 +226,7 @@ enum : int {
 
 // The quantity checks of a subcontract quantity against the item's bid quantity.
 std::string SubQuantityRules(const TRow& r, double qty, double bidQty) {
-    if (qty > bidQty)
-        return r.n() + "번째 줄의 하도급수량(" + NumberText(qty) + ")은 입찰수량(" +
-               NumberText(bidQty) + ")을 초과할수 없습니다.";
+    if (qty > bidQty) return QuantityAboveMessage(r.row, "하도급수량", qty, "입찰수량", bidQty);
     if (qty < 0) return NegativeSubQuantityMessage(r.row, qty);
     return {};
 }
@@ -277,11 +276,12 @@ void BuildQuantitiesAndPrices(TSubJob& j) {
         if (!sub) return std::string();
         for (std::size_t c = 0; c < 3; ++c) {
             const int col = sQpSubPrice + int(c);
-            const std::string head = r.n() + "번째 줄의 " + kSubPriceLabels[c] + "(" + r.Text(col);
             if (prices[c] < r.Number(cQpFloor40 + int(c)))
-                return head + ")는 조사단가대비 40%미만 위반입니다.";
+                return CellFaultMessage(row, kSubPriceLabels[c], r.Text(col),
+                                        ")는 조사단가대비 40%미만 위반입니다.");
             if (prices[c] < r.Number(cQpFloor82 + int(c)))
-                return head + ")는 입찰단가대비 82%미만 위반입니다.";
+                return CellFaultMessage(row, kSubPriceLabels[c], r.Text(col),
+                                        ")는 입찰단가대비 82%미만 위반입니다.");
         }
         grid.SetCell(cQpSubQty, row, NumberText(qty));
         for (std::size_t c = 0; c < 3; ++c)
@@ -631,17 +631,16 @@ std::string CheckIndustryRow(const TIndustryRules& v, const xls::TSheet& sheet, 
         if (v.org.RefusesFlaggedNegativeSubcontractPrices())
             for (std::size_t c = 0; c < 3; ++c)
                 if (r.Grid(cIndNegative + int(c)) == "N" && prices[c] < 0)
-                    return r.n() + "번째 줄의 " + labels[c] + "(" + r.Text(kIndSubPrice[c]) +
-                           ")는 입력이 허용되지 않습니다.";
+                    return CellFaultMessage(row, labels[c], r.Text(kIndSubPrice[c]),
+                                            ")는 입력이 허용되지 않습니다.");
         // What the other industries already hold of the item, and this one's share.
         const double total = RoundForBinding(r.Number(cIndOtherQty) + qty);
         const double itemQty = r.Number(cIndQty);
         if (total > RoundForBinding(itemQty)) {
             const bool mainContractor =
                 v.org.NamesMainContractorQuantity(v.fileVersion, v.judgeWayType);
-            return r.n() + "번째 줄의 세부공종의 전체하도급수량(" + NumberText(total) +
-                   (mainContractor ? ")은 주계약자수량(" : ")은 입찰수량(") + NumberText(itemQty) +
-                   ")을 초과할수 없습니다.";
+            return QuantityAboveMessage(row, "세부공종의 전체하도급수량", total,
+                                        mainContractor ? "주계약자수량" : "입찰수량", itemQty);
         }
         if (qty < 0) return NegativeSubQuantityMessage(row, qty);
     }
@@ -958,12 +957,11 @@ void RunSubcontractImportJob(TJobContext& form, int) {
         form.ShowMessage(def.noRows);
         return;
     }
-    const std::string word = def.word;
     j.job.dialog = &(form.*(def.dialog));
     j.job.filePrefix = def.filePrefix;
     if (def.filter) j.job.filter = def.filter;
-    j.job.texts = {def.caption, word + " 데이타를 정리중입니다.",
-                   word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+    j.job.texts = StatementImportTexts(def.word);
+    j.job.texts.caption = def.caption;
     j.job.colCount = def.colCount;
     j.job.gridMessage = def.gridMessage;
     if (def.exceptionText) j.job.exceptionText = def.exceptionText;
