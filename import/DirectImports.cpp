@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -620,6 +621,11 @@ const TDirectImportDef& DirectImportDef(std::string_view name) {
 
 std::string BreakdownText(const std::u16string& cell) {
     return CutTextBytes(codepage::Utf16ToUtf8(cell), 500);
+}
+
+bool IsDirectImport(std::string_view def) {
+    return std::any_of(std::begin(kDirectImports), std::end(kDirectImports),
+                       [&](const TDirectImportDef& d) { return def == d.name; });
 }
 
 void RunDirectImportJob(TJobContext& f, int) {

@@ -8,11 +8,14 @@
 #include "job/JobContext.h"
 
 #include <string>
+#include <string_view>
 
 namespace tw::imports {
 
 // The handler of the direct imports; the job's `def` picks its row.
 void RunDirectImportJob(TJobContext& job, int code);
+// Whether the direct imports' table has a row named `def`.
+bool IsDirectImport(std::string_view def);
 
 // The text cut as the breakdown lines are stored: at most 500 bytes, never inside a character.
 std::string BreakdownText(const std::u16string& cell);

@@ -634,6 +634,11 @@ void RunStatementImportJob(TJobContext& job, int) {
     RunStatementImport(job, StatementImportDef(DefOf(job)));
 }
 
+bool IsStatementImport(std::string_view def) {
+    return std::any_of(std::begin(kStatementImports), std::end(kStatementImports),
+                       [&](const TStatementImportDef& d) { return def == d.name; });
+}
+
 TStatementWrites StatementWrites(std::string_view def, const TStatementSettings& s,
                                  bool hasReferenceCode) {
     return StatementWrites(StatementImportDef(def), s, hasReferenceCode);

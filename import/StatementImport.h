@@ -37,6 +37,8 @@ void RunStatementVariantImportJob(TJobContext& job, int code);
 void RunNewItemsImportJob(TJobContext& job, int code);
 // The import of the prices of one sub-contract work type.
 void RunWorkTypeImportJob(TJobContext& job, int code);
+// Whether the statement imports' table has a row named `def`.
+bool IsStatementImport(std::string_view def);
 
 // The progress texts of a statement import, after the word that names what is read.
 TImportTexts StatementImportTexts(const std::string& word);

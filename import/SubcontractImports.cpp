@@ -970,6 +970,11 @@ void RunSubcontractImportJob(TJobContext& form, int) {
     RunValidatedImport(form.ui, j.db, form.xls_InciBid, j.job, form.iJobResult);
 }
 
+bool IsSubcontractImport(std::string_view def) {
+    return std::any_of(std::begin(kSubcontractImports), std::end(kSubcontractImports),
+                       [&](const TSubcontractImportDef& d) { return def == d.name; });
+}
+
 bool SubcontractPriceRead(int orgNo) {
     return TOrgProfile(orgNo).ReadsSubcontractPrice();
 }

@@ -13,6 +13,8 @@ namespace tw::imports {
 // The handler of every subcontract import; the job's `def` names its row in the table of
 // subcontract imports, which picks the dialog, the rows, the rules and the writers.
 void RunSubcontractImportJob(TJobContext& job, int code);
+// Whether the subcontract imports' table has a row named `def`.
+bool IsSubcontractImport(std::string_view def);
 
 // Whether the unit-price imports read an organisation's sheet (the others write back what is
 // stored), and the decimals its subcontract unit price keeps.
