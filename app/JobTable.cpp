@@ -1,5 +1,6 @@
 #include "app/JobTable.h"
 
+#include "app/ModuleJobs.h"
 #include "export/DirectExports.h"
 #include "export/ReasonPaperExport.h"
 #include "export/StatementJobs.h"
@@ -7,7 +8,6 @@
 #include "import/StatementImport.h"
 #include "import/SubcontractImports.h"
 #include "job/LaunchJobs.h"
-#include "platform/Module.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,9 +17,6 @@ namespace tw {
 namespace {
 
 using F = JobFamily;
-
-// The module of the jobs that go over the network (libcurl).
-constexpr const char* kNetModule = "tabwell-net";
 
 std::vector<int> Range(int from, int to) {
     std::vector<int> codes;
@@ -653,7 +650,11 @@ const JobRow* FindJob(int code, int orgNo) {
 }
 
 void RunJob(const JobRow& row, int code, TJobContext& job) {
-    if (!row.handler && !row.guiEntry && !row.netEntry) {
+    JobHandler handler = row.handler;
+    // The module's table has been checked against every row when it was loaded.
+    if (!handler && row.guiEntry) handler = ModuleJobs(JobModule::Gui).Find(row.guiEntry);
+    if (!handler && row.netEntry) handler = ModuleJobs(JobModule::Net).Find(row.netEntry);
+    if (!handler) {
         char text[160];
         std::snprintf(text, sizeof text,
                       "작업 %03d은(는) 이 빌드에서 사용할 수 없습니다. (job %03d is not available "
@@ -661,11 +662,6 @@ void RunJob(const JobRow& row, int code, TJobContext& job) {
                       code, code);
         throw std::runtime_error(text);
     }
-    const JobHandler handler =
-        row.handler ? row.handler
-        : row.guiEntry
-            ? reinterpret_cast<JobHandler>(platform::ModuleSymbol(ui::kGuiModule, row.guiEntry))
-            : reinterpret_cast<JobHandler>(platform::ModuleSymbol(kNetModule, row.netEntry));
     handler(job, code);
 }
 

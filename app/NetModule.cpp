@@ -1,11 +1,22 @@
-// The entry of the network module: the notice fetch and the HTTP client with libcurl, loaded
-// only when the job table names this entry, so that no other job loads libcurl.
+// The network module's one table: the notice fetch on the HTTP client with libcurl, loaded only
+// when the job table names its handler, so that no other job loads libcurl.
+#include "app/ModuleJobs.h"
 #include "net/NoticeFetch.h"
 
-extern "C" {
+#include <iterator>
 
-void tabwell_job_notice_fetch(tw::TJobContext& job, int code) {
-    tw::net::Job33NoticeFetch(job, code);
-}
+namespace {
 
-} // extern "C"
+constexpr tw::TModuleJob kJobs[] = {
+    {"tabwell_job_notice_fetch", tw::net::Job33NoticeFetch},
+};
+
+} // namespace
+
+extern "C" const tw::TModuleJobs tabwell_net_jobs = {
+    .version = tw::kModuleJobsVersion,
+    .size = sizeof(tw::TModuleJobs),
+    .jobs = kJobs,
+    .count = std::size(kJobs),
+    .makeUi = nullptr,
+};

@@ -5,7 +5,9 @@
 #include "bid/u_dm_main.h"
 #include "platform/Paths.h"
 
+#include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 namespace tw {
 
@@ -48,22 +50,38 @@ void Tfrm_Excel::FormShow(const std::vector<std::string>& args) {
 
     // 8. The job.
     const int code = StrToInt(sParam1);
-    if (const JobRow* row = FindJob(code, global.iOrgNo)) {
-        params = TJobParams::Resolve(row->params,
-                                     {"", sParam1, sParam2, sParam3, sParam4, sParam5, sParam6}, dm);
-        def = row->def;
-        if (const ParamSpec* missing = params.FirstMissing(); missing && row->missing.text) {
-            ShowMessage(params.Expand(row->missing.text));
-            iJobResult = row->missing.result;
-        } else {
-            RunJob(*row, code, *this);
-        }
-    } else {
+    if (const JobRow* row = FindJob(code, global.iOrgNo))
+        RunRow(*row, code);
+    else
         ShowMessage("보고서를 선택하지 않았습니다!!!");
-    }
 
     // 9.
     exitCode_ = iJobResult;
+}
+
+void Tfrm_Excel::RunRow(const JobRow& row, int code) {
+    try {
+        params = TJobParams::Resolve(
+            row.params, {"", sParam1, sParam2, sParam3, sParam4, sParam5, sParam6}, dm);
+        def = row.def;
+        if (params.FirstMissing() && row.missing.text) {
+            ShowMessage(params.Expand(row.missing.text));
+            iJobResult = row.missing.result;
+        } else {
+            RunJob(row, code, *this);
+        }
+    } catch (const EParamSchema& e) {
+        throw std::runtime_error(ParamSchemaFault(code, e));
+    }
+}
+
+std::string ParamSchemaFault(int code, const EParamSchema& e) {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "작업 %03d의 매개변수 정의에 오류가 있어 작업을 실행할 수 없습니다. (program "
+                  "error)\r",
+                  code);
+    return text + std::string(e.what());
 }
 
 void Tfrm_Excel::LoadBidHeader() {

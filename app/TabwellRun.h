@@ -9,6 +9,8 @@
 
 namespace tw {
 
+struct JobRow;
+
 class Tfrm_Excel : public TJobContext {
 public:
     Tfrm_Excel(bid::Tdm_main& dm, TGlobal& global, ui::Ui& ui = ui::Current());
@@ -16,6 +18,11 @@ public:
     // The dispatcher: parses the command line (arguments after the program name), opens the
     // databases, loads the settings and runs the one job. Exceptions leave it unhandled.
     void FormShow(const std::vector<std::string>& args);
+
+    // Runs a job's row: resolves its parameters, shows its missing-parameter message or runs its
+    // handler. A parameter the row does not declare (EParamSchema) is a fault of the program:
+    // it leaves as an error that names the job (ParamSchemaFault), never as the job's failure.
+    void RunRow(const JobRow& row, int code);
 
     // Fills the header fields of TGlobal from the first row of Bid_Info.
     void LoadBidHeader();
@@ -30,5 +37,8 @@ public:
 private:
     int exitCode_ = 0;
 };
+
+// The error for a job whose handler and row disagree on its parameters.
+std::string ParamSchemaFault(int code, const EParamSchema& e);
 
 } // namespace tw

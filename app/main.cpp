@@ -1,7 +1,8 @@
 // Program entry: one process runs one job for the host and returns its result as the exit code.
+#include "app/ModuleJobs.h"
 #include "app/TabwellRun.h"
 #include "bid/u_dm_main.h"
-#include "db/u_SqlDb.h"
+#include "job/FailureCause.h"
 #include "platform/Paths.h"
 #include "platform/SingleInstance.h"
 #include "platform/ui.h"
@@ -105,16 +106,17 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     // A stopped export leaves no half-written temporary file behind.
     tw::xls::RemoveTempFilesOnSignals();
+    // The Qt backend comes from the GUI module, loaded when the first window is shown.
+    tw::ui::SetQtUiSource([] { return tw::ModuleJobs(tw::JobModule::Gui).makeUi; });
     UiShutdown uiShutdown;
     // Whatever escapes start-up or the job is shown to the user and ends the process.
     try {
         return Run(argc, argv);
-    } catch (const tw::db::ESqlException& e) {
-        // A sentence on why the database refused comes before its technical text.
-        const std::string cause = tw::db::SqliteCause(e.Code());
-        ReportFatal(cause.empty() ? std::string(e.what()) : cause + "\r" + e.what());
     } catch (const std::exception& e) {
-        ReportFatal(e.what());
+        // A sentence on why, where one can be named (the database refused, the system said
+        // no), comes before the technical text.
+        const std::string cause = tw::CauseOf(e);
+        ReportFatal(cause.empty() ? std::string(e.what()) : cause + "\r" + e.what());
     } catch (...) {
         ReportFatal("Unknown error");
     }

@@ -117,8 +117,7 @@ std::string WriteProtectedText(int obstacle) {
 }
 
 std::string FailureDetail(const std::exception& e) {
-    const std::string cause = CauseOf(e);
-    return (cause.empty() ? std::string() : cause + "\r") + e.what();
+    return FailureText({}, e);
 }
 
 std::optional<std::string> ChooseExportFile(ui::Ui& ui, ui::FileDialog& dialog,
@@ -281,7 +280,7 @@ std::string WriteStatementSheet(TXlsWorkbook& book, const std::string& fileName,
         book.Clear();
     } catch (const std::exception& e) {
         book.Clear();
-        return std::string(kSaveFailed) + "\r" + FailureDetail(e);
+        return FailureText(kSaveFailed, e);
     }
     return {};
 }
@@ -392,8 +391,7 @@ void RunDirectExport(ui::Ui& ui, ui::FileDialog& dialog, TXlsWorkbook& book,
     } catch (const std::exception& e) {
         // Closed first, so that the always-on-top window does not cover the message.
         progress->Close();
-        ui.Message(kAppTitle, std::string(kDirectSaveFailed) + "\r" + FailureDetail(e),
-                   ui::Icon::Error, ui::Buttons::Ok);
+        Fail(ui, {kAppTitle, ui::Icon::Error}, kDirectSaveFailed, e);
         return;
     }
     progress->Close();

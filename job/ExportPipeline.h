@@ -69,8 +69,7 @@ std::string CannotWriteText(const std::string& path, int error);
 // The "쓰기방지오류" text with the cause after it.
 std::string WriteProtectedText(int obstacle);
 
-// What follows a documented failure text: a sentence naming the cause where the error tells it,
-// then the error's own message.
+// What follows a documented failure text: FailureText (job/FailureCause.h) without a text.
 std::string FailureDetail(const std::exception& e);
 
 // A name from the database as part of a proposed file name: "/" becomes "_", control

@@ -179,8 +179,7 @@ bool OpenImportWorkbook(ui::Ui& ui, ui::FileDialog& dialog, const std::string& f
     try {
         book.Read();
     } catch (const std::exception& e) {
-        ui.Message(kLoadFailedCaption, kLoadFailed, ui::Icon::Warning, ui::Buttons::Ok);
-        ui.Note(e.what());
+        Fail(ui, {kLoadFailedCaption, ui::Icon::Warning}, kLoadFailed, e, CauseShown::Noted);
         return false;
     }
     return true;
@@ -236,14 +235,9 @@ std::string ValidateSheet(const xls::TXlsWorkbook& book, TColumnGrid& grid,
             progress.Step();
         }
         return error;
-    } catch (const db::ESqlException& e) {
-        jobResult = 1;
-        // A sentence on why the database refused comes before its own text.
-        const std::string cause = db::SqliteCause(e.Code());
-        return ExceptionText(job) + (cause.empty() ? "" : cause + "\r") + e.what();
     } catch (const std::exception& e) {
         jobResult = 1;
-        return ExceptionText(job) + e.what();
+        return FailureText(ExceptionText(job), e);
     }
 }
 
@@ -306,17 +300,20 @@ void RunValidatedImport(ui::Ui& ui, db::TSqlDatabase& db, xls::TXlsWorkbook& boo
 
 namespace {
 
+TFailureBox DirectFailureBox(const TDirectImport& job) {
+    if (job.plainFailure) return {"Tabwell", ui::Icon::None};
+    return {kWarningCaption, ui::Icon::Warning};
+}
+
 void ShowDirectFailure(ui::Ui& ui, const TDirectImport& job, const std::string& text) {
-    if (job.plainFailure)
-        ui.Message("Tabwell", text, ui::Icon::None, ui::Buttons::Ok);
-    else
-        ui.Message(kWarningCaption, text, ui::Icon::Warning, ui::Buttons::Ok);
+    const TFailureBox box = DirectFailureBox(job);
+    ui.Message(box.caption, text, box.icon, ui::Buttons::Ok);
 }
 
 // The workbook's form is one cause among others: a read-only database or a full disk is named
-// after the documented text.
-std::string DirectFailedText(const std::string& cause) {
-    return cause.empty() ? std::string(kDirectFailed) : std::string(kDirectFailed) + "\r" + cause;
+// after the documented text, and the technical text is noted.
+void ShowDirectFailure(ui::Ui& ui, const TDirectImport& job, const std::exception& e) {
+    Fail(ui, DirectFailureBox(job), kDirectFailed, e, CauseShown::Sentence);
 }
 
 } // namespace
@@ -363,8 +360,7 @@ void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& j
         noRows = DirectRowsOf(sheet, job.rows, first) < first;
         if (!job.headers.empty()) wrongLayout = CheckHeaders(sheet, job.headers, first - 1);
     } catch (const std::exception& e) {
-        ui.Note(e.what());
-        ShowDirectFailure(ui, job, DirectFailedText(CauseOf(e)));
+        ShowDirectFailure(ui, job, e);
         if (job.resultOnFailure) jobResult = 1;
         return;
     }
@@ -381,8 +377,6 @@ void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& j
 
     std::unique_ptr<ui::ProgressWindow> progress;
     std::string refused;
-    bool failed = false;
-    std::string cause, detail;
     try {
         const xls::TSheet& sheet = book.Sheets[0];
         int first = 0;
@@ -413,15 +407,15 @@ void RunDirectImport(ui::Ui& ui, xls::TXlsWorkbook& book, const TDirectImport& j
                 transaction->Rollback();
         }
     } catch (const std::exception& e) {
-        failed = true;
-        cause = CauseOf(e);
-        detail = e.what();
+        // Closed first, so that the always-on-top window does not cover the message.
+        if (progress) progress->Close();
+        ShowDirectFailure(ui, job, e);
+        if (job.resultOnFailure) jobResult = 1;
+        return;
     }
-    // Closed first, so that the always-on-top window does not cover the message.
     if (progress) progress->Close();
-    if (!failed && refused.empty()) return;
-    if (failed) ui.Note(detail);
-    ShowDirectFailure(ui, job, failed ? DirectFailedText(cause) : refused);
+    if (refused.empty()) return;
+    ShowDirectFailure(ui, job, refused);
     if (job.resultOnFailure) jobResult = 1;
 }
 

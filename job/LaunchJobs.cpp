@@ -1,6 +1,7 @@
 #include "job/LaunchJobs.h"
 
 #include "db/u_SqlDb.h"
+#include "job/FailureCause.h"
 #include "platform/SettingsStore.h"
 
 #include <exception>
@@ -23,12 +24,8 @@ void Job142StoreCompanyReg(TJobContext& form, int) {
         db.RunStatement(" INSERT INTO BID_CORPORATENUM(BI_commitID, BI_commitCoRegNo  ) \r VALUES "
                         "( :BI_commitID, :BI_commitCoRegNo) ");
         transaction.Commit();
-    } catch (const db::ESqlException& e) {
-        const std::string cause = db::SqliteCause(e.Code());
-        form.ShowMessage(std::string("사업자등록번호를 저장하지 못했습니다.\r") +
-                         (cause.empty() ? "" : cause + "\r") + e.what());
     } catch (const std::exception& e) {
-        form.ShowMessage(std::string("사업자등록번호를 저장하지 못했습니다.\r") + e.what());
+        Fail(form.ui, {}, "사업자등록번호를 저장하지 못했습니다.", e);
     }
 }
 

@@ -25,15 +25,15 @@ void* ModuleSymbol(const std::string& name, const char* symbol) {
         handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_GLOBAL);
         if (!handle) {
             const char* why = ::dlerror();
-            throw std::runtime_error("Cannot load the program module " + path + ": " +
-                                     (why ? why : "unknown error"));
+            throw std::runtime_error("프로그램 모듈 " + path + "을(를) 불러올 수 없습니다. (" +
+                                     (why ? why : "unknown error") + ")");
         }
     }
     ::dlerror();
     void* address = ::dlsym(handle, symbol);
     if (!address)
-        throw std::runtime_error(std::string("The program module ") + ModulePath(name) +
-                                 " has no entry " + symbol);
+        throw std::runtime_error("프로그램 모듈 " + ModulePath(name) + "에 " + symbol +
+                                 "이(가) 없습니다. (the module is of another program or build)");
     return address;
 }
 

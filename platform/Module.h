@@ -11,8 +11,8 @@ namespace tw::platform {
 std::string ModulePath(const std::string& name);
 
 // The address of a symbol of a module, loading the module on first use; throws
-// std::runtime_error naming the file when the module or the symbol cannot be found. Modules stay
-// loaded until the process ends.
+// std::runtime_error naming the file (in Korean) when the module or the symbol cannot be found.
+// Modules stay loaded until the process ends.
 void* ModuleSymbol(const std::string& name, const char* symbol);
 
 } // namespace tw::platform

@@ -1,25 +1,28 @@
 #include "platform/ui.h"
 
-#include "platform/Module.h"
 #include "platform/ScriptUi.h"
 
 #include <cstdlib>
 #include <iostream>
+#include <stdexcept>
 #include <string_view>
 
 // Defined where the Qt backend is linked in (the GUI module, or a test); the program itself
-// finds it in the module.
+// takes it from the GUI module's table (SetQtUiSource).
 extern "C" void tabwell_make_qt_ui(std::unique_ptr<tw::ui::Ui>& ui) __attribute__((weak));
 
 namespace tw::ui {
 
 namespace {
 
+TMakeQtUi (*qtUiSource)() = nullptr;
+
 std::unique_ptr<Ui> MakeQtUi() {
-    using TMakeUi = void (*)(std::unique_ptr<Ui>&);
-    TMakeUi make = &tabwell_make_qt_ui;
+    TMakeQtUi make = &tabwell_make_qt_ui;
+    if (!make && qtUiSource) make = qtUiSource();
     if (!make)
-        make = reinterpret_cast<TMakeUi>(platform::ModuleSymbol(kGuiModule, "tabwell_make_qt_ui"));
+        throw std::runtime_error("Qt 화면을 쓸 수 없습니다. (the Qt Widgets backend is not part "
+                                 "of this program)");
     std::unique_ptr<Ui> ui;
     make(ui);
     return ui;
@@ -45,6 +48,10 @@ std::unique_ptr<Ui>& Backend() {
 }
 
 } // namespace
+
+void SetQtUiSource(TMakeQtUi (*source)()) {
+    qtUiSource = source;
+}
 
 Ui& Current() {
     auto& backend = Backend();

@@ -68,6 +68,12 @@ public:
 // The module that holds the Qt Widgets backend and the report layer.
 inline constexpr const char* kGuiModule = "tabwell-gui";
 
+// What makes the Qt Widgets backend, and where the program finds it when the backend is not
+// linked in: the program points this at its GUI module's table before the first window, so
+// that the module is loaded only when a window is shown.
+using TMakeQtUi = void (*)(std::unique_ptr<Ui>&);
+void SetQtUiSource(TMakeQtUi (*source)());
+
 // Plain message dialog with an OK button (ShowMessage): caption "Tabwell", no icon.
 void ShowMessage(const std::string& text);
 

@@ -2,6 +2,7 @@
 #include "app/TabwellRun.h"
 #include "base/IntegerText.h"
 #include "bid/u_dm_main.h"
+#include "job/FailureCause.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
@@ -262,4 +263,137 @@ TEST(JobTable, ParameterSchemasResolve) {
         for (const ParamSpec& spec : row.params) required |= spec.required;
         EXPECT_TRUE(required || !row.missing.text) << row.what;
     }
+}
+
+// ---- Running a row: parameters resolved once, the missing-parameter message, and a handler
+// that asks for a parameter its row does not declare --------------------------------------------
+
+namespace {
+
+class RecordingUi final : public ui::Ui {
+public:
+    std::vector<std::string> events;
+
+    ui::Answer Message(const std::string& caption, const std::string& text, ui::Icon,
+                       ui::Buttons) override {
+        events.push_back(caption + ": " + text);
+        return ui::Answer::Ok;
+    }
+    std::optional<std::string> SaveFile(const ui::FileDialog&) override { return std::nullopt; }
+    std::optional<std::string> OpenFile(const ui::FileDialog&) override { return std::nullopt; }
+    std::unique_ptr<ui::ProgressWindow> OpenProgress() override { return nullptr; }
+    void ReportError(const std::string& message) override { events.push_back("error " + message); }
+    void Note(const std::string& text) override { events.push_back("note " + text); }
+};
+
+// What the handlers below saw.
+struct Seen {
+    int runs = 0, code = 0;
+    std::string db, title, def;
+};
+Seen seen;
+
+void Records(TJobContext& job, int code) {
+    ++seen.runs;
+    seen.code = code;
+    seen.db = job.params.Path("db");
+    seen.title = job.params.Text("title");
+    seen.def = job.def ? job.def : "";
+    job.iJobResult = 7;
+}
+
+void AsksUndeclared(TJobContext& job, int) {
+    ++seen.runs;
+    job.params.Text("industry");
+}
+
+// The same mistake inside a runner that reports its own failures.
+void AsksUndeclaredWhileWriting(TJobContext& job, int) {
+    ++seen.runs;
+    try {
+        job.params.Text("industry");
+    } catch (const std::exception& e) {
+        Fail(job.ui, {}, "저장도중 오류가 발생하였습니다.", e);
+    }
+}
+
+class RunRowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        seen = {};
+        platform::SetStartFolder("/srv/start");
+        form.sParam1 = "077";
+    }
+    bid::Tdm_main dm;
+    TGlobal global;
+    RecordingUi ui;
+    Tfrm_Excel form{dm, global, ui};
+};
+
+const std::vector<ParamSpec> kSchema = {{2, "title", ParamKind::Text, true},
+                                        {3, "db", ParamKind::Path}};
+
+} // namespace
+
+TEST_F(RunRowTest, TheHandlerGetsItsParametersResolvedAndItsDefinition) {
+    form.sParam2 = "제목";
+    form.sParam3 = "sub/e.db";
+    const JobRow row{.codes = {77}, .params = kSchema, .def = "review", .handler = Records};
+    form.RunRow(row, 77);
+    EXPECT_EQ(seen.runs, 1);
+    EXPECT_EQ(seen.code, 77);
+    EXPECT_EQ(seen.title, "제목");
+    EXPECT_EQ(seen.db, "/srv/start/sub/e.db");
+    EXPECT_EQ(seen.def, "review");
+    EXPECT_EQ(form.iJobResult, 7);
+    EXPECT_TRUE(ui.events.empty());
+}
+
+TEST_F(RunRowTest, AMissingRequiredParameterShowsTheRowsMessageInsteadOfRunningTheJob) {
+    form.sParam3 = "e.db";
+    const JobRow row{.codes = {77},
+                     .params = kSchema,
+                     .missing = {"파라미터를 확인하세요.(sParam1=%1,sParam3=%3)", 1},
+                     .handler = Records};
+    form.RunRow(row, 77);
+    EXPECT_EQ(seen.runs, 0);
+    EXPECT_EQ(form.iJobResult, 1);
+    EXPECT_EQ(ui.events, std::vector<std::string>{
+                             "Tabwell: 파라미터를 확인하세요.(sParam1=077,sParam3=e.db)"});
+
+    // Without a message the handler runs and checks for itself.
+    const JobRow quiet{.codes = {77}, .params = kSchema, .handler = Records};
+    form.RunRow(quiet, 77);
+    EXPECT_EQ(seen.runs, 1);
+}
+
+// A handler and its row that disagree, or a schema that does not hold, end the run with an error
+// that names the job (shown by the entry with exit code 2), never as the job's own failure.
+TEST_F(RunRowTest, AParameterTheRowDoesNotDeclareIsAnErrorOfTheProgram) {
+    form.sParam2 = "제목";
+    const JobRow rows[] = {
+        {.codes = {77}, .params = kSchema, .handler = AsksUndeclared},
+        {.codes = {77}, .params = kSchema, .handler = AsksUndeclaredWhileWriting},
+        {.codes = {77}, .params = {{7, "late"}}, .handler = Records},
+    };
+    for (const JobRow& row : rows) {
+        ui.events.clear();
+        try {
+            form.RunRow(row, 77);
+            ADD_FAILURE() << "no error";
+        } catch (const EParamSchema&) {
+            ADD_FAILURE() << "left untranslated";
+        } catch (const std::runtime_error& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(
+                text.rfind("작업 077의 매개변수 정의에 오류가 있어 작업을 실행할 수 없습니다.", 0),
+                0u)
+                << text;
+            EXPECT_TRUE(text.find("industry") != std::string::npos ||
+                        text.find("late") != std::string::npos)
+                << text;
+        }
+        EXPECT_TRUE(ui.events.empty()) << ui.events.front();
+    }
+    EXPECT_EQ(seen.runs, 2);
 }

@@ -3,12 +3,13 @@ import fcntl
 import hashlib
 import os
 import re
+import shutil
 import sqlite3
 import stat
 import subprocess
 import unittest
 
-from harness import JobTestCase
+from harness import TABWELL, JobTestCase
 
 
 def digest(path):
@@ -32,6 +33,33 @@ class Dispatch(JobTestCase):
                 self.assertEqual(r.messages(), ["보고서를 선택하지 않았습니다!!!"])
                 m = r.of("message")[0]
                 self.assertEqual((m["buttons"], m["answer"]), ("ok", "ok"))
+
+    def test_a_broken_installation_names_its_module(self):
+        """Without its GUI module, or with another module in its place, a report job ends with
+        exit code 2 and names the file; a job without windows still runs."""
+        lib = os.path.join(os.path.dirname(os.path.dirname(TABWELL)), "lib", "tabwell")
+        prefix = self.path("prefix")
+        os.makedirs(os.path.join(prefix, "bin"))
+        os.makedirs(os.path.join(prefix, "lib", "tabwell"))
+        program = os.path.join(prefix, "bin", "tabwell")
+        try:
+            os.link(TABWELL, program)
+        except OSError:
+            shutil.copy2(TABWELL, program)
+        gui = os.path.join(prefix, "lib", "tabwell", "libtabwell-gui.so")
+        db = self.make_bid()
+        for case, expected in (("missing", "을(를) 불러올 수 없습니다."),
+                               ("net module", "에 tabwell_gui_jobs이(가) 없습니다.")):
+            with self.subTest(case):
+                if case == "net module":
+                    shutil.copy(os.path.join(lib, "libtabwell-net.so"), gui)
+                r = self.tabwell("105" + db, "075", "1", program=program)
+                self.assertEqual(r.code, 2, r.stderr)
+                self.assertEqual(len(r.errors()), 1, r.stderr)
+                self.assertTrue(r.errors()[0].startswith("프로그램 모듈 " + gui + expected),
+                                r.errors())
+                self.assertIn(gui, r.stderr)
+                self.assertEqual(self.tabwell("105" + db, "180", program=program).code, 0)
 
     def test_organisation_without_decimal_rule_ends_start_up(self):
         db = self.make_bid()
