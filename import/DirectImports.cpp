@@ -7,6 +7,7 @@
 #include "base/u_SysLib.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
+#include "job/FailureCause.h"
 #include "job/ImportPipeline.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
@@ -121,8 +122,7 @@ bool SetUpBreakdown(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
         // The number was part of the statement's text: anything but a number named no paper.
         reasonPaper = StrToInt(paper);
     } catch (const EConvertError& e) {
-        f.ShowMessage(kNoReasonPaper);
-        f.ui.Note(e.what());
+        Fail(f.ui, {}, kNoReasonPaper, e, CauseShown::Noted);
         return false;
     }
 
