@@ -1,15 +1,18 @@
 #include "import/DirectImports.h"
 
+#include "import/ImportRules.h"
+
 #include "base/IntegerText.h"
 #include "base/Text.h"
 #include "base/u_SysLib.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
+#include "job/FailureCause.h"
 #include "job/ImportPipeline.h"
-#include "platform/Paths.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,7 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ---- Cells ------------------------------------------------------------------------------------
+// ---- Cells --------------------------------------------------------------------------------------
 
 std::string WideCell(const xls::TSheet& sheet, int col, int row) {
     return codepage::Utf16ToUtf8(sheet.GetCellWideText(col, row));
@@ -38,7 +41,7 @@ std::string TrimmedRight(std::string_view text) {
 // What a running direct import owns besides the runner's description.
 struct TDirectRun {
     TDirectImport import;
-    std::unique_ptr<db::TSqlDatabase> second; // job 4's second database
+    std::unique_ptr<db::TSqlDatabase> second; // the breakdown's second database
 };
 
 struct TDirectImportDef;
@@ -100,29 +103,30 @@ bool SameFile(const std::string& a, const std::string& b) {
     return fs::equivalent(a, b, ec);
 }
 
-// sParam2 is the reason paper, sParam3 the second database. Both databases are written in
+// The parameters name the reason paper and the second database. Both databases are written in
 // transactions that are committed together; the second is opened first, so that a wrong path
 // leaves the bid as it was and creates nothing.
 bool SetUpBreakdown(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
-    const std::string paper = Trimmed(f.sParam2);
+    const TJobParams& params = f.params;
+    const std::string paper = Trimmed(params.Text("reasonPaper"));
     if (paper.empty()) {
         f.ShowMessage(kNoReasonPaper);
         return false;
     }
-    if (Trimmed(f.sParam3).empty()) {
-        f.ShowMessage("파라미터(sParam3=" + f.sParam3 + ")를 확인하세요!!!");
+    if (Trimmed(params.Text("secondDatabase")).empty()) {
+        f.ShowMessage(params.Expand("파라미터(sParam3=%3)를 확인하세요!!!"));
         return false;
     }
     std::int64_t reasonPaper = 0;
     try {
         // The number was part of the statement's text: anything but a number named no paper.
         reasonPaper = StrToInt(paper);
-    } catch (const EConvertError&) {
-        f.ShowMessage(kNoReasonPaper);
+    } catch (const EConvertError& e) {
+        Fail(f.ui, {}, kNoReasonPaper, e, CauseShown::Noted);
         return false;
     }
 
-    const std::string secondPath = platform::FromStartFolder(f.sParam3);
+    const std::string& secondPath = params.Path("secondDatabase");
     const bool secondIsMain = SameFile(secondPath, f.dm.sMainDbPath);
     if (!secondIsMain) {
         try {
@@ -148,7 +152,7 @@ bool SetUpBreakdown(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     return true;
 }
 
-// ---- Texts of the proof lists -----------------------------------------------------------------
+// ---- Texts of the proof lists -------------------------------------------------------------------
 
 // The proof table and its list table, as the bid-amount and the quantity proofs name them.
 struct TProofTables {
@@ -192,18 +196,19 @@ std::string WriteProofTexts(const TProofTables& tables, db::TSqlDatabase& d,
     return {};
 }
 
-// sParam2 "1" for the bid-amount proofs, "2" for the quantity proofs; sParam4 the proof
-// database, which must exist.
+// The proof kind is "1" for the bid-amount proofs, "2" for the quantity proofs; the proof
+// database must exist.
 bool SetUpProofTexts(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     try {
-        f.dm.dbJob2 = bid::OpenExistingDatabase(platform::FromStartFolder(f.sParam4));
+        f.dm.dbJob2 = bid::OpenExistingDatabase(f.params.Path("proofDatabase"));
     } catch (const std::exception& e) {
         f.ShowMessage(e.what());
         return false;
     }
-    const TProofTables* tables = f.sParam2 == "1"   ? &kBidAmountProofs
-                                 : f.sParam2 == "2" ? &kQuantityProofs
-                                                    : nullptr;
+    const std::string& kind = f.params.Text("proofKind");
+    const TProofTables* tables = kind == "1"   ? &kBidAmountProofs
+                                 : kind == "2" ? &kQuantityProofs
+                                               : nullptr;
     if (!tables) return true; // the workbook is read, nothing is written
     TDirectTarget target;
     target.db = f.dm.dbJob2.get();
@@ -214,7 +219,7 @@ bool SetUpProofTexts(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     return true;
 }
 
-// ---- Construction records, staff and sales ----------------------------------------------------
+// ---- Construction records, staff and sales ------------------------------------------------------
 
 enum class TValueKind {
     Text,  // the cell's text
@@ -479,7 +484,7 @@ std::string InsertRecord(bid::Tdm_main& dm, const TRecordImport& r, db::TSqlData
 
 bool SetUpRecords(TJobContext& f, const TDirectImportDef& def, TDirectRun& run);
 
-// ---- Statement items added in the statement form ----------------------------------------------
+// ---- Statement items added in the statement form ------------------------------------------------
 
 constexpr const char* kAddedItemMemo = "내역추가";
 
@@ -544,12 +549,11 @@ TDirectTarget AddedItemsTarget(db::TSqlDatabase& db, const std::string& part) {
     return target;
 }
 
-// sParam2 is the part the items are added to; a part that does not exist takes none.
+// The part the items are added to; a part that does not exist takes none.
 bool SetUpAddedItems(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
-    const std::string part = f.FoundPart();
+    const std::string part = f.params.FoundPart();
     if (part.empty()) {
-        f.ShowMessage("해당데이타가 없습니다.(sParam1=" + f.sParam1 + ",sParam2=" + f.sParam2 +
-                      ")");
+        f.ShowMessage(f.params.Expand("해당데이타가 없습니다.(sParam1=%1,sParam2=%2)"));
         f.iJobResult = 1;
         return false;
     }
@@ -557,11 +561,11 @@ bool SetUpAddedItems(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     return true;
 }
 
-// ---- The jobs ---------------------------------------------------------------------------------
+// ---- The jobs -----------------------------------------------------------------------------------
 
 // What sets one direct import apart.
 struct TDirectImportDef {
-    int code = 0;
+    const char* name = "";        // the `def` of the job's row
     bool plainFailure = false;    // failures in the plain message window
     bool resultOnFailure = false; // like the validated imports: 1 when it did not import
     bool keepFilter = false;      // the dialog's own filter
@@ -573,13 +577,13 @@ struct TDirectImportDef {
 };
 
 const TDirectImportDef kDirectImports[] = {
-    {.code = 4, .plainFailure = true, .setUp = SetUpBreakdown},
-    {.code = 85, .plainFailure = true, .setUp = SetUpProofTexts},
-    {.code = 101, .records = &kConstructionRecords, .setUp = SetUpRecords},
-    {.code = 103, .records = &kConstructionStaff, .setUp = SetUpRecords},
-    {.code = 105, .records = &kWorkTypeSales, .setUp = SetUpRecords},
-    {.code = 107, .records = &kIndustrySales, .setUp = SetUpRecords},
-    {.code = 163,
+    {.name = "reasonPaperBreakdown", .plainFailure = true, .setUp = SetUpBreakdown},
+    {.name = "proofTexts", .plainFailure = true, .setUp = SetUpProofTexts},
+    {.name = "constructionRecords", .records = &kConstructionRecords, .setUp = SetUpRecords},
+    {.name = "constructionStaff", .records = &kConstructionStaff, .setUp = SetUpRecords},
+    {.name = "workTypeSales", .records = &kWorkTypeSales, .setUp = SetUpRecords},
+    {.name = "industrySales", .records = &kIndustrySales, .setUp = SetUpRecords},
+    {.name = "addedItems",
      .resultOnFailure = true,
      .keepFilter = true,
      .filePrefix = "입찰내역_",
@@ -607,10 +611,10 @@ bool SetUpRecords(TJobContext& f, const TDirectImportDef& def, TDirectRun& run) 
     return true;
 }
 
-const TDirectImportDef& DirectImportDef(int code) {
+const TDirectImportDef& DirectImportDef(std::string_view name) {
     for (const TDirectImportDef& def : kDirectImports)
-        if (def.code == code) return def;
-    throw std::logic_error("job " + std::to_string(code) + " is no direct import");
+        if (name == def.name) return def;
+    throw std::logic_error("no direct import is named " + std::string(name));
 }
 
 } // namespace
@@ -619,8 +623,13 @@ std::string BreakdownText(const std::u16string& cell) {
     return CutTextBytes(codepage::Utf16ToUtf8(cell), 500);
 }
 
-void RunDirectImportJob(TJobContext& f, int code) {
-    const TDirectImportDef& def = DirectImportDef(code);
+bool IsDirectImport(std::string_view def) {
+    return std::any_of(std::begin(kDirectImports), std::end(kDirectImports),
+                       [&](const TDirectImportDef& d) { return def == d.name; });
+}
+
+void RunDirectImportJob(TJobContext& f, int) {
+    const TDirectImportDef& def = DirectImportDef(DefOf(f));
     TDirectRun run;
     run.import.dialog = &f.odlg_Bid;
     run.import.keepFilter = def.keepFilter;

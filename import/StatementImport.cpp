@@ -1,5 +1,7 @@
 #include "import/StatementImport.h"
 
+#include "import/ImportRules.h"
+
 #include "base/OneOf.h"
 #include "base/Text.h"
 #include "base/u_SysLib.h"
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -19,11 +22,8 @@ namespace imports {
 
 namespace {
 
-constexpr std::array<const char*, 3> kPriceLabels = {"재료비", "노무비", "경비"};
-constexpr const char* kGridMessage = "입찰내역을 나타내는 그리드에 문제가 있습니다.";
-
 using TKinds = std::vector<std::string_view>;
-using TOrgs = std::vector<int>;
+using TReferenceRule = TOrgProfile::ReferencePriceRule;
 
 bool IsJudgeWayWithDesignQuantity(int judgeWay) {
     return judgeWay == 3 || judgeWay == 4;
@@ -34,76 +34,75 @@ bool IsJudgeWayWithDesignQuantity(int judgeWay) {
 // One price of a row as a rule sees it.
 struct TPriceCheck {
     const TStatementSettings& s;
+    int row;
     int component; // 0 material, 1 labour, 2 expense
     double price;
     const std::string& stored;    // the price the database holds
     const std::string& reference; // the reference unit price
+
+    const char* Label() const { return kPriceLabels[static_cast<std::size_t>(component)]; }
 };
 
-std::string Head(const TPriceCheck& c) {
-    return std::string(" 번째 줄의 ") + kPriceLabels[static_cast<std::size_t>(c.component)] + "(" +
-           NumberText(c.price);
-}
-
-// Organisation 3: a price with a reference code may not change at all.
+// A price with a reference code may not change at all.
 std::string RecordPriceUnchanged(const TPriceCheck& c) {
     const double stored = TextToAmount(c.stored);
     if (c.price == stored) return {};
-    return Head(c) + ", " + NumberText(stored) + ")는 실적단가 수정이 허용 되지 않습니다.";
+    return PriceFaultMessage(c.row, c.Label(), c.price, NumberText(stored),
+                             ")는 실적단가 수정이 허용 되지 않습니다.");
 }
 
-// Organisations 1 and 4: at least 99.7 % of the reference price.
-bool BelowReference(const TPriceCheck& c) {
-    return c.price - 0.997 * StrictTextToFloat(c.reference) < -0.0000001;
+// At least 99.7 % of the reference price; labour and expense have always said it with two
+// blanks.
+std::string ReferenceFloorWideBlank(const TPriceCheck& c) {
+    if (!BelowReferenceFloor(c.price, c.reference)) return {};
+    return ReferenceViolationMessage(c.row, c.Label(), c.price,
+                                     c.component == 0 ? c.s.refPriceName : c.s.refPriceName + " ");
 }
-std::string ReferenceFloorOrg1(const TPriceCheck& c) {
-    if (!BelowReference(c)) return {};
-    return Head(c) + ")는 " + c.s.refPriceName +
-           (c.component == 0 ? " 위반입니다." : "  위반입니다.");
-}
-std::string ReferenceFloorOrg4(const TPriceCheck& c) {
-    if (!BelowReference(c)) return {};
-    return Head(c) + ")는 " + c.s.refPriceName + " 위반입니다.";
+std::string ReferenceFloor(const TPriceCheck& c) {
+    if (!BelowReferenceFloor(c.price, c.reference)) return {};
+    return ReferenceViolationMessage(c.row, c.Label(), c.price, c.s.refPriceName);
 }
 
-// Organisations 2 and 5: more than 99.7 % of a reference price that is not 0.
-bool NotAboveReference(const TPriceCheck& c) {
-    const double reference = StrictTextToFloat(c.reference);
-    return reference != 0 && Round3(Round3(-reference * 0.997) + c.price) <= 0;
+// More than 99.7 % of a reference price that is not 0, named the record price.
+std::string ReferenceAboveRecordPrice(const TPriceCheck& c) {
+    if (!NotAboveReference(c.price, c.reference, true)) return {};
+    return ReferenceViolationMessage(c.row, c.Label(), c.price, "실적단가");
 }
-std::string ReferenceAboveOrg2(const TPriceCheck& c) {
-    if (!NotAboveReference(c)) return {};
-    return Head(c) + ")는 실적단가 위반입니다.";
-}
-// The sub-contract statement under judge way 6: the same bound, with the reference's name.
+// The same bound, with the reference's name.
 std::string ReferenceAboveNamed(const TPriceCheck& c) {
-    if (!NotAboveReference(c)) return {};
-    return Head(c) + ")는 " + c.s.refPriceName + " 위반입니다.";
+    if (!NotAboveReference(c.price, c.reference, true)) return {};
+    return ReferenceViolationMessage(c.row, c.Label(), c.price, c.s.refPriceName);
 }
 
 struct TPricingRule {
-    TOrgs orgs; // empty: every organisation
+    std::optional<TReferenceRule> orgRule; // none: every organisation
     TKinds bidKinds;
     std::string (*check)(const TPriceCheck&);
 };
 using TPricingRules = std::vector<TPricingRule>;
 
 const TPricingRules kPricingRules = {
-    {{3}, {"1", "A1", "2"}, RecordPriceUnchanged},
-    {{1}, {"1", "A1", "2", "A2", "3", "A3"}, ReferenceFloorOrg1},
-    {{4}, {"1", "A1", "2"}, ReferenceFloorOrg4},
-    {{2, 5}, {"1", "A1", "2"}, ReferenceAboveOrg2},
+    {TReferenceRule::Unchanged, {"1", "A1", "2"}, RecordPriceUnchanged},
+    {TReferenceRule::FloorWideBlank, {"1", "A1", "2", "A2", "3", "A3"}, ReferenceFloorWideBlank},
+    {TReferenceRule::Floor, {"1", "A1", "2"}, ReferenceFloor},
+    {TReferenceRule::AboveRecordPrice, {"1", "A1", "2"}, ReferenceAboveRecordPrice},
 };
 
+// The first violation's whole message, or empty.
 std::string CheckRules(const TPricingRules& rules, const TStatementSettings& s,
                        const TColumnGrid& grid, int row, const std::array<double, 3>& prices) {
     if (Trimmed(grid.Cell(gcACode, row)).empty()) return {};
+    const TReferenceRule orgRule = s.Org().StatementReferencePriceRule();
     for (const TPricingRule& rule : rules) {
-        if (!rule.orgs.empty() && !OneOf(s.orgNo, rule.orgs)) continue;
+        if (rule.orgRule && *rule.orgRule != orgRule) continue;
         if (!OneOf(s.bidKind, rule.bidKinds)) continue;
         for (int c = 0; c < 3; ++c) {
-            const TPriceCheck check{s, c, prices[static_cast<std::size_t>(c)],
-                                    grid.Cell(gcMPrice + c, row), grid.Cell(gcMsPrice + c, row)};
+            const TPriceCheck check{s,
+                                    row,
+                                    c,
+                                    prices[static_cast<std::size_t>(c)],
+                                    grid.Cell(gcMPrice + c, row),
+                                    grid.Cell(gcMsPrice + c, row)};
             std::string fault = rule.check(check);
             if (!fault.empty()) return fault;
         }
@@ -126,46 +125,53 @@ struct TRowRules {
     TNegatives negatives = TNegatives::Every;
 };
 
-// The itemised statement's own rules (jobs 2, 50 and 89).
+// The itemised statement's own rules.
 TRowRules ItemisedRules(const TStatementSettings& s, const TGlobal*) {
-    const bool byFlag = OneOf(s.bidKind, {"0", "A0"}) || OneOf(s.orgNo, {1, 3});
+    const TOrgProfile org = s.Org();
+    const bool byFlag = OneOf(s.bidKind, {"0", "A0"}) || org.NegativePricesByFlag();
     return {.design = IsJudgeWayWithDesignQuantity(s.judgeWay),
-            .digits = StatementDigits(s.orgNo),
-            .referenceRowsChecked = !OneOf(s.orgNo, {3, 8}),
+            .digits = {4, org.StatementPriceDigits()},
+            .referenceRowsChecked = !org.ReferenceRowsUnjudged(),
             .negatives = byFlag ? TNegatives::ByFlag : TNegatives::Every};
 }
 
-// Organisation 1 under judge ways 7 and 14; the others' sheets are only compared.
-const TPricingRules kPricing114 = {{{1}, {"2", "3"}, ReferenceFloorOrg1}};
-TRowRules Rules114(const TStatementSettings& s, const TGlobal* g) {
+// The itemised statement under judge ways 7, 8 and 14: judged by the organisations that take
+// those sheets, only compared by the others.
+const TPricingRules kLaterJudgeWayPricing = {
+    {TReferenceRule::FloorWideBlank, {"2", "3"}, ReferenceFloorWideBlank}};
+TRowRules LaterJudgeWayRules(const TStatementSettings& s, const TGlobal* g) {
+    const bool judges = s.Org().JudgesLaterJudgeWaySheets();
     const bool fileVersion = g != nullptr && !Trimmed(g->sFileSpecVer).empty();
-    const bool negativesByFlag = s.orgNo == 1 && OneOf(s.bidKind, {"2", "A2", "3", "A3"});
+    const bool negativesByFlag = judges && OneOf(s.bidKind, {"2", "A2", "3", "A3"});
     return {.design = OneOf(s.judgeWay, {7, 14}) || (s.judgeWay == 8 && fileVersion),
             .digits = {4, 1},
-            .readsValues = s.orgNo == 1,
-            .pricing = &kPricing114,
+            .readsValues = judges,
+            .pricing = &kLaterJudgeWayPricing,
             .negatives = negativesByFlag ? TNegatives::ByFlag : TNegatives::None};
 }
 
-// Sub-contract work types under judge way 6: whole prices, one bound for every organisation.
-const TPricingRules kPricing137 = {{{}, {"2"}, ReferenceAboveNamed}};
-TRowRules Rules137(const TStatementSettings& s, const TGlobal*) {
+// Sub-contract trades under judge way 6: whole prices, one bound for every organisation.
+const TPricingRules kJudgeWaySixPricing = {{std::nullopt, {"2"}, ReferenceAboveNamed}};
+TRowRules SubcontractJudgeWaySixRules(const TStatementSettings& s, const TGlobal*) {
     return {.design = s.judgeWay == 6,
             .digits = {4, 0},
-            .pricing = &kPricing137,
-            .negatives = s.orgNo == 8 ? TNegatives::ByFlag : TNegatives::None};
+            .pricing = &kJudgeWaySixPricing,
+            .negatives = s.Org().RefusesFlaggedNegativeSubcontractPrices() ? TNegatives::ByFlag
+                                                                           : TNegatives::None};
 }
 
-// Sub-contract work types under judge ways 7 and 14: organisation 1's floor for everyone.
-const TPricingRules kPricing140 = {{{}, {"1", "A1", "2", "A2", "3", "A3"}, ReferenceFloorOrg1}};
-TRowRules Rules140(const TStatementSettings& s, const TGlobal*) {
+// Sub-contract trades under judge ways 7 and 14: the floor with the wide blank for everyone.
+const TPricingRules kLaterJudgeWaySubcontractPricing = {
+    {std::nullopt, {"1", "A1", "2", "A2", "3", "A3"}, ReferenceFloorWideBlank}};
+TRowRules SubcontractLaterJudgeWayRules(const TStatementSettings& s, const TGlobal*) {
     return {.design = s.judgeWay == 7,
             .digits = {4, 1},
-            .pricing = &kPricing140,
-            .negatives = s.orgNo == 1 ? TNegatives::ByFlag : TNegatives::None};
+            .pricing = &kLaterJudgeWaySubcontractPricing,
+            .negatives =
+                s.Org().JudgesLaterJudgeWaySheets() ? TNegatives::ByFlag : TNegatives::None};
 }
 
-// ---- Row steps ------------------------------------------------------------------------------
+// ---- Row steps ----------------------------------------------------------------------------------
 
 // One grid row meeting its sheet row.
 struct TRowCheck {
@@ -238,17 +244,15 @@ std::string QuantityChange(TRowCheck& r) {
     if (IsTextInNumber(r.sheet, r.layout.qty.col, r.row))
         return TextInNumberMessage(r.row, "증감수량", r.sheet.GetCellText(r.layout.qty.col, r.row));
     // The change may take the whole design quantity away, not more.
-    if (r.qty < 0 && TextToAmount(r.Grid(gcOriQty)) < std::fabs(r.qty))
-        return r.n() + "번째 줄의 증감수량(" + NumberText(r.qty) + ")과 설계수량(" +
-               r.Grid(gcOriQty) + ")의 합은 음(-)의 값을 가질 수 없습니다.";
+    if (ChangeBelowDesign(r.qty, r.Grid(gcOriQty)))
+        return ChangeBelowDesignMessage(r.row, r.qty, r.Grid(gcOriQty));
     return {};
 }
 
 std::string Identity(TRowCheck& r) {
-    const std::u16string seq = r.sheet.GetCellWideText(r.layout.seq.col, r.row);
-    const std::string seqText = codepage::Utf16ToUtf8(seq);
-    if (!SameNumber(r.Grid(gcDetailCd), seqText))
-        return MismatchMessage(r.row, "순번", seqText, r.Grid(gcDetailCd));
+    if (auto f = NumberMismatch(r.sheet, r.layout.seq.col, r.row, r.Grid(gcDetailCd), "순번");
+        !f.empty())
+        return f;
 
     const std::u16string num = r.sheet.GetCellWideText(r.layout.num.col, r.row);
     if (!SameText(r.Grid(gcNum), num))
@@ -263,33 +267,27 @@ std::string Identity(TRowCheck& r) {
         texts.push_back({r.layout.size.col, gcSize, "규격"});
         texts.push_back({r.layout.unit.col, gcUnit, "단위"});
     }
-    for (const TextColumn& t : texts) {
-        const std::u16string sheetText = r.sheet.GetCellWideText(t.sheetCol, r.row);
-        if (!SameText(r.Grid(t.gridCol), sheetText))
-            return MismatchMessage(r.row, t.label, codepage::Utf16ToUtf8(TrimWide(sheetText)),
-                                   Trimmed(r.Grid(t.gridCol)));
-    }
+    for (const TextColumn& t : texts)
+        if (auto f = TextMismatch(r.sheet, t.sheetCol, r.row, r.Grid(t.gridCol), t.label);
+            !f.empty())
+            return f;
     return {};
 }
 
 std::string Pricing(TRowCheck& r) {
     if (!r.editable || !r.rules.readsValues) return {};
-    const std::string fault = CheckRules(*r.rules.pricing, r.s, r.grid, r.row, r.prices);
-    return fault.empty() ? fault : r.n() + fault;
+    return CheckRules(*r.rules.pricing, r.s, r.grid, r.row, r.prices);
 }
 
 std::string NegativePrices(TRowCheck& r) {
     if (!r.editable || !r.rules.readsValues || r.rules.negatives == TNegatives::None) return {};
     // Where the flags decide, a negative price needs the row's own refusal to be a fault.
-    const bool byFlag = r.rules.negatives == TNegatives::ByFlag;
-    for (std::size_t c = 0; c < 3; ++c) {
-        if (r.prices[c] >= 0) continue;
-        const int col = static_cast<int>(c);
-        if (byFlag && r.Grid(gcMNegative + col) != "N") continue;
-        return r.n() + " 번째 줄의 " + kPriceLabels[c] + "(" + NumberText(r.prices[c]) + ", " +
-               Trimmed(r.Grid(gcMPrice + col)) + ")는 음(-)의 단가가 허용이 되지 않습니다.";
-    }
-    return {};
+    const int c = NegativePriceAt(
+        r.prices, {r.Grid(gcMNegative), r.Grid(gcMNegative + 1), r.Grid(gcMNegative + 2)},
+        r.rules.negatives == TNegatives::ByFlag);
+    if (c < 0) return {};
+    return NegativePriceMessage(r.row, kPriceLabels[static_cast<std::size_t>(c)],
+                                r.prices[static_cast<std::size_t>(c)], r.Grid(gcMPrice + c));
 }
 
 // The steps of a row in the order they are judged; the first message ends validation.
@@ -332,7 +330,7 @@ const std::vector<TStagedColumn>& ItemisedStaged() {
 
 // What sets the itemised statement imports apart.
 struct TStatementImportDef {
-    int code = 0;
+    const char* name = ""; // the `def` of the job's row
     ui::FileDialog TJobContext::*dialog = nullptr;
     const char* word = ""; // begins the progress texts
     const char* filePrefix = "";
@@ -345,72 +343,78 @@ struct TStatementImportDef {
     TStatementWrites (*writes)(const TStatementSettings&, bool hasReferenceCode) = nullptr;
 };
 
-// Job 114 writes only for organisation 1: every editable row's prices, and the quantity under
-// judge ways 7 and 14.
-TStatementWrites Writes114(const TStatementSettings& s, bool) {
-    if (s.orgNo != 1) return {};
+// Under the later judge ways only the organisations that judge those sheets write: every
+// editable row's prices, and the quantity under judge ways 7 and 14.
+TStatementWrites LaterJudgeWayWrites(const TStatementSettings& s, bool) {
+    if (!s.Org().JudgesLaterJudgeWaySheets()) return {};
     return {.prices = true,
             .quantity = OneOf(s.bidKind, {"2", "3", "4"}) && OneOf(s.judgeWay, {7, 14})};
 }
-TStatementWrites Writes137(const TStatementSettings& s, bool) {
+TStatementWrites SubcontractJudgeWaySixWrites(const TStatementSettings& s, bool) {
     return {.prices = true, .quantity = s.bidKind == "2" && s.judgeWay == 6};
 }
-TStatementWrites Writes140(const TStatementSettings& s, bool) {
+TStatementWrites SubcontractLaterJudgeWayWrites(const TStatementSettings& s, bool) {
     return {.prices = true, .quantity = OneOf(s.bidKind, {"2", "3"}) && OneOf(s.judgeWay, {7, 14})};
 }
 
 const TStatementImportDef kStatementImports[] = {
-    {.code = 2,
+    {.name = "itemisedStatement",
      .dialog = &TJobContext::odlg_Bid,
      .word = "입찰내역",
      .filePrefix = "입찰내역_",
      .joinEstimate = true,
      .quantityKinds = {"1", "A1", "2", "3", "A3"},
      .quantityNeedsJudgeWay = true},
-    {.code = 50,
+    {.name = "itemisedStatementAnyJudgeWay",
      .dialog = &TJobContext::odlg_Bid,
      .word = "입찰내역",
      .filePrefix = "입찰내역_",
      .quantityKinds = {"1", "A1", "2", "3"}},
-    {.code = 89,
+    {.name = "subcontractTrades",
      .dialog = &TJobContext::odlg_Bid_Bu,
      .word = "부계약공종내역",
      .filePrefix = "부계약공종내역_",
      .subcontractOnly = true,
      .quantityKinds = {"1", "A1", "2"}},
-    // Organisation 1 under judge ways 7 and 14: the rows of job 50.
-    {.code = 114,
+    // The rows of the statement without the estimate join.
+    {.name = "itemisedStatementLaterJudgeWays",
      .dialog = &TJobContext::odlg_Bid,
      .word = "입찰내역",
      .filePrefix = "입찰내역_",
-     .rules = Rules114,
-     .writes = Writes114},
-    // The sub-contract work types under judge way 6, and under judge ways 7 and 14: the rows
-    // of job 89.
-    {.code = 137,
+     .rules = LaterJudgeWayRules,
+     .writes = LaterJudgeWayWrites},
+    // The sub-contract trades under judge way 6, and under judge ways 7 and 14: the rows of
+    // the sub-contract trade statement.
+    {.name = "subcontractTradesJudgeWaySix",
      .dialog = &TJobContext::odlg_Bid_Bu,
      .word = "부계약공종내역",
      .filePrefix = "부계약공종내역_",
      .subcontractOnly = true,
-     .rules = Rules137,
-     .writes = Writes137},
-    {.code = 140,
+     .rules = SubcontractJudgeWaySixRules,
+     .writes = SubcontractJudgeWaySixWrites},
+    {.name = "subcontractTradesLaterJudgeWays",
      .dialog = &TJobContext::odlg_Bid_Bu,
      .word = "부계약공종내역",
      .filePrefix = "부계약공종내역_",
      .subcontractOnly = true,
-     .rules = Rules140,
-     .writes = Writes140},
+     .rules = SubcontractLaterJudgeWayRules,
+     .writes = SubcontractLaterJudgeWayWrites},
 };
 
-std::string StatementSql(const TStatementImportDef& v, int orgNo) {
+const TStatementImportDef& StatementImportDef(std::string_view name) {
+    for (const TStatementImportDef& def : kStatementImports)
+        if (name == def.name) return def;
+    throw std::logic_error("no itemised statement import is named " + std::string(name));
+}
+
+std::string StatementSql(const TStatementImportDef& v, const TOrgProfile& org) {
     std::string sql = std::string("SELECT ") + kBaseColumns;
     if (v.joinEstimate) {
         sql += ", b.BE_EstimateGJ, b.BE_PermitQty FROM Bid_Detail LEFT OUTER JOIN "
                "Bid_EstimateInfo b ON b.BE_EstimateGJ = BD_EstimateGJ AND b.BE_PermitQty = 1";
     } else {
         sql += ", BD_EstimateGJ, BD_NPERMITQTY";
-        if (orgNo == 1 || v.subcontractOnly) sql += ", BD_SUBCONT";
+        if (org.StatementReadsSubcontractMark() || v.subcontractOnly) sql += ", BD_SUBCONT";
         sql += " FROM Bid_Detail";
     }
     sql += " WHERE BP_Cd = :BP_CD AND BD_Kind <> '6'";
@@ -436,8 +440,9 @@ TStatementWrites StatementWrites(const TStatementImportDef& v, const TStatementS
                                  bool hasReferenceCode) {
     if (v.writes != nullptr) return v.writes(s, hasReferenceCode);
     const bool judgeWayTakesQuantity = OneOf(s.judgeWay, {3, 4, 6});
-    // Organisation 3 keeps the reference prices it was given; only free rows are priced.
-    if (s.orgNo == 3)
+    // Reference prices are kept as they were given where the organisation keeps them; only
+    // free rows are priced.
+    if (s.Org().KeepsReferencePrices())
         return {.prices = !hasReferenceCode,
                 .quantity = OneOf(s.bidKind, {"1", "A1", "2"}) && judgeWayTakesQuantity};
     return {.prices = true,
@@ -448,14 +453,14 @@ TStatementWrites StatementWrites(const TStatementImportDef& v, const TStatementS
 void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
-    const TStatementSettings settings{g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
+    const TStatementSettings settings = StatementSettings(g);
 
     TValidatedImport job;
     job.dialog = &(form.*(v.dialog));
     job.filePrefix = v.filePrefix;
     job.texts = StatementImportTexts(v.word);
     job.colCount = kStatementGridCols;
-    job.gridMessage = kGridMessage;
+    job.gridMessage = kStatementGridMessage;
     TRowRules rules = v.rules(settings, &g);
     const bool judgeWayDesign = rules.design;
     job.headers = StatementSheetLayout(rules.design).Columns();
@@ -471,9 +476,8 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
             return StatementSheetLayout(rules.design).Columns();
         };
     job.query = [&] {
-        const std::string part = form.PartCode();
-        db.AddTextParam(":BP_CD", part);
-        return db.OpenResult(StatementSql(v, g.iOrgNo));
+        db.AddTextParam(":BP_CD", form.params.Part());
+        return db.OpenResult(StatementSql(v, g.Profile()));
     };
     // Field positions, found once on the first row.
     std::vector<int> columns;
@@ -490,7 +494,7 @@ void RunStatementImport(TJobContext& form, const TStatementImportDef& v) {
         if (writes.prices) WriteStatementPrices(db, grid, row);
         // A sheet without the quantity change its judge way asks for has none to give.
         if (writes.quantity && rules.design == judgeWayDesign)
-            WriteStatementQuantity(db, grid, row, g.iOrgNo);
+            WriteStatementQuantity(db, grid, row, g.Profile());
     };
     RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
 }
@@ -528,18 +532,11 @@ std::vector<TImportColumn> TStatementSheetLayout::Columns() const {
     return {seq, num, name, size, unit, qty, prices[0], prices[1], prices[2]};
 }
 
-TStatementDigits StatementDigits(int orgNo) {
-    return OneOf(orgNo, {3, 8}) ? TStatementDigits{4, 0} : TStatementDigits{4, 1};
-}
-
-bool IsEditableRow(std::string_view itemClass, std::string_view kind) {
-    return itemClass == "S" && !kind.empty() &&
-           std::string_view("058").find(kind) != std::string_view::npos;
-}
-
 std::string CheckPricingRules(const TStatementSettings& s, const TColumnGrid& grid, int row,
                               const std::array<double, 3>& prices) {
-    return CheckRules(kPricingRules, s, grid, row, prices);
+    // The rules give the whole message; this answer starts after the row number.
+    const std::string fault = CheckRules(kPricingRules, s, grid, row, prices);
+    return fault.empty() ? fault : fault.substr(RowNumberText(row).size());
 }
 
 std::string CheckStatementRow(const TStatementSettings& s, const xls::TSheet& sheet,
@@ -547,12 +544,10 @@ std::string CheckStatementRow(const TStatementSettings& s, const xls::TSheet& sh
     return CheckRow(s, ItemisedRules(s, nullptr), sheet, grid, row);
 }
 
-std::string CheckStatementRow(int code, const TGlobal& g, const xls::TSheet& sheet,
+std::string CheckStatementRow(std::string_view def, const TGlobal& g, const xls::TSheet& sheet,
                               TColumnGrid& grid, int row) {
-    const TStatementSettings s{g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
-    for (const TStatementImportDef& v : kStatementImports)
-        if (v.code == code) return CheckRow(s, v.rules(s, &g), sheet, grid, row);
-    throw std::logic_error("job " + std::to_string(code) + " is no statement import");
+    const TStatementSettings s = StatementSettings(g);
+    return CheckRow(s, StatementImportDef(def).rules(s, &g), sheet, grid, row);
 }
 
 std::vector<TStagedColumn> StagedColumns(std::initializer_list<TStagedColumn> extra) {
@@ -592,7 +587,7 @@ void StageColumns(const std::vector<TStagedColumn>& columns, std::vector<int>& p
 
 double QuantityToWrite(int orgNo, std::string_view quantity, std::string_view designQuantity) {
     const double value = TextToAmount(quantity);
-    if (!OneOf(orgNo, {2, 3, 7})) return value;
+    if (!TOrgProfile(orgNo).QuantityCutToDesignDecimals()) return value;
     // As many decimals as the design quantity shows when it is printed.
     return RoundDownDigits(DecimalCount(FormatAmountText(designQuantity)), value);
 }
@@ -628,27 +623,29 @@ void WriteSheetQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, 
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
 }
 
-void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, int orgNo) {
-    WriteSheetQuantity(db, grid, row,
-                       QuantityToWrite(orgNo, grid.Cell(gcQty, row), grid.Cell(gcOriQty, row)));
+void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row,
+                            const TOrgProfile& org) {
+    WriteSheetQuantity(
+        db, grid, row,
+        QuantityToWrite(org.OrgNo(), grid.Cell(gcQty, row), grid.Cell(gcOriQty, row)));
 }
 
-namespace {
-
-const TStatementImportDef& StatementImportDef(int code) {
-    for (const TStatementImportDef& def : kStatementImports)
-        if (def.code == code) return def;
-    throw std::logic_error("job " + std::to_string(code) + " imports no itemised statement");
+void RunStatementImportJob(TJobContext& job, int) {
+    RunStatementImport(job, StatementImportDef(DefOf(job)));
 }
 
-} // namespace
-
-void RunStatementImportJob(TJobContext& job, int code) {
-    RunStatementImport(job, StatementImportDef(code));
+bool IsStatementImport(std::string_view def) {
+    return std::any_of(std::begin(kStatementImports), std::end(kStatementImports),
+                       [&](const TStatementImportDef& d) { return def == d.name; });
 }
 
-TStatementWrites StatementWrites(int code, const TStatementSettings& s, bool hasReferenceCode) {
-    return StatementWrites(StatementImportDef(code), s, hasReferenceCode);
+TStatementWrites StatementWrites(std::string_view def, const TStatementSettings& s,
+                                 bool hasReferenceCode) {
+    return StatementWrites(StatementImportDef(def), s, hasReferenceCode);
+}
+
+TStatementSettings StatementSettings(const TGlobal& g) {
+    return {g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
 }
 
 } // namespace imports

@@ -1,11 +1,14 @@
 // The itemised statement imports: the statement workbook of one work part, filled in with unit
-// prices (and quantity changes where the judging rules allow them), read back into the part
-// (job 2, its variant job 50, and job 89 for the items a sub-contractor prices).
+// prices (and quantity changes where the judging rules allow them), read back into the part,
+// and the items a sub-contractor prices. Each is a row of the statement imports' table, named
+// by the `def` of its job's row; the rules it judges by come from import/ImportRules.h.
 #pragma once
 
 #include "base/TColumnGrid.h"
+#include "import/ImportRules.h"
 #include "job/ImportPipeline.h"
 #include "job/JobContext.h"
+#include "job/OrgProfile.h"
 
 #include <array>
 #include <initializer_list>
@@ -25,8 +28,8 @@ class TSheet;
 
 namespace imports {
 
-// The handler of the itemised statement imports; the code picks the dialog, the rows and which
-// values are written back.
+// The handler of the itemised statement imports; the job's `def` names its row, which picks the
+// dialog, the rules and which values are written back.
 void RunStatementImportJob(TJobContext& job, int code);
 // The import of the statement split by work category, with design quantity and quantity change.
 void RunStatementVariantImportJob(TJobContext& job, int code);
@@ -34,6 +37,8 @@ void RunStatementVariantImportJob(TJobContext& job, int code);
 void RunNewItemsImportJob(TJobContext& job, int code);
 // The import of the prices of one sub-contract work type.
 void RunWorkTypeImportJob(TJobContext& job, int code);
+// Whether the statement imports' table has a row named `def`.
+bool IsStatementImport(std::string_view def);
 
 // The progress texts of a statement import, after the word that names what is read.
 TImportTexts StatementImportTexts(const std::string& word);
@@ -44,7 +49,10 @@ struct TStatementSettings {
     std::string bidKind;
     int judgeWay = 0;
     std::string refPriceName;
+
+    TOrgProfile Org() const { return TOrgProfile(orgNo); }
 };
+TStatementSettings StatementSettings(const TGlobal& g);
 
 // Columns of the statement staging grid.
 enum TStatementGridColumn : int {
@@ -99,10 +107,6 @@ struct TStatementDigits {
     int qty;
     int price;
 };
-TStatementDigits StatementDigits(int orgNo);
-
-// A class "S" row whose kind is one of "0", "5", "8" (or a run of them inside "058").
-bool IsEditableRow(std::string_view itemClass, std::string_view kind);
 
 // The organisation's pricing rule for the three prices of grid row `row`: the first violation's
 // message as it follows the row number (" 번째 줄의 ..."), or empty. Reference prices are
@@ -115,38 +119,41 @@ std::string CheckPricingRules(const TStatementSettings& s, const TColumnGrid& gr
 std::string CheckStatementRow(const TStatementSettings& s, const xls::TSheet& sheet,
                               TColumnGrid& grid, int row);
 
-// As above with the rules of import job `code` (2, 50, 89, 114, 137 or 140) for the bid `g`.
-std::string CheckStatementRow(int code, const TGlobal& g, const xls::TSheet& sheet,
+// As above with the rules of the statement import named `def` for the bid `g`.
+std::string CheckStatementRow(std::string_view def, const TGlobal& g, const xls::TSheet& sheet,
                               TColumnGrid& grid, int row);
 
-// The statement split by work category (job 96) and the prices of one sub-contract work type
-// (job 159, `pricesOnly`): the bid's judge way type and file format version choose rules.
+// The statement split by work category and the prices of one sub-contract work type
+// (`pricesOnly`): the bid's judge way type and file format version choose rules.
 struct TVariantSettings {
     TStatementSettings s;
     int judgeWayType = 0;
     double fileVersion = 0;
     bool pricesOnly = false;
 };
-// Judges row `row` of their 24-column grid against the same sheet row; organisation 10's rows
-// of job 96 must carry `registration` in column 0 and `hidden` in the stamp column.
+// Judges row `row` of their 24-column grid against the same sheet row; the category sheet of
+// an organisation whose sheets are stamped carries `registration` in column 0 and `hidden` in
+// the stamp column.
 std::string CheckVariantStatementRow(const TVariantSettings& v, const xls::TSheet& sheet,
                                      TColumnGrid& grid, int row,
                                      const std::string& registration = {},
                                      const std::string& hidden = {});
-// Whether job 96 writes grid row `row` back, and whether it writes the quantities.
+// Whether the category import writes grid row `row` back, and whether it writes the quantities.
 bool VariantRowWritten(const TVariantSettings& v, const TColumnGrid& grid, int row);
 bool VariantWritesQuantity(const TStatementSettings& s);
 
-// The quantity the quantity writer binds (before rounding to 4 decimals): organisations 2, 3
-// and 7 truncate it to the decimals the design quantity shows.
+// The quantity the quantity writer binds (before rounding to 4 decimals): cut to the decimals
+// the design quantity shows where the organisation's profile says so.
 double QuantityToWrite(int orgNo, std::string_view quantity, std::string_view designQuantity);
 
-// Which of the two writers an editable row of import job `code` gets: its prices, its quantity.
+// Which of the two writers an editable row of the statement import named `def` gets: its
+// prices, its quantity.
 struct TStatementWrites {
     bool prices = false;
     bool quantity = false;
 };
-TStatementWrites StatementWrites(int code, const TStatementSettings& s, bool hasReferenceCode);
+TStatementWrites StatementWrites(std::string_view def, const TStatementSettings& s,
+                                 bool hasReferenceCode);
 
 // Where a row's prices are written: the part's statement or its newly registered items.
 enum class TPriceTable { Statement, NewItems };
@@ -154,7 +161,8 @@ enum class TPriceTable { Statement, NewItems };
 // row of `table`, the quantity as the import's workbook quantity.
 void WriteStatementPrices(db::TSqlDatabase& db, const TColumnGrid& grid, int row,
                           TPriceTable table = TPriceTable::Statement);
-void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, int orgNo);
+void WriteStatementQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row,
+                            const TOrgProfile& org);
 // The workbook quantity `qty` of grid row `row`, as it is bound.
 void WriteSheetQuantity(db::TSqlDatabase& db, const TColumnGrid& grid, int row, double qty);
 // Binds :p_BP_Cd and :p_BD_DetailCd to the item of grid row `row`.

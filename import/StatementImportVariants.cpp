@@ -1,9 +1,13 @@
 // The statement import that reads back the sheet split by work category (design quantity,
 // quantity change and the three unit prices), with the organisations' own columns, rules and
-// writers, and the bidder's stamp for organisation 10; the prices-only sheet of one sub-contract
-// work type, judged by the same rules without the organisations' own columns; and the statement
-// that lists the newly registered items beside the part's rows.
+// writers, and the bidder's stamp where the organisation's sheets carry it; the prices-only
+// sheet of one sub-contract work type, judged by the same rules without the organisations' own
+// columns; and the statement that lists the newly registered items beside the part's rows.
+// Every rule and message comes from import/ImportRules.h; what the organisation changes is
+// asked of its profile.
 #include "import/StatementImport.h"
+
+#include "import/ImportRules.h"
 
 #include "base/OneOf.h"
 #include "base/Text.h"
@@ -24,17 +28,12 @@ namespace tw::imports {
 
 namespace {
 
-constexpr const char* kGridMessage = "입찰내역을 나타내는 그리드에 문제가 있습니다.";
-constexpr const char* kNotStamped =
-    "배포한 프로그램으로 내보낸 엑셀로 작성된 파일이 아닙니다.\r배포한 프로그램으로 내보낸 "
-    "엑셀로 작성하셔야 합니다!!";
-
 // The columns the 24-column grid adds.
 enum : int { gcItemKind = 21, gcTotalPrice = 22 };
 constexpr int kVariantGridCols = 24;
 
-// Sheet columns of the category layout; organisation 13's labour ratio stands where the others
-// have the material price, and its total where the export writes every total.
+// Sheet columns of the category layout; the labour ratio stands where the others have the
+// material price, and the total where the export writes every total.
 enum : int {
     scSeq = 0,
     scName = 1,
@@ -46,7 +45,10 @@ enum : int {
 };
 
 using TKinds = std::vector<std::string_view>;
-using TOrgs = std::vector<int>;
+using TJudgedRows = TOrgProfile::JudgedRows;
+using TWrittenRows = TOrgProfile::WrittenRows;
+using TCategoryPriceRule = TOrgProfile::CategoryPriceRule;
+using TNegativeRule = TOrgProfile::NegativeRule;
 
 // A price column as the checks and their messages see it.
 struct TPriceColumn {
@@ -59,8 +61,8 @@ struct TPriceColumn {
 struct TVariantSheet {
     int firstPrice;  // material, then labour and expense
     bool hasChange;  // the quantity change in column 5
-    bool orgLayouts; // organisation 13's ratio and total, 14 and 16's merged prices
-    bool stamped;    // organisation 10's first column and column 100 carry the stamp
+    bool orgLayouts; // the organisations' labour ratio and total, or merged prices
+    bool stamped;    // the first column and the stamp column carry the stamp where they do
 };
 constexpr TVariantSheet kCategorySheet{
     .firstPrice = 6, .hasChange = true, .orgLayouts = true, .stamped = true};
@@ -74,14 +76,15 @@ struct TVariantRules {
     double fileVersion;
     TVariantSheet sheet = kCategorySheet;
 
-    bool Org13() const { return sheet.orgLayouts && s.orgNo == 13; }
+    TOrgProfile Org() const { return s.Org(); }
+    // The labour ratio and the total unit price stand where the others have prices.
+    bool LabourRatio() const { return sheet.orgLayouts && Org().StatementHasLabourRatio(); }
     bool LabourAndExpense() const {
-        return sheet.orgLayouts && OneOf(s.orgNo, {14, 16}) && judgeWayType == 1;
+        return sheet.orgLayouts && Org().StatementMergesMaterial() && judgeWayType == 1;
     }
-    bool Stamped() const { return sheet.stamped && s.orgNo == 10; }
+    bool Stamped() const { return sheet.stamped && Org().SheetCarriesStamp(); }
     int PriceDigits() const {
-        if (!sheet.orgLayouts) return OneOf(s.orgNo, {3, 7, 8}) ? 0 : 1;
-        return OneOf(s.orgNo, {3, 7, 8, 10, 13, 14, 16}) ? 0 : 1;
+        return sheet.orgLayouts ? Org().CategoryPriceDigits() : Org().WorkTypePriceDigits();
     }
 
     // Rows whose cells are judged and written besides the editable ones.
@@ -90,29 +93,25 @@ struct TVariantRules {
         const std::string& kind = g.Cell(gcKind, row);
         const bool editable = IsEditableRow(cls, kind);
         const bool freeRow = Trimmed(g.Cell(gcACode, row)).empty();
-        if (!sheet.orgLayouts) return editable && (!OneOf(s.orgNo, {3, 7, 8}) || freeRow);
-        switch (s.orgNo) {
-        case 3:
-        case 7:
-        case 8:
-        case 10:
+        if (!sheet.orgLayouts) return editable && (!Org().WorkTypeJudgesFreeRowsOnly() || freeRow);
+        switch (Org().CategoryJudgedRows()) {
+        case TJudgedRows::FreeEditable:
             return editable && freeRow;
-        case 11:
+        case TJudgedRows::OwnKinds:
             return cls == "S" && OneOf(kind, {"0", "5", "10", "13", "15", "16"});
-        case 13:
+        case TJudgedRows::EditableAndKind13:
             return editable || kind == "13";
-        case 14:
-        case 15:
-        case 16:
+        case TJudgedRows::EditableAndKind10:
             return editable || kind == "10";
-        default:
-            return editable;
+        case TJudgedRows::Editable:
+            break;
         }
+        return editable;
     }
 
     // The columns tested for text, with the labels their messages quote.
     std::vector<std::pair<int, const char*>> TextColumns() const {
-        if (Org13()) return {{scRatio, "노무비비율(%)"}, {scTotal, "합계단가"}};
+        if (LabourRatio()) return {{scRatio, "노무비비율(%)"}, {scTotal, "합계단가"}};
         if (LabourAndExpense()) return {{7, "노무비"}, {8, "(재료비+경비)"}};
         const int p = sheet.firstPrice;
         return {{p, "재료비"}, {p + 1, "노무비"}, {p + 2, "경비"}};
@@ -130,7 +129,7 @@ struct TVariantRules {
             {scSeq, "순번"}, {scName, "공종명"}, {scSize, "규격"}, {scUnit, "단위"}};
         if (sheet.hasChange) h.push_back({scChange, "증감수량"});
         const int p = sheet.firstPrice;
-        if (Org13())
+        if (LabourRatio())
             h.insert(h.end(),
                      {{scRatio, "노무비비율(%)"}, {7, "노무비단가"}, {scTotal, "합계단가"}});
         else if (LabourAndExpense())
@@ -141,8 +140,6 @@ struct TVariantRules {
     }
 };
 
-constexpr std::array<const char*, 3> kPriceLabels = {"재료비", "노무비", "경비"};
-
 struct TVariantRow {
     const TVariantRules& v;
     const xls::TSheet& sheet;
@@ -151,7 +148,7 @@ struct TVariantRow {
     bool editable = false;
     double qty = 0;
     std::array<double, 3> prices{};
-    double total = 0; // organisation 13: the total unit price
+    double total = 0; // the total unit price, beside the labour ratio
 
     const std::string& Grid(int col) const { return grid.Cell(col, row); }
     std::string n() const { return RowNumberText(row); }
@@ -165,7 +162,7 @@ std::string ReadValues(TVariantRow& r) {
     for (int c = 0; c < 3; ++c)
         r.prices[static_cast<std::size_t>(c)] =
             RoundDownDigits(d, r.sheet.GetCellNumber(r.v.sheet.firstPrice + c, r.row));
-    if (r.v.Org13()) {
+    if (r.v.LabourRatio()) {
         r.prices[0] = RoundDownDigits(2, r.sheet.GetCellNumber(scRatio, r.row));
         r.prices[2] = 0; // nothing is read from the expense column
         r.total = RoundDownDigits(d, r.sheet.GetCellNumber(scTotal, r.row));
@@ -186,12 +183,12 @@ std::string NumberRange(TVariantRow& r) {
     if (!r.v.Judged(r.grid, r.row)) return {};
     const int d = r.v.PriceDigits();
     for (std::size_t c = 0; c < 3; ++c)
-        if (!FitsNumberColumn(r.prices[c], r.v.Org13() && c == 0 ? 2 : d))
+        if (!FitsNumberColumn(r.prices[c], r.v.LabourRatio() && c == 0 ? 2 : d))
             return OutOfRangeMessage(r.row, kPriceLabels[c],
                                      r.Text(r.v.sheet.firstPrice + static_cast<int>(c)));
     // The labour ratio is a share of the total: beyond 0 to 100 per cent it would store a
     // labour price below nothing or above the total (a material price left in its column).
-    if (r.v.Org13() && (r.prices[0] < 0 || r.prices[0] > 100))
+    if (r.v.LabourRatio() && (r.prices[0] < 0 || r.prices[0] > 100))
         return r.n() + "번째 줄의 노무비비율(%)(" + r.Text(scRatio) +
                ")은 0에서 100 사이의 값이어야 합니다.";
     if (!FitsNumberColumn(r.total, d)) return OutOfRangeMessage(r.row, "합계단가", r.Text(scTotal));
@@ -206,23 +203,20 @@ std::string NumberRange(TVariantRow& r) {
 
 std::string QuantityChange(TVariantRow& r) {
     if (!r.v.sheet.hasChange || !OneOf(r.v.s.judgeWay, {3, 4, 6}) || !r.editable) return {};
-    if (OneOf(r.v.s.orgNo, {3, 7, 8, 10}) && r.HasReference()) return {};
+    if (r.v.Org().ReferenceQuantityUnjudged() && r.HasReference()) return {};
     if (IsTextInNumber(r.sheet, scChange, r.row))
         return TextInNumberMessage(r.row, "증감수량", r.Text(scChange));
     // The change may take the whole design quantity away, not more.
-    if (r.qty < 0 && TextToAmount(r.Grid(gcOriQty)) < std::fabs(r.qty))
-        return r.n() + "번째 줄의 증감수량(" + NumberText(r.qty) + ")과 설계수량(" +
-               r.Grid(gcOriQty) + ")의 합은 음(-)의 값을 가질 수 없습니다.";
+    if (ChangeBelowDesign(r.qty, r.Grid(gcOriQty)))
+        return ChangeBelowDesignMessage(r.row, r.qty, r.Grid(gcOriQty));
     return {};
 }
 
 std::string Identity(TVariantRow& r) {
-    // Organisation 10's first column holds the bidder's number, judged with the stamp.
-    if (!r.v.Stamped()) {
-        const std::string seq = codepage::Utf16ToUtf8(r.sheet.GetCellWideText(scSeq, r.row));
-        if (!SameNumber(r.Grid(gcDetailCd), seq))
-            return MismatchMessage(r.row, "순번", seq, r.Grid(gcDetailCd));
-    }
+    // A stamped sheet's first column holds the bidder's number, judged with the stamp.
+    if (!r.v.Stamped())
+        if (auto f = NumberMismatch(r.sheet, scSeq, r.row, r.Grid(gcDetailCd), "순번"); !f.empty())
+            return f;
     struct TTextColumn {
         int sheetCol, gridCol;
         const char* label;
@@ -232,22 +226,20 @@ std::string Identity(TVariantRow& r) {
         texts.push_back({scSize, gcSize, "규격"});
         texts.push_back({scUnit, gcUnit, "단위"});
     }
-    for (const TTextColumn& t : texts) {
-        const std::u16string sheetText = r.sheet.GetCellWideText(t.sheetCol, r.row);
-        if (!SameText(r.Grid(t.gridCol), sheetText))
-            return MismatchMessage(r.row, t.label, codepage::Utf16ToUtf8(TrimWide(sheetText)),
-                                   Trimmed(r.Grid(t.gridCol)));
-    }
+    for (const TTextColumn& t : texts)
+        if (auto f = TextMismatch(r.sheet, t.sheetCol, r.row, r.Grid(t.gridCol), t.label);
+            !f.empty())
+            return f;
     return {};
 }
 
 std::string Violation(const TVariantRow& r, const char* label, double price) {
-    return r.n() + " 번째 줄의 " + label + "(" + NumberText(price) + ")는 " + r.v.s.refPriceName +
-           " 위반입니다.";
+    return ReferenceViolationMessage(r.row, label, price, r.v.s.refPriceName);
 }
 
-// The amount rule of organisation 13: the row's amount against 99.7 % of the reference amount.
-std::string Org13Amount(const TVariantRow& r) {
+// The amount rule beside the labour ratio: the row's amount against 99.7 % of the reference
+// amount.
+std::string LabourRatioAmount(const TVariantRow& r) {
     const double design = TextToAmount(r.Grid(gcOriQty));
     const double amount = std::trunc((design + r.qty) * r.total);
     const double reference = std::trunc(StrictTextToFloat(r.Grid(gcTotalPrice)) * design);
@@ -262,26 +254,22 @@ std::string Pricing(TVariantRow& r) {
     if (!r.editable || !r.HasReference()) return {};
     const bool kinds23 = OneOf(s.bidKind, {"2", "3"});
     const bool kinds12 = OneOf(s.bidKind, {"1", "A1", "2", "A2"});
-    if (r.v.Org13()) return kinds23 ? Org13Amount(r) : std::string();
-    const bool floorRule = OneOf(s.orgNo, {4, 5, 6, 9, 10, 11, 14, 15, 16, 17, 18, 19}) ||
-                           (s.orgNo == 8 && r.v.fileVersion > 7.8);
-    if (floorRule) {
+    if (r.v.LabourRatio()) return kinds23 ? LabourRatioAmount(r) : std::string();
+    const TCategoryPriceRule rule = r.v.Org().CategoryReferencePriceRule(r.v.fileVersion);
+    if (rule == TCategoryPriceRule::Floor) {
         if (!kinds23) return {};
         for (const TPriceColumn& p : r.v.FloorColumns()) {
             const double price = r.prices[static_cast<std::size_t>(p.component)];
-            if (price - 0.997 * StrictTextToFloat(r.Grid(gcMsPrice + p.component)) < -0.0000001)
+            if (BelowReferenceFloor(price, r.Grid(gcMsPrice + p.component)))
                 return Violation(r, p.label, price);
         }
         return {};
     }
-    if (!kinds12 || !OneOf(s.orgNo, {2, 7, 8})) return {};
+    if (!kinds12 || rule == TCategoryPriceRule::None) return {};
     for (int c = 0; c < 3; ++c) {
-        const double reference = StrictTextToFloat(r.Grid(gcMsPrice + c));
         const double price = r.prices[static_cast<std::size_t>(c)];
-        const double sum = Round3(Round3(-reference * 0.997) + price);
-        // Organisation 8 under the older specifications refuses the exact floor too.
-        const bool violated = s.orgNo == 8 ? sum <= 0 : sum < 0;
-        if (reference != 0 && violated)
+        if (NotAboveReference(price, r.Grid(gcMsPrice + c),
+                              rule == TCategoryPriceRule::AboveReferenceExactRefused))
             return Violation(r, kPriceLabels[static_cast<std::size_t>(c)], price);
     }
     return {};
@@ -290,53 +278,42 @@ std::string Pricing(TVariantRow& r) {
 std::string NegativePrices(TVariantRow& r) {
     if (!r.editable) return {};
     const TStatementSettings& s = r.v.s;
-    const auto fault = [&](std::size_t c, const char* tail) {
-        return r.n() + " 번째 줄의 " + kPriceLabels[c] + "(" + NumberText(r.prices[c]) + ", " +
-               Trimmed(r.Grid(gcMPrice + static_cast<int>(c))) + tail;
-    };
-    const char* notAllowed = ")는 음(-)의 단가가 허용이 되지 않습니다.";
-    const auto flag = [&](std::size_t c) { return r.Grid(gcMNegative + static_cast<int>(c)); };
-    // Organisation 13 and the group of 5 are judged below before these flags count.
-    const bool byFlag =
-        OneOf(s.bidKind, {"0", "A0"}) || OneOf(s.orgNo, {1, 3, 6, 9, 10, 11}) || s.bidKind == "2";
-    if (!OneOf(s.bidKind, {"0", "A0"}) && r.v.Org13()) {
+    const std::array<std::string, 3> flags = {r.Grid(gcMNegative), r.Grid(gcMNegative + 1),
+                                              r.Grid(gcMNegative + 2)};
+    const std::array<std::string, 3> stored = {r.Grid(gcMPrice), r.Grid(gcMPrice + 1),
+                                               r.Grid(gcMPrice + 2)};
+    const bool simpleKinds = OneOf(s.bidKind, {"0", "A0"});
+    const TNegativeRule rule = r.v.Org().CategoryNegativeRule();
+    // The labour ratio and the signed flags are judged before the flags alone count.
+    if (!simpleKinds && r.v.LabourRatio()) {
         if (r.total >= 0) return {};
-        return r.n() + " 번째 줄의 합계단가(" + NumberText(r.total) + ", " +
-               Trimmed(r.Grid(gcTotalPrice)) + notAllowed;
+        return NegativePriceMessage(r.row, "합계단가", r.total, r.Grid(gcTotalPrice));
     }
-    if (!OneOf(s.bidKind, {"0", "A0"}) && OneOf(s.orgNo, {5, 14, 15, 16, 17, 18, 19})) {
-        bool anyYes = false;
-        for (std::size_t c = 0; c < 3; ++c) {
-            if (flag(c) == "N" && r.prices[c] < 0) return fault(c, notAllowed);
-            if (flag(c) == "Y") {
-                anyYes = true;
-                if (r.prices[c] >= 0) return fault(c, ")는 음(-)의 단가만 허용합니다.");
-            }
-        }
-        if (anyYes && r.prices[0] + r.prices[1] + r.prices[2] <= 0)
-            return r.n() + " 번째 줄의 합계는 0보다 커야 합니다.";
-        return {};
-    }
-    for (std::size_t c = 0; c < 3; ++c)
-        if (r.prices[c] < 0 && (!byFlag || flag(c) == "N")) return fault(c, notAllowed);
-    return {};
+    if (!simpleKinds && rule == TNegativeRule::SignedByFlags)
+        return SignedByFlags(r.row, r.prices, flags, stored, kOnlyNegativeAllows);
+    const bool byFlag = simpleKinds || rule == TNegativeRule::ByFlag || s.bidKind == "2";
+    const int c = NegativePriceAt(r.prices, flags, byFlag);
+    if (c < 0) return {};
+    const auto i = static_cast<std::size_t>(c);
+    return NegativePriceMessage(r.row, kPriceLabels[i], r.prices[i], stored[i]);
 }
 
 std::string LabourUnchanged(TVariantRow& r) {
-    if (!r.editable || r.v.s.judgeWay != 11 || !OneOf(r.v.s.orgNo, {2, 3, 7})) return {};
+    if (!r.editable || r.v.s.judgeWay != 11 || !r.v.Org().LabourFixedUnderJudgeWayEleven())
+        return {};
     if (NumberText(r.prices[1]) == r.Grid(gcMsPrice + 1)) return {};
-    return r.n() + " 번째 줄의 노무비(" + NumberText(r.prices[1]) + ")는 수정할 수 없습니다.";
+    return LabourFixedMessage(r.row, r.prices[1]);
 }
 
-// Organisation 10 accepts only sheets its bidder's copy of this program exported.
+// Stamped sheets are accepted only when the bidder's copy of this program exported them.
 struct TStamp {
     std::string registration, hidden;
 };
 
 std::string StampCheck(TVariantRow& r, const TStamp& stamp) {
     if (!r.v.Stamped()) return {};
-    if (r.Text(bid::kStampColumn) == stamp.hidden && r.Text(scSeq) == stamp.registration) return {};
-    return kNotStamped;
+    if (Stamped(r.sheet, r.row, scSeq, stamp.registration, stamp.hidden)) return {};
+    return kNotStampedMessage;
 }
 
 std::string CheckVariantRow(const TVariantRules& v, const TStamp& stamp, const xls::TSheet& sheet,
@@ -365,11 +342,11 @@ constexpr const char* kVariantColumns =
     "BD_MsPrice, BD_LsPrice, BD_EsPrice, BD_ORIQTY";
 
 // Rows of the part the sheet was exported from, in the export's order.
-std::string VariantSql(const std::string& param3) {
+std::string VariantSql(const std::string& itemsOnly) {
     std::string sql = std::string(kVariantColumns) +
                       ", ED_ITEMKIND, BD_TsPrice FROM Bid_Detail WHERE BP_Cd = :BP_CD AND "
                       "BD_Kind <> '6'";
-    if (Trimmed(param3) == "1") sql += " AND BD_Class = 'S' AND BD_Kind <> '1'";
+    if (Trimmed(itemsOnly) == "1") sql += " AND BD_Class = 'S' AND BD_Kind <> '1'";
     return sql + " ORDER BY BD_DetailCd";
 }
 
@@ -395,28 +372,34 @@ const std::vector<TStagedColumn>& PricesOnlyStaged() {
     return kColumns;
 }
 
-// Which rows are written: organisation 10 also writes kinds 8 to 10 that are no provisional
-// items, organisation 11 its own kinds.
+// Which rows are written: the judged ones, every editable one where only the rows without a
+// reference code are judged, or besides kinds 0 and 5 the kinds 8 to 10 that are no
+// provisional items.
 bool WrittenRow(const TVariantRules& v, const TColumnGrid& g, int row) {
     const std::string& cls = g.Cell(gcClass, row);
     const std::string& kind = g.Cell(gcKind, row);
-    if (v.s.orgNo == 10)
+    switch (v.Org().CategoryWrittenRows()) {
+    case TWrittenRows::KindsEightToTenBesides:
         return cls == "S" &&
                (OneOf(kind, {"0", "5"}) ||
                 (OneOf(kind, {"8", "9", "10"}) && Trimmed(g.Cell(gcItemKind, row)) != "11"));
-    // Organisations 7 and 8 judge only the rows without a reference code but write every
-    // editable row.
-    if (OneOf(v.s.orgNo, {7, 8})) return IsEditableRow(cls, kind);
+    case TWrittenRows::Editable:
+        return IsEditableRow(cls, kind);
+    case TWrittenRows::Judged:
+        break;
+    }
     return v.Judged(g, row);
 }
 
 bool WritesQuantity(const TStatementSettings& s) {
-    if (s.orgNo == 3) return OneOf(s.bidKind, {"1", "A1", "2"}) && OneOf(s.judgeWay, {3, 4, 6});
-    if (s.orgNo == 11) return s.bidKind == "2" && s.judgeWay == 6;
+    const TOrgProfile org = s.Org();
+    if (org.KeepsReferencePrices())
+        return OneOf(s.bidKind, {"1", "A1", "2"}) && OneOf(s.judgeWay, {3, 4, 6});
+    if (org.CategoryQuantityOnlyKind2JudgeWay6()) return s.bidKind == "2" && s.judgeWay == 6;
     return OneOf(s.bidKind, {"1", "A1", "2", "3"}) && OneOf(s.judgeWay, {3, 4, 6});
 }
 
-// Organisation 13 stores the labour ratio and the total; the labour price follows from them as
+// The labour ratio and the total are stored; the labour price follows from them as
 // the first 16 characters of the product's text, cut to its integer part.
 void WriteRatio(db::TSqlDatabase& db, const TColumnGrid& grid, int row) {
     db.AddFloatParam(":p_MPrice", RoundForBinding(TextToAmount(grid.Cell(gcMPrice, row))));
@@ -435,7 +418,7 @@ void WriteLabourAndExpense(db::TSqlDatabase& db, const TColumnGrid& grid, int ro
                     "WHERE BP_Cd = :p_BP_Cd AND BD_DetailCd = :p_BD_DetailCd");
 }
 
-// ---- The statement with newly registered items ------------------------------------------------
+// ---- The statement with newly registered items --------------------------------------------------
 
 // The 24-column grid of the statement with new items adds the parent code of a new item ("0" for
 // a statement row), the permitted-quantity flag and the permit type.
@@ -443,9 +426,9 @@ enum : int { gcParentCd = 21, gcPermitQty = 22, gcPermitType = 23 };
 // Its sheet has the prices where the category sheet has them.
 constexpr int scNewItemPrice = kCategorySheet.firstPrice;
 
-std::string NewItemsSql(const std::string& param3) {
+std::string NewItemsSql(const std::string& itemsOnly) {
     std::string detail = "a.BP_Cd = :BP_CD AND a.BD_Kind <> '6'";
-    if (Trimmed(param3) == "1")
+    if (Trimmed(itemsOnly) == "1")
         detail += " AND ((a.BD_Class = 'S' AND a.BD_Kind <> '1' AND a.BD_NPERMITQTY = 1) OR "
                   "a.BD_NPERMITQTY = 0)";
     // New items have no item number, no reference prices and refuse negative prices; their
@@ -506,16 +489,18 @@ std::string CheckNewItemRow(const xls::TSheet& sheet, TColumnGrid& grid, int row
     if (permitZero) {
         if (IsTextInNumber(sheet, scChange, row))
             return TextInNumberMessage(row, "증감수량", r.Text(scChange));
-        if (r.qty < 0 && TextToAmount(r.Grid(gcOriQty)) < std::fabs(r.qty))
-            return r.n() + "번째 줄의 증감수량(" + NumberText(r.qty) + ")과 설계수량(" +
-                   r.Grid(gcOriQty) + ")의 합은 음(-)의 값을 가질 수 없습니다.";
+        if (ChangeBelowDesign(r.qty, r.Grid(gcOriQty)))
+            return ChangeBelowDesignMessage(row, r.qty, r.Grid(gcOriQty));
     }
-    if (!(r.HasReference() && !permitZero))
-        for (std::size_t c = 0; c < 3; ++c)
-            if (r.prices[c] < 0 && r.Grid(gcMNegative + static_cast<int>(c)) == "N")
-                return r.n() + " 번째 줄의 " + kPriceLabels[c] + "(" + NumberText(r.prices[c]) +
-                       ", " + Trimmed(r.Grid(gcMPrice + static_cast<int>(c))) +
-                       ")는 음(-)의 단가가 허용이 되지 않습니다.";
+    if (!(r.HasReference() && !permitZero)) {
+        const int c = NegativePriceAt(
+            r.prices, {r.Grid(gcMNegative), r.Grid(gcMNegative + 1), r.Grid(gcMNegative + 2)},
+            true);
+        if (c >= 0)
+            return NegativePriceMessage(row, kPriceLabels[static_cast<std::size_t>(c)],
+                                        r.prices[static_cast<std::size_t>(c)],
+                                        r.Grid(gcMPrice + c));
+    }
     grid.SetCell(gcQty, row, NumberText(r.qty));
     for (int c = 0; c < 3; ++c)
         grid.SetCell(gcMPrice + c, row, NumberText(r.prices[static_cast<std::size_t>(c)]));
@@ -531,7 +516,7 @@ TValidatedImport VariantImport(ui::FileDialog& dialog, const char* filePrefix,
     job.filePrefix = filePrefix;
     job.texts = StatementImportTexts("입찰내역");
     job.colCount = kVariantGridCols;
-    job.gridMessage = kGridMessage;
+    job.gridMessage = kStatementGridMessage;
     // Field positions, found once on the first row.
     job.fillRow = [&staged, positions = std::vector<int>()](const db::TSqlTable& rs,
                                                             TColumnGrid& grid, int row) mutable {
@@ -550,9 +535,8 @@ void RunNewItemsImportJob(TJobContext& form, int) {
     job.headers = {{scSeq, "순번"},        {scName, "공종명"}, {scSize, "규격"},  {scUnit, "단위"},
                    {scChange, "적용수량"}, {6, "재료비단가"},  {7, "노무비단가"}, {8, "경비단가"}};
     job.query = [&] {
-        const std::string part = form.PartCode();
-        db.AddTextParam(":BP_CD", part);
-        return db.OpenResult(NewItemsSql(form.sParam3));
+        db.AddTextParam(":BP_CD", form.params.Part());
+        return db.OpenResult(NewItemsSql(form.params.Text("itemsOnly")));
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckNewItemRow(sheet, grid, row);
@@ -565,19 +549,22 @@ void RunNewItemsImportJob(TJobContext& form, int) {
             WriteStatementPrices(db, grid, row, TPriceTable::NewItems);
         else if (permitZero || Trimmed(grid.Cell(gcACode, row)).empty())
             WriteStatementPrices(db, grid, row);
-        // Only organisation 3 keeps the sheet's quantity; the others mark the row with 0.
+        // The organisations that keep their reference prices keep the sheet's quantity too; the
+        // others mark the row with 0.
         if (sheetQuantity && permitZero)
-            WriteSheetQuantity(db, grid, row,
-                               g.iOrgNo == 3 ? TextToAmount(grid.Cell(gcQty, row)) : 0);
+            WriteSheetQuantity(
+                db, grid, row,
+                g.Profile().KeepsReferencePrices() ? TextToAmount(grid.Cell(gcQty, row)) : 0);
     };
     RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
 }
 
-// Sub-contract work type sParam3, prices only; the sheet has no quantity to read.
+// The sub-contract work type the job's parameter names, prices only; the sheet has no quantity
+// to read.
 void RunWorkTypeImportJob(TJobContext& form, int) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
-    const TStatementSettings settings{g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
+    const TStatementSettings settings = StatementSettings(g);
     const TVariantRules rules{settings, g.iJudgeWayType, TextToAmount(g.sFileSpecVer),
                               kPricesOnlySheet};
     const TStamp noStamp{};
@@ -586,9 +573,8 @@ void RunWorkTypeImportJob(TJobContext& form, int) {
     job.filter = kDirectFilter;
     job.headers = rules.Headers();
     job.query = [&] {
-        const std::string part = form.PartCode();
-        db.AddTextParam(":BP_CD", part);
-        db.AddTextParam(":SUBCONT", form.sParam3);
+        db.AddTextParam(":BP_CD", form.params.Part());
+        db.AddTextParam(":SUBCONT", form.params.Text("workType"));
         return db.OpenResult(WorkTypeSql());
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
@@ -596,8 +582,9 @@ void RunWorkTypeImportJob(TJobContext& form, int) {
     };
     job.writeRow = [&](const db::TSqlTable&, const TColumnGrid& grid, int row) {
         if (!IsEditableRow(grid.Cell(gcClass, row), grid.Cell(gcKind, row))) return;
-        // Organisation 3 keeps the prices of rows that have a reference price.
-        if (g.iOrgNo == 3 && !Trimmed(grid.Cell(gcACode, row)).empty()) return;
+        // The prices of rows that have a reference price are kept where the organisation keeps
+        // them.
+        if (g.Profile().KeepsReferencePrices() && !Trimmed(grid.Cell(gcACode, row)).empty()) return;
         WriteStatementPrices(db, grid, row);
     };
     RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
@@ -622,7 +609,7 @@ bool VariantWritesQuantity(const TStatementSettings& s) {
 void RunStatementVariantImportJob(TJobContext& form, int) {
     const TGlobal& g = form.global;
     db::TSqlDatabase& db = *form.dm.dbMain;
-    const TStatementSettings settings{g.iOrgNo, g.sBidKind, g.iJudgeWay, g.sRefPriceName};
+    const TStatementSettings settings = StatementSettings(g);
     const TVariantRules rules{settings, g.iJudgeWayType, TextToAmount(g.sFileSpecVer)};
     const TStamp stamp{bid::RegistrationText(g.sCoRegNo),
                        bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg)};
@@ -630,9 +617,8 @@ void RunStatementVariantImportJob(TJobContext& form, int) {
     TValidatedImport job = VariantImport(form.odlg_Bid, "입찰내역_", CategoryStaged());
     job.headers = rules.Headers();
     job.query = [&] {
-        const std::string part = form.PartCode();
-        db.AddTextParam(":BP_CD", part);
-        return db.OpenResult(VariantSql(form.sParam3));
+        db.AddTextParam(":BP_CD", form.params.Part());
+        return db.OpenResult(VariantSql(form.params.Text("itemsOnly")));
     };
     job.checkRow = [&](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckVariantRow(rules, stamp, sheet, grid, row);
@@ -640,13 +626,13 @@ void RunStatementVariantImportJob(TJobContext& form, int) {
     const bool quantity = WritesQuantity(settings);
     job.writeRow = [&](const db::TSqlTable&, const TColumnGrid& grid, int row) {
         if (!WrittenRow(rules, grid, row)) return;
-        if (rules.Org13())
+        if (rules.LabourRatio())
             WriteRatio(db, grid, row);
         else if (rules.LabourAndExpense())
             WriteLabourAndExpense(db, grid, row);
         else
             WriteStatementPrices(db, grid, row);
-        if (quantity) WriteStatementQuantity(db, grid, row, g.iOrgNo);
+        if (quantity) WriteStatementQuantity(db, grid, row, g.Profile());
     };
     RunValidatedImport(form.ui, db, form.xls_InciBid, job, form.iJobResult);
 }

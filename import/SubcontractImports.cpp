@@ -1,8 +1,12 @@
 // The subcontract imports read the subcontract sheets back: each reads the sheet that its export
-// writes (job 98 and job 120 that of job 119, jobs 111 and 115 that of job 112, job 126 that of
-// job 125, job 151 that of job 150, job 135 that of job 134), row for row in the export's order.
-// Every value is bound; the rows an import replaces are deleted inside its one transaction.
+// writes, row for row in the export's order. Each is a row of the table at the end, named by
+// the `def` of its job's row; its rules and messages come from import/ImportRules.h and what
+// the organisation changes is asked of its profile. Every value is bound; the rows an import
+// replaces are deleted inside its one transaction.
 #include "import/SubcontractImports.h"
+
+#include "import/ImportRules.h"
+#include "import/StatementImport.h"
 
 #include "base/OneOf.h"
 #include "base/Text.h"
@@ -26,22 +30,37 @@ namespace tw::imports {
 
 namespace {
 
-constexpr const char* kGridMessage = "하도급내역을 나타내는 그리드에 문제가 있습니다.";
-constexpr const char* kNotAllowed = ")는 음(-)의 단가가 허용이 되지 않습니다.";
-constexpr const char* kNotStamped =
-    "배포한 프로그램으로 내보낸 엑셀로 작성된 파일이 아닙니다.\r배포한 프로그램으로 내보낸 "
-    "엑셀로 작성하셔야 합니다!!";
 constexpr const char* kSubcontractFilter =
     "하도급내역 Excel 파일|하도급내역_*.xls;하도급내역_*.xlsx;하도급내역_*.ods";
-constexpr std::array<const char*, 3> kPriceLabels = {"재료비", "노무비", "경비"};
-constexpr std::array<const char*, 3> kSubPriceLabels = {"하도급재료비단가", "하도급노무비단가",
-                                                        "하도급경비단가"};
 
-using TOrgs = std::vector<int>;
+struct TSubJob;
+
+// What sets one subcontract import apart.
+struct TSubcontractImportDef {
+    const char* name = ""; // the `def` of the job's row
+    ui::FileDialog TJobContext::*dialog = nullptr;
+    const char* filePrefix = "";
+    const char* filter = nullptr; // null keeps the dialog's own
+    const char* caption = "";
+    const char* word = "하도급내역"; // begins the progress messages
+    int colCount = 0;
+    const char* gridMessage = kSubcontractGridMessage;
+    const char* exceptionText = nullptr;
+    const char* noRows = nullptr; // said before the dialog when there is nothing to import
+    void (*build)(TSubJob&) = nullptr;
+    // Whether the import replaces the rows it writes back for the bid (none: it updates them).
+    bool (*rowsReplaced)(const TGlobal&) = nullptr;
+    // The industry split: the rows of permitted quantities are judged too, with whole prices
+    // and only the part the host names.
+    bool permitRows = false;
+    // The industry split: items of the joint sub-contractor's work are not the industry's.
+    bool skipsJointWork = false;
+};
 
 // What every job's rules and writers see.
 struct TSubJob {
     TJobContext& form;
+    const TSubcontractImportDef& def;
     const TGlobal& g;
     db::TSqlDatabase& db;
     TValidatedImport job;
@@ -61,29 +80,16 @@ struct TRow {
     }
     std::string n() const { return RowNumberText(row); }
 
-    // Text in a number cell, or a value its column cannot keep: the message, or empty.
     std::string NumberCell(int col, std::string_view label, double value, int digits) const {
-        if (IsTextInNumber(sheet, col, row)) return TextInNumberMessage(row, label, Text(col));
-        if (!FitsNumberColumn(value, digits)) return OutOfRangeMessage(row, label, Text(col));
-        return {};
+        return NumberCellFault(sheet, col, row, label, value, digits);
     }
     std::string SameNumberAt(int sheetCol, int gridCol, std::string_view label) const {
-        const std::string text = codepage::Utf16ToUtf8(sheet.GetCellWideText(sheetCol, row));
-        if (SameNumber(Grid(gridCol), text)) return {};
-        return MismatchMessage(row, label, text, Grid(gridCol));
+        return NumberMismatch(sheet, sheetCol, row, Grid(gridCol), label);
     }
     std::string SameTextAt(int sheetCol, int gridCol, std::string_view label) const {
-        const std::u16string text = sheet.GetCellWideText(sheetCol, row);
-        if (SameText(Grid(gridCol), text)) return {};
-        return MismatchMessage(row, label, codepage::Utf16ToUtf8(TrimWide(text)),
-                               Trimmed(Grid(gridCol)));
+        return TextMismatch(sheet, sheetCol, row, Grid(gridCol), label);
     }
 };
-
-bool IsEditable(const std::string& itemClass, const std::string& kind) {
-    return itemClass == "S" && !kind.empty() &&
-           std::string_view("058").find(kind) != std::string_view::npos;
-}
 
 // Grid column i is result column i: the queries list their columns in the grid's order. A
 // computed column takes its kind from its first row, so those that may be NULL are made
@@ -92,15 +98,14 @@ void StageAll(const db::TSqlTable& rs, TColumnGrid& grid, int row) {
     for (int c = 0; c < rs.ColumnTotal(); ++c) grid.SetCell(c, row, rs.TextAt(c));
 }
 
-// The stored code of the part sParam2 names ("01" is part "1"); the parameter as it is when it
-// names none. Reads and writes use the same code.
-std::string PartOf(TSubJob& j) {
-    return j.form.PartCode();
+// The stored code of the part the job's parameter names ("01" is part "1"); the parameter as it
+// is when it names none. Reads and writes use the same code.
+const std::string& PartOf(const TSubJob& j) {
+    return j.form.params.Part();
 }
 
 std::unique_ptr<db::TSqlTable> PartRows(TSubJob& j, const std::string& sql) {
-    const std::string part = PartOf(j);
-    j.db.AddTextParam(":BP_CD", part);
+    j.db.AddTextParam(":BP_CD", PartOf(j));
     return j.db.OpenResult(sql);
 }
 
@@ -120,49 +125,49 @@ constexpr const char* kSubcontractedFrom =
     "a.BD_DetailCd = b.BD_DetailCd WHERE b.BP_Cd = :BP_CD AND b.BD_Kind <> '6' "
     "ORDER BY b.BD_DetailCd";
 
-// ---- Job 98: one subcontract unit price per item ------------------------------------------------
+// ---- One subcontract unit price per item --------------------------------------------------------
 
 enum : int {
-    c98Name = 1,
-    c98Qty = 4,
-    c98SubTPrice = 6,
-    c98BPCd = 9,
-    c98DetailCd = 10,
-    c98HasSub = 11,
-    s98Name = 1,
+    cUnitName = 1,
+    cUnitQty = 4,
+    cUnitSubTPrice = 6,
+    cUnitBPCd = 9,
+    cUnitDetailCd = 10,
+    cUnitHasSub = 11,
+    sUnitPriceName = 1,
 };
 
 // The sheets that carry one subcontract price per item: job 119's lists every row of the part,
 // job 97's only the subcontracted items, with organisation 2's columns or the others'. Each
 // export proposes a "하도급내역_" name, so the import takes any of them, told apart by the
 // header above the first column.
-struct T98Layout {
+struct TUnitPriceLayout {
     std::vector<TImportColumn> headers; // the first column's, the name's and the price's
     int priceCol;
     bool subcontractedOnly;
 };
-const T98Layout k98Layouts[] = {
-    {{{0, "코드번호"}, {s98Name, "세부공종명"}, {7, "하도급단가"}}, 7, false},
-    {{{0, "세부공종번호"}, {s98Name, "세부공종명"}, {7, "하도급 단가(C)"}}, 7, true},
-    {{{0, "세부공종코드"}, {s98Name, "세부공종명"}, {6, "하도급단가"}}, 6, true},
+const TUnitPriceLayout kUnitPriceLayouts[] = {
+    {{{0, "코드번호"}, {sUnitPriceName, "세부공종명"}, {7, "하도급단가"}}, 7, false},
+    {{{0, "세부공종번호"}, {sUnitPriceName, "세부공종명"}, {7, "하도급 단가(C)"}}, 7, true},
+    {{{0, "세부공종코드"}, {sUnitPriceName, "세부공종명"}, {6, "하도급단가"}}, 6, true},
 };
 
-const T98Layout& Layout98(const xls::TSheet& sheet) {
+const TUnitPriceLayout& UnitPriceLayout(const xls::TSheet& sheet) {
     const std::u16string first = TrimWide(sheet.GetCellWideText(0, 0));
-    for (const T98Layout& layout : k98Layouts)
+    for (const TUnitPriceLayout& layout : kUnitPriceLayouts)
         if (first == codepage::Utf8ToUtf16(layout.headers[0].header)) return layout;
     // A sheet of none of them is judged against job 119's headers, and refused by them.
-    return k98Layouts[0];
+    return kUnitPriceLayouts[0];
 }
 
-void Build98(TSubJob& j) {
-    const int org = j.g.iOrgNo;
-    const bool reads = SubcontractPriceRead(org);
+void BuildUnitPrices(TSubJob& j) {
+    const TOrgProfile org = j.g.Profile();
+    const bool reads = org.ReadsSubcontractPrice();
     // Chosen once the sheet is read; the other organisations write back what is stored.
-    auto layout = std::make_shared<const T98Layout*>(&k98Layouts[0]);
+    auto layout = std::make_shared<const TUnitPriceLayout*>(&kUnitPriceLayouts[0]);
     if (reads)
         j.job.chooseLayout = [layout](const xls::TSheet& sheet) {
-            *layout = &Layout98(sheet);
+            *layout = &UnitPriceLayout(sheet);
             return (*layout)->headers;
         };
     j.job.query = [&j, layout] {
@@ -172,74 +177,66 @@ void Build98(TSubJob& j) {
                                        "CAST(a.BP_Cd IS NOT NULL AS TEXT)") +
                                ((*layout)->subcontractedOnly ? kSubcontractedFrom : kPartFrom));
     };
-    const int digits = SubcontractPriceDigits(org);
+    const int digits = org.SubcontractPriceDigits();
     j.job.checkRow = [reads, digits, layout](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         if (!reads) return std::string();
         const TRow r{sheet, grid, row};
-        const bool sub = r.Grid(c98HasSub) == "1";
+        const bool sub = r.Grid(cUnitHasSub) == "1";
         const int priceCol = (*layout)->priceCol;
         const double price = r.Cut(priceCol, digits);
         if (sub) {
             if (auto f = r.NumberCell(priceCol, "하도급단가", price, digits); !f.empty()) return f;
-            if (!FitsAmount(r.Number(c98Qty), price))
-                return AmountOutOfRangeMessage(row, "하도급단가", price, r.Number(c98Qty));
+            if (!FitsAmount(r.Number(cUnitQty), price))
+                return AmountOutOfRangeMessage(row, "하도급단가", price, r.Number(cUnitQty));
             if (price < 0)
-                return r.n() + " 번째 줄의 하도급단가(" + NumberText(price) + ", " +
-                       Trimmed(r.Grid(c98SubTPrice)) + kNotAllowed;
+                return NegativePriceMessage(row, "하도급단가", price, r.Grid(cUnitSubTPrice));
         }
-        const std::u16string name = sheet.GetCellWideText(s98Name, row);
-        if (!SameText(r.Grid(c98Name), name))
-            return MismatchMessage(row, "번호", codepage::Utf16ToUtf8(TrimWide(name)),
-                                   Trimmed(r.Grid(c98Name)));
-        if (sub) grid.SetCell(c98SubTPrice, row, NumberText(price));
+        if (auto f = r.SameTextAt(sUnitPriceName, cUnitName, "번호"); !f.empty()) return f;
+        if (sub) grid.SetCell(cUnitSubTPrice, row, NumberText(price));
         return std::string();
     };
     j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
-        if (grid.Cell(c98HasSub, row) != "1") return;
-        const double price = TextToAmount(grid.Cell(c98SubTPrice, row));
+        if (grid.Cell(cUnitHasSub, row) != "1") return;
+        const double price = TextToAmount(grid.Cell(cUnitSubTPrice, row));
         j.db.AddTextParam(":BD_SUBTPRICE", NumberText(price));
-        j.db.AddTextParam(":BD_SUBTCOST", Amount(TextToAmount(grid.Cell(c98Qty, row)), price));
-        j.db.AddTextParam(":BP_CD", grid.Cell(c98BPCd, row));
-        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(c98DetailCd, row));
+        j.db.AddTextParam(":BD_SUBTCOST", Amount(TextToAmount(grid.Cell(cUnitQty, row)), price));
+        j.db.AddTextParam(":BP_CD", grid.Cell(cUnitBPCd, row));
+        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(cUnitDetailCd, row));
         j.db.RunStatement("UPDATE BID_SUBCONTRACT SET BD_SUBTPRICE = :BD_SUBTPRICE, "
                           "BD_SUBTCOST = :BD_SUBTCOST WHERE BP_CD = :BP_CD AND "
                           "BD_DETAILCD = :BD_DETAILCD");
     };
 }
 
-// ---- Job 111: subcontract quantity and the three prices ---------------------------------------
+// ---- Subcontract quantity and the three prices --------------------------------------------------
 
 enum : int {
-    c111DetailCd = 0,
-    c111Qty = 4,
-    c111SubQty = 5,
-    c111SubPrice = 6, // then labour and expense; 9 their total
-    c111Floor82 = 10, // 82 % of the three unit prices
-    c111Floor40 = 13, // 40 % of the three reference prices
-    c111BPCd = 18,
-    c111HasSub = 19,
-    s111DetailCd = 0,
-    s111SubQty = 5,
-    s111SubPrice = 10,
+    cQpDetailCd = 0,
+    cQpQty = 4,
+    cQpSubQty = 5,
+    cQpSubPrice = 6, // then labour and expense; 9 their total
+    cQpFloor82 = 10, // 82 % of the three unit prices
+    cQpFloor40 = 13, // 40 % of the three reference prices
+    cQpBPCd = 18,
+    cQpHasSub = 19,
+    sQpDetailCd = 0,
+    sQpSubQty = 5,
+    sQpSubPrice = 10,
 };
 
 // The quantity checks of a subcontract quantity against the item's bid quantity.
 std::string SubQuantityRules(const TRow& r, double qty, double bidQty) {
-    if (qty > bidQty)
-        return r.n() + "번째 줄의 하도급수량(" + NumberText(qty) + ")은 입찰수량(" +
-               NumberText(bidQty) + ")을 초과할수 없습니다.";
-    if (qty < 0)
-        return r.n() + "번째 줄의 하도급수량(" + NumberText(qty) +
-               ")은 음(-)의 수량을 입력할 수 없습니다.";
+    if (qty > bidQty) return QuantityAboveMessage(r.row, "하도급수량", qty, "입찰수량", bidQty);
+    if (qty < 0) return NegativeSubQuantityMessage(r.row, qty);
     return {};
 }
 
-void Build111(TSubJob& j) {
-    j.job.headers = {{s111DetailCd, "코드번호"},
-                     {s111SubQty, "하도급수량"},
-                     {s111SubPrice, "재료비하도급단가"},
-                     {s111SubPrice + 1, "노무비하도급단가"},
-                     {s111SubPrice + 2, "경비하도급단가"}};
+void BuildQuantitiesAndPrices(TSubJob& j) {
+    j.job.headers = {{sQpDetailCd, "코드번호"},
+                     {sQpSubQty, "하도급수량"},
+                     {sQpSubPrice, "재료비하도급단가"},
+                     {sQpSubPrice + 1, "노무비하도급단가"},
+                     {sQpSubPrice + 2, "경비하도급단가"}};
     j.job.query = [&j] {
         return PartRows(
             j, std::string("SELECT b.BD_DetailCd, b.BD_Name, b.BD_Size, b.BD_Unit, b.BD_Qty, "
@@ -256,48 +253,48 @@ void Build111(TSubJob& j) {
     };
     j.job.checkRow = [](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         const TRow r{sheet, grid, row};
-        const bool sub = r.Grid(c111HasSub) == "1";
-        const double qty = r.Cut(s111SubQty, 4);
+        const bool sub = r.Grid(cQpHasSub) == "1";
+        const double qty = r.Cut(sQpSubQty, 4);
         std::array<double, 3> prices{};
-        for (std::size_t c = 0; c < 3; ++c) prices[c] = r.Cut(s111SubPrice + int(c), 1);
+        for (std::size_t c = 0; c < 3; ++c) prices[c] = r.Cut(sQpSubPrice + int(c), 1);
         if (sub) {
             for (std::size_t c = 0; c < 3; ++c)
-                if (auto f = r.NumberCell(s111SubPrice + int(c), kSubPriceLabels[c], prices[c], 1);
+                if (auto f = r.NumberCell(sQpSubPrice + int(c), kSubPriceLabels[c], prices[c], 1);
                     !f.empty())
                     return f;
-            if (auto f = r.NumberCell(s111SubQty, "하도급수량", qty, 4); !f.empty()) return f;
+            if (auto f = r.NumberCell(sQpSubQty, "하도급수량", qty, 4); !f.empty()) return f;
             for (std::size_t c = 0; c < 3; ++c) {
                 if (!FitsAmount(qty, prices[c]))
                     return AmountOutOfRangeMessage(row, kSubPriceLabels[c], prices[c], qty);
                 if (prices[c] < 0)
-                    return r.n() + " 번째 줄의 " + kSubPriceLabels[c] + "(" +
-                           NumberText(prices[c]) + ", " + Trimmed(r.Grid(c111SubPrice + int(c))) +
-                           kNotAllowed;
+                    return NegativePriceMessage(row, kSubPriceLabels[c], prices[c],
+                                                r.Grid(cQpSubPrice + int(c)));
             }
-            if (auto f = SubQuantityRules(r, qty, r.Number(c111Qty)); !f.empty()) return f;
+            if (auto f = SubQuantityRules(r, qty, r.Number(cQpQty)); !f.empty()) return f;
         }
-        if (auto f = r.SameNumberAt(s111DetailCd, c111DetailCd, "번호"); !f.empty()) return f;
+        if (auto f = r.SameNumberAt(sQpDetailCd, cQpDetailCd, "번호"); !f.empty()) return f;
         if (!sub) return std::string();
         for (std::size_t c = 0; c < 3; ++c) {
-            const int col = s111SubPrice + int(c);
-            const std::string head = r.n() + "번째 줄의 " + kSubPriceLabels[c] + "(" + r.Text(col);
-            if (prices[c] < r.Number(c111Floor40 + int(c)))
-                return head + ")는 조사단가대비 40%미만 위반입니다.";
-            if (prices[c] < r.Number(c111Floor82 + int(c)))
-                return head + ")는 입찰단가대비 82%미만 위반입니다.";
+            const int col = sQpSubPrice + int(c);
+            if (prices[c] < r.Number(cQpFloor40 + int(c)))
+                return CellFaultMessage(row, kSubPriceLabels[c], r.Text(col),
+                                        ")는 조사단가대비 40%미만 위반입니다.");
+            if (prices[c] < r.Number(cQpFloor82 + int(c)))
+                return CellFaultMessage(row, kSubPriceLabels[c], r.Text(col),
+                                        ")는 입찰단가대비 82%미만 위반입니다.");
         }
-        grid.SetCell(c111SubQty, row, NumberText(qty));
+        grid.SetCell(cQpSubQty, row, NumberText(qty));
         for (std::size_t c = 0; c < 3; ++c)
-            grid.SetCell(c111SubPrice + int(c), row, NumberText(prices[c]));
+            grid.SetCell(cQpSubPrice + int(c), row, NumberText(prices[c]));
         return std::string();
     };
     j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
         auto cell = [&](int col) { return TextToAmount(grid.Cell(col, row)); };
-        if (grid.Cell(c111HasSub, row) != "1") return;
-        const double qty = cell(c111SubQty);
+        if (grid.Cell(cQpHasSub, row) != "1") return;
+        const double qty = cell(cQpSubQty);
         std::array<double, 3> prices{}, costs{};
         for (std::size_t c = 0; c < 3; ++c) {
-            prices[c] = cell(c111SubPrice + int(c));
+            prices[c] = cell(cQpSubPrice + int(c));
             costs[c] = RoundDownDigits(0, static_cast<long double>(qty) * prices[c]);
         }
         const char* names[] = {"M", "L", "E"};
@@ -310,8 +307,8 @@ void Build111(TSubJob& j) {
                           NumberText(RoundDownDigits(1, static_cast<long double>(prices[0]) +
                                                             prices[1] + prices[2])));
         j.db.AddTextParam(":BD_SUBTCOST", NumberText(costs[0] + costs[1] + costs[2]));
-        j.db.AddTextParam(":BP_CD", grid.Cell(c111BPCd, row));
-        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(c111DetailCd, row));
+        j.db.AddTextParam(":BP_CD", grid.Cell(cQpBPCd, row));
+        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(cQpDetailCd, row));
         j.db.RunStatement(
             "UPDATE BID_SUBCONTRACT SET BD_QTY = :BD_QTY, BD_SUBMPRICE = :BD_SUBMPRICE, "
             "BD_SUBLPRICE = :BD_SUBLPRICE, BD_SUBEPRICE = :BD_SUBEPRICE, "
@@ -321,7 +318,7 @@ void Build111(TSubJob& j) {
     };
 }
 
-// ---- Jobs 115 and 120: the part's subcontract rows rebuilt ------------------------------------
+// ---- The part's subcontract rows rebuilt --------------------------------------------------------
 
 // The part's statement rows with their subcontract rows and added quantities; an item's
 // quantity includes what was added to it.
@@ -335,7 +332,7 @@ constexpr const char* kRebuiltFrom =
     "gt.BD_DetailCd = b.BD_DetailCd WHERE b.BP_Cd = :BP_CD AND b.BD_Kind <> '6' "
     "ORDER BY b.BD_DetailCd";
 
-// Sheet columns of job 112's sheet (job 115) and job 119's (job 120).
+// Sheet columns of the sheets the rebuilt imports read.
 enum : int { sDetailCd = 0, sName = 1, sSize = 2, sUnit = 3 };
 
 // Code, name and, for an item, size and unit: the identity of a statement row.
@@ -349,33 +346,32 @@ std::string StatementIdentity(const TRow& r, const std::string& itemClass) {
 
 // Deletes the part's subcontract rows.
 void DeletePartSubcontracts(TSubJob& j) {
-    const std::string part = PartOf(j);
-    j.db.AddTextParam(":BP_CD", part);
+    j.db.AddTextParam(":BP_CD", PartOf(j));
     j.db.RunStatement("DELETE FROM BID_SUBCONTRACT WHERE BP_CD = :BP_CD");
 }
 
 enum : int {
-    c115Qty = 4,
-    c115SubQty = 5,
-    c115SubPrice = 12, // then labour and expense
-    c115Negative = 15, // then labour and expense
-    c115Class = 18,
-    c115Kind = 19,
-    c115BPCd = 20,
-    s115SubQty = 5,
-    s115SubPrice = 10,
+    cRebuiltQty = 4,
+    cRebuiltSubQty = 5,
+    cRebuiltSubPrice = 12, // then labour and expense
+    cRebuiltNegative = 15, // then labour and expense
+    cRebuiltClass = 18,
+    cRebuiltKind = 19,
+    cRebuiltBPCd = 20,
+    sRebuiltSubQty = 5,
+    sRebuiltSubPrice = 10,
 };
 
-void Build115(TSubJob& j) {
+void BuildRowsRebuilt(TSubJob& j) {
     const TGlobal& g = j.g;
     j.job.headers = {{sDetailCd, "코드번호"},
                      {sName, "품명"},
                      {sSize, "규격"},
                      {sUnit, "단위"},
-                     {s115SubQty, "하도급수량"},
-                     {s115SubPrice, "재료비하도급단가"},
-                     {s115SubPrice + 1, "노무비하도급단가"},
-                     {s115SubPrice + 2, "경비하도급단가"}};
+                     {sRebuiltSubQty, "하도급수량"},
+                     {sRebuiltSubPrice, "재료비하도급단가"},
+                     {sRebuiltSubPrice + 1, "노무비하도급단가"},
+                     {sRebuiltSubPrice + 2, "경비하도급단가"}};
     j.job.query = [&j] {
         return PartRows(j, std::string(kRebuiltColumns) +
                                "a.BD_QTY AS BD_SUBQTY, b.BD_MsPrice, b.BD_LsPrice, b.BD_EsPrice, "
@@ -385,51 +381,52 @@ void Build115(TSubJob& j) {
                                "b.BD_TPrice, b.BD_TsPrice, b.BD_ACode, b.BD_ORIQTY" +
                                kRebuiltFrom);
     };
-    const bool org1 = g.iOrgNo == 1;
+    const bool judges = g.Profile().RebuildsSubcontractRowsWithQuantities();
     const bool kind2 = g.sBidKind == "2";
-    j.job.checkRow = [org1, kind2](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
+    j.job.checkRow = [judges, kind2](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         const TRow r{sheet, grid, row};
-        const bool judged = org1 && IsEditable(r.Grid(c115Class), r.Grid(c115Kind));
-        const double qty = r.Cut(s115SubQty, 4);
+        const bool judged = judges && IsEditableRow(r.Grid(cRebuiltClass), r.Grid(cRebuiltKind));
+        const double qty = r.Cut(sRebuiltSubQty, 4);
         std::array<double, 3> prices{};
-        for (std::size_t c = 0; c < 3; ++c) prices[c] = r.Cut(s115SubPrice + int(c), 1);
+        for (std::size_t c = 0; c < 3; ++c) prices[c] = r.Cut(sRebuiltSubPrice + int(c), 1);
         if (judged) {
             for (std::size_t c = 0; c < 3; ++c)
-                if (auto f = r.NumberCell(s115SubPrice + int(c), kSubPriceLabels[c], prices[c], 1);
+                if (auto f =
+                        r.NumberCell(sRebuiltSubPrice + int(c), kSubPriceLabels[c], prices[c], 1);
                     !f.empty())
                     return f;
-            if (auto f = r.NumberCell(s115SubQty, "하도급수량", qty, 4); !f.empty()) return f;
+            if (auto f = r.NumberCell(sRebuiltSubQty, "하도급수량", qty, 4); !f.empty()) return f;
             for (std::size_t c = 0; c < 3; ++c)
                 if (!FitsAmount(qty, prices[c]))
                     return AmountOutOfRangeMessage(row, kSubPriceLabels[c], prices[c], qty);
-            if (auto f = SubQuantityRules(r, qty, r.Number(c115Qty)); !f.empty()) return f;
+            if (auto f = SubQuantityRules(r, qty, r.Number(cRebuiltQty)); !f.empty()) return f;
         }
-        if (auto f = StatementIdentity(r, r.Grid(c115Class)); !f.empty()) return f;
+        if (auto f = StatementIdentity(r, r.Grid(cRebuiltClass)); !f.empty()) return f;
         if (!judged) return std::string();
         if (kind2)
             for (std::size_t c = 0; c < 3; ++c)
-                if (prices[c] < 0 && r.Grid(c115Negative + int(c)) == "N")
-                    return r.n() + " 번째 줄의 " + kPriceLabels[c] + "(" + NumberText(prices[c]) +
-                           ", " + Trimmed(r.Grid(c115SubPrice + int(c))) + kNotAllowed;
-        grid.SetCell(c115SubQty, row, NumberText(qty));
+                if (prices[c] < 0 && r.Grid(cRebuiltNegative + int(c)) == "N")
+                    return NegativePriceMessage(row, kPriceLabels[c], prices[c],
+                                                r.Grid(cRebuiltSubPrice + int(c)));
+        grid.SetCell(cRebuiltSubQty, row, NumberText(qty));
         for (std::size_t c = 0; c < 3; ++c)
-            grid.SetCell(c115SubPrice + int(c), row, NumberText(prices[c]));
+            grid.SetCell(cRebuiltSubPrice + int(c), row, NumberText(prices[c]));
         return std::string();
     };
     // The part's rows are replaced only where the import writes them back.
-    if (!SubcontractRowsReplaced(115, g)) {
+    if (!j.def.rowsReplaced(g)) {
         j.job.writeRow = [](const db::TSqlTable&, const TColumnGrid&, int) {};
         return;
     }
     j.job.beforeRows = [&j] { DeletePartSubcontracts(j); };
     j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
         auto cell = [&](int col) { return TextToAmount(grid.Cell(col, row)); };
-        if (!IsEditable(grid.Cell(c115Class, row), grid.Cell(c115Kind, row))) return;
-        const double qty = cell(c115SubQty);
+        if (!IsEditableRow(grid.Cell(cRebuiltClass, row), grid.Cell(cRebuiltKind, row))) return;
+        const double qty = cell(cRebuiltSubQty);
         if (!(qty > 0)) return;
         std::array<double, 3> prices{}, costs{};
         for (std::size_t c = 0; c < 3; ++c) {
-            prices[c] = RoundDownDigits(1, cell(c115SubPrice + int(c)));
+            prices[c] = RoundDownDigits(1, cell(cRebuiltSubPrice + int(c)));
             costs[c] = RoundDownDigits(0, static_cast<long double>(qty) * prices[c]);
         }
         const char* names[] = {"M", "L", "E"};
@@ -444,7 +441,7 @@ void Build115(TSubJob& j) {
                                                                   prices[1] + prices[2])));
         j.db.AddFloatParam(":BD_SUBTCOST", RoundForBinding(costs[0] + costs[1] + costs[2]));
         j.db.AddFloatParam(":BD_QTY", RoundForBinding(qty));
-        j.db.AddTextParam(":BP_CD", grid.Cell(c115BPCd, row));
+        j.db.AddTextParam(":BP_CD", grid.Cell(cRebuiltBPCd, row));
         j.db.AddTextParam(":BD_DETAILCD", grid.Cell(0, row));
         j.db.RunStatement(
             "INSERT INTO BID_SUBCONTRACT (BD_SUBMPRICE, BD_SUBLPRICE, BD_SUBEPRICE, BD_SUBTPRICE, "
@@ -455,21 +452,21 @@ void Build115(TSubJob& j) {
 }
 
 enum : int {
-    c120Qty = 4,
-    c120Class = 7,
-    c120Kind = 8,
-    c120SubTPrice = 9,
-    c120BPCd = 10,
-    s120Price = 7,
+    cPricesQty = 4,
+    cPricesClass = 7,
+    cPricesKind = 8,
+    cPricesSubTPrice = 9,
+    cPricesBPCd = 10,
+    sPricesPrice = 7,
 };
 
-void Build120(TSubJob& j) {
+void BuildPricesRebuilt(TSubJob& j) {
     const TGlobal& g = j.g;
     j.job.headers = {{sDetailCd, "코드번호"},
                      {sName, "세부공종명"},
                      {sSize, "규격"},
                      {sUnit, "단위"},
-                     {s120Price, "하도급단가"}};
+                     {sPricesPrice, "하도급단가"}};
     j.job.query = [&j] {
         return PartRows(j, std::string(kRebuiltColumns) +
                                "b.BD_TPrice, b.BD_TsPrice, b.BD_Class, b.BD_Kind, "
@@ -479,57 +476,56 @@ void Build120(TSubJob& j) {
                                "b.BD_MsPrice" +
                                kRebuiltFrom);
     };
-    const bool reads = SubcontractPriceRead(g.iOrgNo);
-    const int digits = SubcontractPriceDigits(g.iOrgNo);
+    const bool reads = g.Profile().ReadsSubcontractPrice();
+    const int digits = g.Profile().SubcontractPriceDigits();
     j.job.checkRow = [reads, digits](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         const TRow r{sheet, grid, row};
-        const bool editable = IsEditable(r.Grid(c120Class), r.Grid(c120Kind));
-        const double price = r.Cut(s120Price, digits);
+        const bool editable = IsEditableRow(r.Grid(cPricesClass), r.Grid(cPricesKind));
+        const double price = r.Cut(sPricesPrice, digits);
         if (reads && editable) {
-            if (auto f = r.NumberCell(s120Price, "하도급단가", price, digits); !f.empty()) return f;
-            if (!FitsAmount(r.Number(c120Qty), price))
-                return AmountOutOfRangeMessage(row, "하도급단가", price, r.Number(c120Qty));
+            if (auto f = r.NumberCell(sPricesPrice, "하도급단가", price, digits); !f.empty())
+                return f;
+            if (!FitsAmount(r.Number(cPricesQty), price))
+                return AmountOutOfRangeMessage(row, "하도급단가", price, r.Number(cPricesQty));
         }
-        if (auto f = StatementIdentity(r, r.Grid(c120Class)); !f.empty()) return f;
+        if (auto f = StatementIdentity(r, r.Grid(cPricesClass)); !f.empty()) return f;
         if (!reads) return std::string();
         if (editable && price < 0)
-            return r.n() + " 번째 줄의 하도급단가(" + NumberText(price) + ", " +
-                   Trimmed(r.Grid(c120SubTPrice)) + kNotAllowed;
-        grid.SetCell(c120SubTPrice, row, NumberText(price));
+            return NegativePriceMessage(row, "하도급단가", price, r.Grid(cPricesSubTPrice));
+        grid.SetCell(cPricesSubTPrice, row, NumberText(price));
         return std::string();
     };
     // The part's rows are replaced only where the import writes them back.
-    if (!SubcontractRowsReplaced(120, g)) {
+    if (!j.def.rowsReplaced(g)) {
         j.job.writeRow = [](const db::TSqlTable&, const TColumnGrid&, int) {};
         return;
     }
     j.job.beforeRows = [&j] {
         DeletePartSubcontracts(j);
-        const std::string part = PartOf(j);
-        j.db.AddTextParam(":BP_CD", part);
+        j.db.AddTextParam(":BP_CD", PartOf(j));
         j.db.RunStatement("UPDATE BID_DETAIL SET BD_SUBCONT = 0 WHERE BP_CD = :BP_CD");
     };
     j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
-        if (!IsEditable(grid.Cell(c120Class, row), grid.Cell(c120Kind, row))) return;
-        const double price = RoundDownDigits(1, TextToAmount(grid.Cell(c120SubTPrice, row)));
-        const double qty = TextToAmount(grid.Cell(c120Qty, row));
+        if (!IsEditableRow(grid.Cell(cPricesClass, row), grid.Cell(cPricesKind, row))) return;
+        const double price = RoundDownDigits(1, TextToAmount(grid.Cell(cPricesSubTPrice, row)));
+        const double qty = TextToAmount(grid.Cell(cPricesQty, row));
         if (!(price > 0) || qty == 0) return;
         j.db.AddFloatParam(":BD_SUBTPRICE", RoundForBinding(price));
         j.db.AddFloatParam(":BD_SUBTCOST", RoundForBinding(RoundDownDigits(
                                                0, static_cast<long double>(qty) * price)));
-        j.db.AddTextParam(":BP_CD", grid.Cell(c120BPCd, row));
+        j.db.AddTextParam(":BP_CD", grid.Cell(cPricesBPCd, row));
         j.db.AddTextParam(":BD_DETAILCD", grid.Cell(0, row));
         j.db.RunStatement("INSERT INTO BID_SUBCONTRACT (BD_SUBTPRICE, BD_SUBTCOST, BP_CD, "
                           "BD_DETAILCD) VALUES (:BD_SUBTPRICE, :BD_SUBTCOST, :BP_CD, "
                           ":BD_DETAILCD)");
-        j.db.AddTextParam(":BP_CD", grid.Cell(c120BPCd, row));
+        j.db.AddTextParam(":BP_CD", grid.Cell(cPricesBPCd, row));
         j.db.AddTextParam(":BD_DETAILCD", grid.Cell(0, row));
         j.db.RunStatement("UPDATE BID_DETAIL SET BD_SUBCONT = 1 WHERE BP_CD = :BP_CD AND "
                           "BD_DETAILCD = :BD_DETAILCD");
     };
 }
 
-// ---- Jobs 126 and 151: the split of items among subcontracted industries ----------------------
+// ---- The split of items among subcontracted industries ------------------------------------------
 
 enum : int {
     cIndBPCd = 0,
@@ -549,36 +545,36 @@ enum : int {
     cIndPermitType = 27,
     cIndIndustry = 28,
     cIndPermitQty = 29,
-    cIndSubcont = 33, // organisation 1's job 126: the item belongs to the joint sub-contractor
+    cIndSubcont = 33, // the plan review's: the item belongs to the joint sub-contractor
     sIndQty = 6,
     sIndRegText = 28,
 };
 constexpr std::array<int, 3> kIndSubPrice = {cIndSubMPrice, cIndSubLPrice, cIndSubEPrice};
 
 struct TIndustryRules {
-    int code; // 126 or 151
-    int orgNo;
+    TOrgProfile org;
     std::string bidKind;
     int judgeWay;
     int judgeWayType;
     double fileVersion;
     int priceDigits;
-    std::string registration, stamp; // organisation 10's marks
+    bool permitRows;                 // rows of permitted quantities are judged too
+    bool skipsJointWork;             // items priced by the joint sub-contractor are not written
+    std::string registration, stamp; // the marks of a stamped sheet
 
-    bool Merged() const { return judgeWayType == 1 && OneOf(orgNo, {14, 16, 17}); }
-    // Items priced by the joint sub-contractor are no part of the main contractor's split.
-    bool SkipsSubcontracted() const { return code == 126 && orgNo == 1; }
+    bool Merged() const { return judgeWayType == 1 && org.SubcontractMergesMaterial(); }
     bool Writes() const { return bidKind == "2" || bidKind == "3"; }
     bool PermitRow(const TColumnGrid& g, int row) const {
-        return code == 151 && OneOf(Trimmed(g.Cell(cIndPermitType, row)), {"1", "0"}) &&
+        return permitRows && OneOf(Trimmed(g.Cell(cIndPermitType, row)), {"1", "0"}) &&
                Trimmed(g.Cell(cIndPermitQty, row)) == "0";
     }
     bool Judged(const TColumnGrid& g, int row) const {
-        return IsEditable(g.Cell(cIndClass, row), g.Cell(cIndKind, row)) || PermitRow(g, row);
+        return IsEditableRow(g.Cell(cIndClass, row), g.Cell(cIndKind, row)) || PermitRow(g, row);
     }
     int QtyDigits(const TColumnGrid& g, int row) const {
-        if (code == 151) return PermitRow(g, row) ? 3 : 4;
-        if (OneOf(orgNo, {2, 3, 7})) return DecimalCount(FormatAmountText(g.Cell(cIndOriQty, row)));
+        if (permitRows) return PermitRow(g, row) ? 3 : 4;
+        if (org.IndustryQuantityCutToDesignDecimals())
+            return DecimalCount(FormatAmountText(g.Cell(cIndOriQty, row)));
         return 4;
     }
 };
@@ -594,29 +590,16 @@ std::vector<TImportColumn> IndustryHeaders(const TIndustryRules& v) {
         {cIndSubMPrice, "재료비하도급단가"},
         {cIndSubLPrice, "노무비하도급단가"},
         {cIndSubEPrice, v.Merged() ? "(재료비+경비)하도급단가" : "경비하도급단가"}};
-    if (v.orgNo == 10) h.push_back({sIndRegText, "사업자등록번호"});
+    if (v.org.SheetCarriesStamp()) h.push_back({sIndRegText, "사업자등록번호"});
     return h;
 }
 
 std::string IndustryPrices(const TIndustryRules& v, const TRow& r,
                            const std::array<double, 3>& prices) {
-    const auto flag = [&](std::size_t c) { return r.Grid(cIndNegative + int(c)); };
-    const auto fault = [&](std::size_t c, const char* tail) {
-        return r.n() + " 번째 줄의 " + kPriceLabels[c] + "(" + NumberText(prices[c]) + ", " +
-               Trimmed(r.Grid(cIndMPrice + int(c))) + tail;
-    };
-    if (v.bidKind != "2" && v.bidKind != "3") return {};
-    bool anyYes = false;
-    for (std::size_t c = 0; c < 3; ++c) {
-        if (flag(c) == "N" && prices[c] < 0) return fault(c, kNotAllowed);
-        if (flag(c) == "Y") {
-            anyYes = true;
-            if (prices[c] >= 0) return fault(c, ")는 음(-)의 단가만 허용됩니다.");
-        }
-    }
-    if (anyYes && prices[0] + prices[1] + prices[2] <= 0)
-        return r.n() + " 번째 줄의 합계는 0보다 커야 합니다.";
-    return {};
+    if (!v.Writes()) return {};
+    return SignedByFlags(
+        r.row, prices, {r.Grid(cIndNegative), r.Grid(cIndNegative + 1), r.Grid(cIndNegative + 2)},
+        {r.Grid(cIndMPrice), r.Grid(cIndMPrice + 1), r.Grid(cIndMPrice + 2)}, kOnlyNegativeAllowed);
 }
 
 std::string CheckIndustryRow(const TIndustryRules& v, const xls::TSheet& sheet, TColumnGrid& grid,
@@ -643,25 +626,23 @@ std::string CheckIndustryRow(const TIndustryRules& v, const xls::TSheet& sheet, 
         for (std::size_t c = 0; c < 3; ++c)
             if (!FitsAmount(qty, prices[c]))
                 return AmountOutOfRangeMessage(row, labels[c], prices[c], qty);
-        // Organisation 8: a negative price where the item's negative-price flag forbids one is
-        // not to be entered at all, whatever the bid kind.
-        if (v.orgNo == 8)
+        // A negative price where the item's negative-price flag forbids one is not to be entered
+        // at all, whatever the bid kind, where the organisation says so.
+        if (v.org.RefusesFlaggedNegativeSubcontractPrices())
             for (std::size_t c = 0; c < 3; ++c)
                 if (r.Grid(cIndNegative + int(c)) == "N" && prices[c] < 0)
-                    return r.n() + "번째 줄의 " + labels[c] + "(" + r.Text(kIndSubPrice[c]) +
-                           ")는 입력이 허용되지 않습니다.";
+                    return CellFaultMessage(row, labels[c], r.Text(kIndSubPrice[c]),
+                                            ")는 입력이 허용되지 않습니다.");
         // What the other industries already hold of the item, and this one's share.
         const double total = RoundForBinding(r.Number(cIndOtherQty) + qty);
         const double itemQty = r.Number(cIndQty);
         if (total > RoundForBinding(itemQty)) {
-            const bool mainContractor = v.orgNo == 8 && v.fileVersion >= 7.8 && v.judgeWayType == 1;
-            return r.n() + "번째 줄의 세부공종의 전체하도급수량(" + NumberText(total) +
-                   (mainContractor ? ")은 주계약자수량(" : ")은 입찰수량(") + NumberText(itemQty) +
-                   ")을 초과할수 없습니다.";
+            const bool mainContractor =
+                v.org.NamesMainContractorQuantity(v.fileVersion, v.judgeWayType);
+            return QuantityAboveMessage(row, "세부공종의 전체하도급수량", total,
+                                        mainContractor ? "주계약자수량" : "입찰수량", itemQty);
         }
-        if (qty < 0)
-            return r.n() + "번째 줄의 하도급수량(" + NumberText(qty) +
-                   ")은 음(-)의 수량을 입력할 수 없습니다.";
+        if (qty < 0) return NegativeSubQuantityMessage(row, qty);
     }
     if (auto f = r.SameNumberAt(0, cIndBPCd, "공종코드"); !f.empty()) return f;
     if (auto f = r.SameNumberAt(1, cIndDetailCd, "코드번호"); !f.empty()) return f;
@@ -672,13 +653,12 @@ std::string CheckIndustryRow(const TIndustryRules& v, const xls::TSheet& sheet, 
     }
     if (judged) {
         if (auto f = IndustryPrices(v, r, prices); !f.empty()) return f;
-        if (v.judgeWay == 11 && OneOf(v.orgNo, {2, 3, 7}) &&
+        if (v.judgeWay == 11 && v.org.LabourFixedUnderJudgeWayEleven() &&
             NumberText(prices[1]) != r.Grid(cIndLsPrice))
-            return r.n() + " 번째 줄의 노무비(" + NumberText(prices[1]) + ")는 수정할 수 없습니다.";
+            return LabourFixedMessage(row, prices[1]);
     }
-    if (v.orgNo == 10 &&
-        (r.Text(bid::kStampColumn) != v.stamp || r.Text(sIndRegText) != v.registration))
-        return kNotStamped;
+    if (v.org.SheetCarriesStamp() && !Stamped(sheet, row, sIndRegText, v.registration, v.stamp))
+        return kNotStampedMessage;
     if (judged) {
         grid.SetCell(cIndSubQty, row, NumberText(qty));
         for (std::size_t c = 0; c < 3; ++c)
@@ -694,7 +674,7 @@ void WriteIndustryRow(db::TSqlDatabase& db, const TIndustryRules& v, const TColu
     const double qty = cell(cIndSubQty);
     if (!(qty > 0)) return;
     const TIndustryFigures f =
-        IndustryFigures(v.orgNo, v.judgeWayType, v.priceDigits, qty,
+        IndustryFigures(v.org.OrgNo(), v.judgeWayType, v.priceDigits, qty,
                         {cell(kIndSubPrice[0]), cell(kIndSubPrice[1]), cell(kIndSubPrice[2])});
     const char* names[] = {"M", "L", "E"};
     for (std::size_t c = 0; c < 3; ++c) {
@@ -715,8 +695,8 @@ void WriteIndustryRow(db::TSqlDatabase& db, const TIndustryRules& v, const TColu
         ":BP_CD, :BD_DETAILCD, :BD_INDUSTRYCODE)");
 }
 
-// The items given to the industry (sParam2), of one part when sParam4 names it, in the order
-// of the sheets of jobs 125 and 150; with the quantity the other industries hold of each. The
+// The items given to the industry, of one part when the job names it, in the order of the
+// sheets of the industry exports; with the quantity the other industries hold of each. The
 // industry's own subcontract columns (6 to 14) are left empty: the rows written take theirs from
 // the sheet, and the others are not written.
 // `subcontractFlag` adds, as column 33, the item's mark of the joint sub-contractor's work.
@@ -739,20 +719,22 @@ std::string IndustrySql(bool onePart, bool subcontractFlag) {
     return sql + " ORDER BY CAST(a.BP_Cd AS INTEGER), a.BP_Cd, a.BD_DetailCd";
 }
 
-void BuildIndustry(TSubJob& j, int code) {
+void BuildIndustrySplit(TSubJob& j) {
     const TGlobal& g = j.g;
-    // Organisations 1 and 2 split items of every part; the others, and job 151, one part when
-    // the host names it.
-    const bool onePart = (code == 151 || !OneOf(g.iOrgNo, {1, 2})) && !j.form.sParam4.empty();
+    const TJobParams& params = j.form.params;
+    // Some organisations split items of every part; the others, and the split with permitted
+    // quantities, one part when the host names it.
+    const bool onePart =
+        (j.def.permitRows || !g.Profile().SplitsItemsOfEveryPart()) && params.Given("industryPart");
     auto rules = std::make_shared<TIndustryRules>(TIndustryRules{
-        code, g.iOrgNo, g.sBidKind, g.iJudgeWay, g.iJudgeWayType, TextToAmount(g.sFileSpecVer),
-        code == 151 ? 0 : g.iDecimalPlaces, bid::RegistrationText(g.sCoRegNo),
-        bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg)});
+        g.Profile(), g.sBidKind, g.iJudgeWay, g.iJudgeWayType, TextToAmount(g.sFileSpecVer),
+        j.def.permitRows ? 0 : g.iDecimalPlaces, j.def.permitRows, j.def.skipsJointWork,
+        bid::RegistrationText(g.sCoRegNo), bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg)});
     j.job.headers = IndustryHeaders(*rules);
-    j.job.query = [&j, onePart, rules] {
-        j.db.AddTextParam(":IND", j.form.sParam2);
-        if (onePart) j.db.AddTextParam(":PART", j.form.sParam4);
-        return j.db.OpenResult(IndustrySql(onePart, rules->SkipsSubcontracted()));
+    j.job.query = [&j, &params, onePart, rules] {
+        j.db.AddTextParam(":IND", params.Text("industry"));
+        if (onePart) j.db.AddTextParam(":PART", params.Text("industryPart"));
+        return j.db.OpenResult(IndustrySql(onePart, rules->skipsJointWork));
     };
     j.job.checkRow = [rules](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         return CheckIndustryRow(*rules, sheet, grid, row);
@@ -762,36 +744,29 @@ void BuildIndustry(TSubJob& j, int code) {
         j.job.writeRow = [](const db::TSqlTable&, const TColumnGrid&, int) {};
         return;
     }
-    j.job.beforeRows = [&j, onePart] {
-        j.db.AddTextParam(":IND", j.form.sParam2);
+    j.job.beforeRows = [&j, &params, onePart] {
+        j.db.AddTextParam(":IND", params.Text("industry"));
         std::string sql = "DELETE FROM BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE = :IND";
         if (onePart) {
-            j.db.AddTextParam(":PART", j.form.sParam4);
+            j.db.AddTextParam(":PART", params.Text("industryPart"));
             sql += " AND BP_CD = :PART";
         }
         j.db.RunStatement(sql);
     };
     j.job.writeRow = [&j, rules](const db::TSqlTable&, const TColumnGrid& grid, int row) {
         if (!rules->Judged(grid, row)) return;
-        if (rules->SkipsSubcontracted() && Trimmed(grid.Cell(cIndSubcont, row)) == "1") return;
+        if (rules->skipsJointWork && Trimmed(grid.Cell(cIndSubcont, row)) == "1") return;
         WriteIndustryRow(j.db, *rules, grid, row);
     };
 }
 
-void Build126(TSubJob& j) {
-    BuildIndustry(j, 126);
-}
-void Build151(TSubJob& j) {
-    BuildIndustry(j, 151);
-}
-
-// ---- Job 135: the subcontract cost calculation sheet ------------------------------------------
+// ---- The subcontract cost calculation sheet -----------------------------------------------------
 
 enum : int {
-    c135DetailCd = 1,
-    c135ItemName = 11,
-    c135Amounts = 12, // survey, bid, subcontract
-    c135Industry = 15,
+    cCostDetailCd = 1,
+    cCostItemName = 11,
+    cCostAmounts = 12, // survey, bid, subcontract
+    cCostIndustry = 15,
 };
 constexpr const char* kCostFields[] = {"BC_TARGETID",   "BD_DETAILCD", "BC_POS",     "BC_TITLEGAE",
                                        "BC_TITLEILBAL", "BC_CLASS",    "BC_KIND",    "BC_RATIO",
@@ -801,15 +776,15 @@ constexpr std::array<const char*, 3> kCostLabels = {"조사금액", "입찰금�
 
 std::unique_ptr<db::TSqlTable> CostRows(TSubJob& j) {
     return j.form.dm.QuerySubcontractCostRows(
-        PartOf(j), j.form.sParam3,
+        PartOf(j), j.form.params.Text("industry"),
         {.iOrgNo = j.g.iOrgNo, .iJudgeWayType = j.g.iJudgeWayType, .sConstCd = j.g.sConstCd});
 }
 
 bool IsTotalLine(const TColumnGrid& grid, int row) {
-    return Trimmed(grid.Cell(c135DetailCd, row)) == "s";
+    return Trimmed(grid.Cell(cCostDetailCd, row)) == "s";
 }
 
-void Build135(TSubJob& j) {
+void BuildCostSheet(TSubJob& j) {
     j.job.headers = {{0, "구분"}, {1, "조사금액"}, {2, "입찰금액"}, {3, "하도급금액"}};
     j.job.query = [&j] { return CostRows(j); };
     // Columns absent from the organisation's rows stay empty.
@@ -824,7 +799,7 @@ void Build135(TSubJob& j) {
             }
         for (std::size_t i = 0; i < columns->size(); ++i)
             if ((*columns)[i] >= 0) grid.SetCell(int(i), row, rs.TextAt((*columns)[i]));
-        grid.SetCell(c135Industry, row, j.form.sParam3);
+        grid.SetCell(cCostIndustry, row, j.form.params.Text("industry"));
     };
     j.job.checkRow = [](const xls::TSheet& sheet, TColumnGrid& grid, int row) {
         if (IsTotalLine(grid, row)) return std::string();
@@ -834,27 +809,24 @@ void Build135(TSubJob& j) {
         for (std::size_t c = 0; c < 3; ++c)
             if (auto f = r.NumberCell(1 + int(c), kCostLabels[c], amounts[c], 0); !f.empty())
                 return f;
-        const std::u16string name = sheet.GetCellWideText(0, row);
-        if (!SameText(r.Grid(c135ItemName), name))
-            return MismatchMessage(row, "구분명", codepage::Utf16ToUtf8(TrimWide(name)),
-                                   Trimmed(r.Grid(c135ItemName)));
+        if (auto f = r.SameTextAt(0, cCostItemName, "구분명"); !f.empty()) return f;
         for (double amount : amounts)
             if (amount < 0)
                 return r.n() + " 번째 줄의 금액(" + NumberText(amount) +
                        ")는 음(-)의 금액이  허용이 되지 않습니다.";
         for (std::size_t c = 0; c < 3; ++c)
-            grid.SetCell(c135Amounts + int(c), row, NumberText(amounts[c]));
+            grid.SetCell(cCostAmounts + int(c), row, NumberText(amounts[c]));
         return std::string();
     };
     j.job.writeRow = [&j](const db::TSqlTable&, const TColumnGrid& grid, int row) {
         if (IsTotalLine(grid, row)) return;
         auto amount = [&](int c) {
             return RoundForBinding(
-                RoundDownDigits(0, TextToAmount(grid.Cell(c135Amounts + c, row))));
+                RoundDownDigits(0, TextToAmount(grid.Cell(cCostAmounts + c, row))));
         };
         if (amount(0) < 0 || amount(1) < 0 || amount(2) < 0) return;
-        const std::string name = Trimmed(grid.Cell(c135ItemName, row));
-        const std::string industry = grid.Cell(c135Industry, row);
+        const std::string name = Trimmed(grid.Cell(cCostItemName, row));
+        const std::string industry = grid.Cell(cCostIndustry, row);
         const char* column = name == "직접재료비"   ? "BD_INVMCOST"
                              : name == "직접노무비" ? "BD_INVLCOST"
                              : name == "산출경비"   ? "BD_INVECOST"
@@ -869,70 +841,67 @@ void Build135(TSubJob& j) {
                               "BD_INVLCOST + BD_INVECOST WHERE BD_INDUSTRYCODE = :IND");
             return;
         }
-        const std::string detail = Trimmed(grid.Cell(c135DetailCd, row));
+        const std::string detail = Trimmed(grid.Cell(cCostDetailCd, row));
         if (detail == "s" || detail == "0") return;
         j.db.AddFloatParam(":BC_SURCOST", amount(0));
         j.db.AddFloatParam(":BC_TCOST", amount(1));
         j.db.AddFloatParam(":BC_SUBTCOST", amount(2));
         j.db.AddTextParam(":IND", industry);
-        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(c135DetailCd, row));
+        j.db.AddTextParam(":BD_DETAILCD", grid.Cell(cCostDetailCd, row));
         j.db.RunStatement("UPDATE BID_COSTACOUNT SET BC_SURCOST = :BC_SURCOST, BC_TCOST = "
                           ":BC_TCOST, BC_SUBTCOST = :BC_SUBTCOST WHERE BD_INDUSTRYCODE = :IND "
                           "AND BD_DetailCd = :BD_DETAILCD");
     };
 }
 
-// ---- The table of subcontract imports ----------------------------------------------------------
+// ---- The table of subcontract imports -----------------------------------------------------------
 
-struct TSubcontractImportDef {
-    int code = 0;
-    TOrgs orgs{}; // empty: every organisation not named by another row of the code
-    ui::FileDialog TJobContext::*dialog = nullptr;
-    const char* filePrefix = "";
-    const char* filter = nullptr; // null keeps the dialog's own
-    const char* caption = "";
-    const char* word = "하도급내역"; // begins the progress messages
-    int colCount = 0;
-    const char* gridMessage = kGridMessage;
-    const char* exceptionText = nullptr;
-    const char* noRows = nullptr; // said before the dialog when there is nothing to import
-    void (*build)(TSubJob&) = nullptr;
-};
+// The part's rows are replaced under bid kind "2" and the judge ways the rebuilt imports name,
+// for the organisations that rebuild them.
+bool RowsWithQuantitiesReplaced(const TGlobal& g) {
+    return g.sBidKind == "2" && g.Profile().RebuildsSubcontractRowsWithQuantities() &&
+           OneOf(g.iJudgeWay, {5, 6, 7, 8, 13});
+}
+bool PricesReplaced(const TGlobal& g) {
+    return g.sBidKind == "2" && g.Profile().ReadsSubcontractPrice() &&
+           OneOf(g.iJudgeWay, {5, 6, 11, 13});
+}
 
 constexpr const char* kIndustryFilter =
     "하도급계약내역서 Excel "
     "파일|하도급계약내역서_*.xls;하도급계약내역서_*.xlsx;하도급계약내역서_*.ods";
 
 const TSubcontractImportDef kSubcontractImports[] = {
-    {.code = 98,
+    {.name = "subcontractUnitPrices",
      .dialog = &TJobContext::odlg_BidSub,
      .filePrefix = "하도급내역_",
      .filter = kSubcontractFilter,
      .caption = "내역 데이타 엑셀 읽어오기.",
      .colCount = 11,
-     .build = Build98},
-    {.code = 111,
+     .build = BuildUnitPrices},
+    {.name = "subcontractQuantitiesAndPrices",
      .dialog = &TJobContext::odlg_BidSub,
      .filePrefix = "하도급내역_",
      .filter = kSubcontractFilter,
      .caption = "내역 데이타 엑셀 읽어오기.",
      .colCount = 18,
-     .build = Build111},
-    {.code = 115,
+     .build = BuildQuantitiesAndPrices},
+    {.name = "subcontractRowsRebuilt",
      .dialog = &TJobContext::Odlgsuncontmsg,
      .filePrefix = "하도급내역_",
      .filter = kSubcontractFilter,
      .caption = "하도급내역 데이타 엑셀 읽어오기.",
      .colCount = 28,
-     .build = Build115},
-    {.code = 120,
+     .build = BuildRowsRebuilt,
+     .rowsReplaced = RowsWithQuantitiesReplaced},
+    {.name = "subcontractPricesRebuilt",
      .dialog = &TJobContext::Odlgsuncontmsg,
      .filePrefix = "하도급내역_",
      .caption = "하도급내역 데이타 엑셀 읽어오기.",
      .colCount = 18,
-     .build = Build120},
-    {.code = 126,
-     .orgs = {1},
+     .build = BuildPricesRebuilt,
+     .rowsReplaced = PricesReplaced},
+    {.name = "industryPlanReview",
      .dialog = &TJobContext::Odlgsuncontmsg,
      .filePrefix = "하도급계획심사업종내역서_",
      .filter = "하도급계획심사업종내역서 Excel "
@@ -940,22 +909,24 @@ const TSubcontractImportDef kSubcontractImports[] = {
                "하도급계획심사업종내역서_*.ods",
      .caption = "하도급계획심사업종내역서 데이타 엑셀 읽어오기.",
      .colCount = 34,
-     .build = Build126},
-    {.code = 126,
+     .build = BuildIndustrySplit,
+     .skipsJointWork = true},
+    {.name = "industryContract",
      .dialog = &TJobContext::Odlgsuncontmsg,
      .filePrefix = "하도급계약내역서_",
      .filter = kIndustryFilter,
      .caption = "하도급계약내역서 데이타 엑셀 읽어오기.",
      .colCount = 33,
-     .build = Build126},
-    {.code = 151,
+     .build = BuildIndustrySplit},
+    {.name = "industryContractWithPermits",
      .dialog = &TJobContext::Odlgsuncontmsg,
      .filePrefix = "하도급계약내역서_",
      .filter = kIndustryFilter,
      .caption = "하도급계약내역서 데이타 엑셀 읽어오기.",
      .colCount = 33,
-     .build = Build151},
-    {.code = 135,
+     .build = BuildIndustrySplit,
+     .permitRows = true},
+    {.name = "subcontractCostSheet",
      .dialog = &TJobContext::Odlgsuncontmsg,
      .filePrefix = "하도급계약공사비산출서_",
      .filter = "하도급계약공사비산출서 Excel "
@@ -968,35 +939,29 @@ const TSubcontractImportDef kSubcontractImports[] = {
      .exceptionText = "공사비산출서를 데이타베이스로 저장중 문제가 발생하였습니다.(E-SL02)\r"
                       "오류내용 : ",
      .noRows = "데이타가 없습니다.",
-     .build = Build135},
+     .build = BuildCostSheet},
 };
 
-const TSubcontractImportDef& SubcontractImportDef(int code, int orgNo) {
-    const TSubcontractImportDef* fallback = nullptr;
-    for (const TSubcontractImportDef& def : kSubcontractImports) {
-        if (def.code != code) continue;
-        if (OneOf(orgNo, def.orgs)) return def;
-        if (def.orgs.empty() && !fallback) fallback = &def;
-    }
-    if (fallback) return *fallback;
-    throw std::logic_error("job " + std::to_string(code) + " imports no subcontract sheet");
+const TSubcontractImportDef& SubcontractImportDef(std::string_view name) {
+    for (const TSubcontractImportDef& def : kSubcontractImports)
+        if (name == def.name) return def;
+    throw std::logic_error("no subcontract import is named " + std::string(name));
 }
 
 } // namespace
 
-void RunSubcontractImportJob(TJobContext& form, int code) {
-    const TSubcontractImportDef& def = SubcontractImportDef(code, form.global.iOrgNo);
-    TSubJob j{form, form.global, *form.dm.dbMain, {}};
+void RunSubcontractImportJob(TJobContext& form, int) {
+    const TSubcontractImportDef& def = SubcontractImportDef(DefOf(form));
+    TSubJob j{form, def, form.global, *form.dm.dbMain, {}};
     if (def.noRows && CostRows(j)->RowTotal() == 0) {
         form.ShowMessage(def.noRows);
         return;
     }
-    const std::string word = def.word;
     j.job.dialog = &(form.*(def.dialog));
     j.job.filePrefix = def.filePrefix;
     if (def.filter) j.job.filter = def.filter;
-    j.job.texts = {def.caption, word + " 데이타를 정리중입니다.",
-                   word + " 데이타 파일을 읽고 있습니다.", word + " 데이타를 읽어들이고 있습니다."};
+    j.job.texts = StatementImportTexts(def.word);
+    j.job.texts.caption = def.caption;
     j.job.colCount = def.colCount;
     j.job.gridMessage = def.gridMessage;
     if (def.exceptionText) j.job.exceptionText = def.exceptionText;
@@ -1005,36 +970,40 @@ void RunSubcontractImportJob(TJobContext& form, int code) {
     RunValidatedImport(form.ui, j.db, form.xls_InciBid, j.job, form.iJobResult);
 }
 
+bool IsSubcontractImport(std::string_view def) {
+    return std::any_of(std::begin(kSubcontractImports), std::end(kSubcontractImports),
+                       [&](const TSubcontractImportDef& d) { return def == d.name; });
+}
+
 bool SubcontractPriceRead(int orgNo) {
-    return OneOf(orgNo, {2, 3, 7});
+    return TOrgProfile(orgNo).ReadsSubcontractPrice();
 }
 
 int SubcontractPriceDigits(int orgNo) {
-    return orgNo == 2 ? 1 : 0;
+    return TOrgProfile(orgNo).SubcontractPriceDigits();
 }
 
-bool SubcontractRowsReplaced(int code, const TGlobal& g) {
-    if (g.sBidKind != "2") return false;
-    if (code == 115) return g.iOrgNo == 1 && OneOf(g.iJudgeWay, {5, 6, 7, 8, 13});
-    return SubcontractPriceRead(g.iOrgNo) && OneOf(g.iJudgeWay, {5, 6, 11, 13});
+bool SubcontractRowsReplaced(std::string_view def, const TGlobal& g) {
+    const TSubcontractImportDef& d = SubcontractImportDef(def);
+    return d.rowsReplaced != nullptr && d.rowsReplaced(g);
 }
 
 TIndustryFigures IndustryFigures(int orgNo, int judgeWayType, int priceDigits, double qty,
                                  const std::array<double, 3>& sheetPrices) {
+    const TOrgProfile org(orgNo);
     TIndustryFigures f;
     for (std::size_t c = 0; c < 3; ++c)
         f.prices[c] = RoundForBinding(RoundDownDigits(priceDigits, sheetPrices[c]));
     const long double sum = static_cast<long double>(f.prices[0]) + f.prices[1] + f.prices[2];
-    f.total =
-        RoundForBinding(RoundDownDigits(OneOf(orgNo, {1, 2, 4, 5, 6, 9, 17, 18, 19}) ? 1 : 0, sum));
+    f.total = RoundForBinding(RoundDownDigits(org.SubcontractTotalPriceDigits(), sum));
     for (std::size_t c = 0; c < 3; ++c) {
         const long double product = static_cast<long double>(qty) * f.prices[c];
-        if (orgNo == 13)
+        if (org.RoundsSubcontractAmounts())
             f.costs[c] = static_cast<double>(std::floor(product + 0.5L));
         else
             f.costs[c] = RoundDownDigits(0, product);
     }
-    if (judgeWayType == 1 && OneOf(orgNo, {14, 16, 17})) f.costs[0] = 0;
+    if (judgeWayType == 1 && org.SubcontractMergesMaterial()) f.costs[0] = 0;
     f.totalCost = f.costs[0] + f.costs[1] + f.costs[2];
     return f;
 }

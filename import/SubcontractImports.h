@@ -6,22 +6,25 @@
 #include "job/JobContext.h"
 
 #include <array>
+#include <string_view>
 
 namespace tw::imports {
 
-// The handler of every subcontract import; the code (and for some codes the organisation) picks
-// the dialog, the rows, the rules and the writers.
+// The handler of every subcontract import; the job's `def` names its row in the table of
+// subcontract imports, which picks the dialog, the rows, the rules and the writers.
 void RunSubcontractImportJob(TJobContext& job, int code);
+// Whether the subcontract imports' table has a row named `def`.
+bool IsSubcontractImport(std::string_view def);
 
-// Whether jobs 98 and 120 read an organisation's sheet (the others write back what is stored),
-// and the decimals its subcontract unit price keeps.
+// Whether the unit-price imports read an organisation's sheet (the others write back what is
+// stored), and the decimals its subcontract unit price keeps.
 bool SubcontractPriceRead(int orgNo);
 int SubcontractPriceDigits(int orgNo);
 
-// Whether job 115 or 120 replaces the part's subcontract rows for the bid.
-bool SubcontractRowsReplaced(int code, const TGlobal& g);
+// Whether the subcontract import named `def` replaces the part's subcontract rows for the bid.
+bool SubcontractRowsReplaced(std::string_view def, const TGlobal& g);
 
-// What the industry writer of jobs 126 and 151 stores for a share of `qty` at the sheet's three
+// What the industry writer stores for a share of `qty` at the sheet's three
 // prices: the prices cut to `priceDigits`, their total, the three amounts and their sum.
 struct TIndustryFigures {
     std::array<double, 3> prices{}, costs{};

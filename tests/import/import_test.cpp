@@ -23,6 +23,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The definition the job table's row of each statement import job names.
+const char* StatementDef(int code) {
+    const std::map<int, const char*> defs = {{2, "itemisedStatement"},
+                                             {50, "itemisedStatementAnyJudgeWay"},
+                                             {89, "subcontractTrades"},
+                                             {114, "itemisedStatementLaterJudgeWays"},
+                                             {137, "subcontractTradesJudgeWaySix"},
+                                             {140, "subcontractTradesLaterJudgeWays"}};
+    return defs.at(code);
+}
+
 // A user who answers open dialogs from a list and whose boxes are recorded.
 class FakeUi : public ui::Ui {
 public:
@@ -327,7 +338,8 @@ TEST(StatementRules, WriteBackByJobOrganisationBidKindAndJudgeWay) {
             for (int judgeWay : anyJudgeWay)
                 for (bool reference : {false, true}) {
                     const TStatementWrites w =
-                        StatementWrites(c.code, {c.org, kind, judgeWay, "실적공사비"}, reference);
+                        StatementWrites(StatementDef(c.code), {c.org, kind, judgeWay, "실적공사비"},
+                                        reference);
                     const std::string where = "job " + std::to_string(c.code) + " org " +
                                               std::to_string(c.org) + " kind " + kind +
                                               " judge way " + std::to_string(judgeWay);
@@ -359,7 +371,8 @@ TEST(StatementRules, WriteBackOfTheVariants) {
                 for (int judgeWay : {3, 6, 7, 8, 14})
                     for (bool reference : {false, true}) {
                         const TStatementWrites w =
-                            StatementWrites(c.code, {org, kind, judgeWay, "실적공사비"}, reference);
+                            StatementWrites(StatementDef(c.code),
+                                            {org, kind, judgeWay, "실적공사비"}, reference);
                         const bool writes = c.code != 114 || org == 1;
                         const std::string where = "job " + std::to_string(c.code) + " org " +
                                                   std::to_string(org) + " kind " + kind +
@@ -698,7 +711,7 @@ TEST_F(StatementRow, VariantsOfTheItemisedImportJudgeWhatTheirRowsName) {
         g.iJudgeWay = judgeWay;
         g.sFileSpecVer = version;
         g.sRefPriceName = "표준시장단가";
-        return CheckStatementRow(code, g, sheet, grid, 1);
+        return CheckStatementRow(StatementDef(code), g, sheet, grid, 1);
     };
     const std::string negative = "2 번째 줄의 경비(-3, 0)는 음(-)의 단가가 허용이 되지 않습니다.";
     const struct {
@@ -1009,10 +1022,10 @@ TEST(SubcontractRules, SheetsReadAndRowsReplacedForWhatTheJobsName) {
                 const bool kind2 = std::string(kind) == "2";
                 const std::string where = "org " + std::to_string(org) + " kind " + kind +
                                           " judge way " + std::to_string(judgeWay);
-                EXPECT_EQ(SubcontractRowsReplaced(115, g),
+                EXPECT_EQ(SubcontractRowsReplaced("subcontractRowsRebuilt", g),
                           kind2 && org == 1 && In(judgeWay, {5, 6, 7, 8, 13}))
                     << where;
-                EXPECT_EQ(SubcontractRowsReplaced(120, g),
+                EXPECT_EQ(SubcontractRowsReplaced("subcontractPricesRebuilt", g),
                           kind2 && In(org, {2, 3, 7}) && In(judgeWay, {5, 6, 11, 13}))
                     << where;
             }
