@@ -28,7 +28,7 @@ struct JobRow {
     std::vector<int> orgs{}; // empty: any organisation (or every other one when the code is split)
     JobFamily family = JobFamily::None;
     const char* what = "";          // how the job shows itself, for messages and the README
-    std::vector<ParamSpec> params{}; // what parameters 2 … 6 are, resolved before the handler runs
+    std::vector<ParamDecl> params{}; // what parameters 2 … 6 are, resolved before the handler runs
     MissingParamMessage missing{};   // shown when a required parameter is empty
     const char* def = nullptr;       // the job's definition in its family's table, by name
     JobHandler handler = nullptr;   // a handler linked into the program

@@ -30,29 +30,29 @@ const char* KindName(ParamKind kind) {
 
 } // namespace
 
-TJobParams TJobParams::Resolve(const std::vector<ParamSpec>& specs,
+TJobParams TJobParams::Resolve(const std::vector<ParamDecl>& specs,
                                const std::array<std::string, 7>& given, bid::Tdm_main& dm) {
     return Build(specs, given, &dm);
 }
 
-TJobParams TJobParams::Resolve(const std::vector<ParamSpec>& specs,
+TJobParams TJobParams::Resolve(const std::vector<ParamDecl>& specs,
                                const std::array<std::string, 7>& given) {
     return Build(specs, given, nullptr);
 }
 
-TJobParams TJobParams::Build(const std::vector<ParamSpec>& specs,
+TJobParams TJobParams::Build(const std::vector<ParamDecl>& specs,
                              const std::array<std::string, 7>& given, bid::Tdm_main* dm) {
     TJobParams p;
     p.given_ = given;
-    for (const ParamSpec& spec : specs) {
-        if (spec.position < 2 || spec.position > 6)
-            throw EParamSchema(std::string("parameter ") + spec.name + " has no position 2-6");
+    for (const ParamDecl& decl : specs) {
+        if (decl.position < 2 || decl.position > 6)
+            throw EParamSchema(std::string("parameter ") + decl.name + " has no position 2-6");
         for (const Entry& e : p.entries_)
-            if (std::string_view(e.spec.name) == spec.name)
-                throw EParamSchema(std::string("parameter ") + spec.name + " is declared twice");
-        const std::string& text = given[static_cast<std::size_t>(spec.position)];
-        Entry e{spec, text};
-        if (spec.kind == ParamKind::Part) {
+            if (std::string_view(e.decl.name) == decl.name)
+                throw EParamSchema(std::string("parameter ") + decl.name + " is declared twice");
+        const std::string& text = given[static_cast<std::size_t>(decl.position)];
+        Entry e{decl, text};
+        if (decl.kind == ParamKind::Part) {
             if (p.hasPart_) throw EParamSchema("a job has one part parameter");
             p.hasPart_ = true;
             // An empty parameter names no part and asks nothing of the database.
@@ -60,7 +60,7 @@ TJobParams TJobParams::Build(const std::vector<ParamSpec>& specs,
             p.partFound_ = !found.empty();
             p.part_ = p.partFound_ ? found : text;
             e.resolved = p.part_;
-        } else if (spec.kind == ParamKind::Path) {
+        } else if (decl.kind == ParamKind::Path) {
             e.resolved = platform::FromStartFolder(text);
         }
         p.entries_.push_back(std::move(e));
@@ -71,21 +71,21 @@ TJobParams TJobParams::Build(const std::vector<ParamSpec>& specs,
 const TJobParams::Entry& TJobParams::Find(std::string_view name,
                                           std::initializer_list<ParamKind> kinds) const {
     for (const Entry& e : entries_) {
-        if (name != e.spec.name) continue;
-        if (kinds.size() && std::find(kinds.begin(), kinds.end(), e.spec.kind) == kinds.end())
+        if (name != e.decl.name) continue;
+        if (kinds.size() && std::find(kinds.begin(), kinds.end(), e.decl.kind) == kinds.end())
             throw EParamSchema("parameter " + std::string(name) + " is a " +
-                               KindName(e.spec.kind));
+                               KindName(e.decl.kind));
         return e;
     }
     throw EParamSchema("the job declares no parameter " + std::string(name));
 }
 
 bool TJobParams::Given(std::string_view name) const {
-    return !given_[static_cast<std::size_t>(Find(name, {}).spec.position)].empty();
+    return !given_[static_cast<std::size_t>(Find(name, {}).decl.position)].empty();
 }
 
 const std::string& TJobParams::Text(std::string_view name) const {
-    return given_[static_cast<std::size_t>(Find(name, {}).spec.position)];
+    return given_[static_cast<std::size_t>(Find(name, {}).decl.position)];
 }
 
 const std::string& TJobParams::Part() const {
@@ -96,7 +96,7 @@ const std::string& TJobParams::Part() const {
 std::optional<long long> TJobParams::Number(std::string_view name) const {
     const Entry& e = Find(name, {ParamKind::Number});
     const std::string_view text =
-        TrimmedView(given_[static_cast<std::size_t>(e.spec.position)]);
+        TrimmedView(given_[static_cast<std::size_t>(e.decl.position)]);
     if (text.empty()) return std::nullopt;
     long long value = 0;
     const char* first = text.data();
@@ -111,10 +111,10 @@ const std::string& TJobParams::Path(std::string_view name) const {
     return Find(name, {ParamKind::Path}).resolved;
 }
 
-const ParamSpec* TJobParams::FirstMissing() const {
+const ParamDecl* TJobParams::FirstMissing() const {
     for (const Entry& e : entries_)
-        if (e.spec.required && TrimmedView(given_[static_cast<std::size_t>(e.spec.position)]).empty())
-            return &e.spec;
+        if (e.decl.required && TrimmedView(given_[static_cast<std::size_t>(e.decl.position)]).empty())
+            return &e.decl;
     return nullptr;
 }
 

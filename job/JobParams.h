@@ -27,7 +27,7 @@ enum class ParamKind {
     Flag    // a switch whose value the job compares ("1", "2", "ExcelExport")
 };
 
-struct ParamSpec {
+struct ParamDecl {
     int position;         // 2 … 6: the command-line parameter after the job code
     const char* name;     // how the handler asks for it
     ParamKind kind = ParamKind::Text;
@@ -52,10 +52,10 @@ public:
     TJobParams() = default;
 
     // `given[1]` is the job code as typed, `given[2]` … `given[6]` its parameters.
-    static TJobParams Resolve(const std::vector<ParamSpec>& specs,
+    static TJobParams Resolve(const std::vector<ParamDecl>& specs,
                               const std::array<std::string, 7>& given, bid::Tdm_main& dm);
     // Without a data module: a Part is kept as given (for tests of handlers that need none).
-    static TJobParams Resolve(const std::vector<ParamSpec>& specs,
+    static TJobParams Resolve(const std::vector<ParamDecl>& specs,
                               const std::array<std::string, 7>& given);
 
     // Whether the parameter was given (not empty).
@@ -74,7 +74,7 @@ public:
     const std::string& Path(std::string_view name) const;
 
     // The first required parameter that is empty, or null when all are given.
-    const ParamSpec* FirstMissing() const;
+    const ParamDecl* FirstMissing() const;
     // `text` with "%1" … "%6" replaced by the parameters as given ("%%" is "%").
     std::string Expand(std::string_view text) const;
     // The parameter at `position` as given, for the texts that echo the command line.
@@ -82,10 +82,10 @@ public:
 
 private:
     struct Entry {
-        ParamSpec spec;
+        ParamDecl decl;
         std::string resolved;
     };
-    static TJobParams Build(const std::vector<ParamSpec>& specs,
+    static TJobParams Build(const std::vector<ParamDecl>& specs,
                             const std::array<std::string, 7>& given, bid::Tdm_main* dm);
     const Entry& Find(std::string_view name, std::initializer_list<ParamKind> kinds) const;
 

@@ -230,7 +230,7 @@ TEST(IntegerText, PlatformConversion) {
 // folder, required ones checked, and the texts that echo the command line.
 TEST(JobParams, ReadByNameAsDeclared) {
     platform::SetStartFolder("/srv/start");
-    const std::vector<ParamSpec> specs = {{2, "paper", ParamKind::Number, true},
+    const std::vector<ParamDecl> specs = {{2, "paper", ParamKind::Number, true},
                                           {3, "db", ParamKind::Path},
                                           {4, "title", ParamKind::Text, true},
                                           {5, "part", ParamKind::Part}};
@@ -261,7 +261,7 @@ TEST(JobTable, ParameterSchemasResolve) {
     for (const JobRow& row : JobTable()) {
         EXPECT_NO_THROW(TJobParams::Resolve(row.params, {})) << row.what;
         bool required = false;
-        for (const ParamSpec& spec : row.params) required |= spec.required;
+        for (const ParamDecl& decl : row.params) required |= decl.required;
         EXPECT_TRUE(required || !row.missing.text) << row.what;
     }
 }
@@ -331,7 +331,7 @@ protected:
     Tfrm_Excel form{dm, global, ui};
 };
 
-const std::vector<ParamSpec> kSchema = {{2, "title", ParamKind::Text, true},
+const std::vector<ParamDecl> kSchema = {{2, "title", ParamKind::Text, true},
                                         {3, "db", ParamKind::Path}};
 
 } // namespace
