@@ -331,14 +331,14 @@ std::string TSqlTable::BlobTextAt(int column) const {
 }
 
 TSqlTable::Value TSqlTable::IntegerValue(std::int64_t integer) {
-    Value value;
+    Value value{};
     value.kind = TValueKind::Integer;
     value.integer = integer;
     return value;
 }
 
 TSqlTable::Value TSqlTable::FloatValue(double number) {
-    Value value;
+    Value value{};
     value.kind = TValueKind::Float;
     value.number = number;
     return value;
@@ -348,7 +348,7 @@ TSqlTable::Value TSqlTable::FloatValue(double number) {
 // own, so that a few long texts leave no half-empty blocks behind.
 TSqlTable::Value TSqlTable::BytesValue(const char* bytes, std::size_t size) {
     if (size > UINT32_MAX) throw ESqlException("Too much data for one row of a table");
-    Value value;
+    Value value{};
     value.kind = TValueKind::Bytes;
     value.size = static_cast<std::uint32_t>(size);
     value.bytes = "";
@@ -374,9 +374,10 @@ TSqlTable::Value TSqlTable::BytesValue(const char* bytes, std::size_t size) {
 
 TSqlTable::Value& TSqlTable::NewValue() {
     if (fValueCount % kValuesPerBlock == 0)
-        fValues.push_back(std::make_unique<Value[]>(kValuesPerBlock));
+        fValues.push_back(std::make_unique_for_overwrite<Value[]>(kValuesPerBlock));
     Value& value = fValues.back()[fValueCount % kValuesPerBlock];
     ++fValueCount;
+    value = Value{};
     return value;
 }
 

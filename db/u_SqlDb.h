@@ -88,15 +88,15 @@ private:
     // two and a half times the room, a heap block for every longer text and a copy of all of
     // them whenever the vector grew.
     enum class TValueKind : std::uint8_t { Absent, Integer, Float, Bytes };
+    // Trivial, so that a block of them is made without touching each.
     struct Value {
-        TValueKind kind = TValueKind::Absent;
-        std::uint32_t size = 0; // bytes
+        TValueKind kind;
+        std::uint32_t size; // bytes
         union {
             std::int64_t integer;
             double number;
             const char* bytes;
         };
-        Value() : integer(0) {}
         std::string_view Bytes() const { return {bytes, size}; }
     };
     static Value IntegerValue(std::int64_t value);
