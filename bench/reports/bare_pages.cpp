@@ -57,8 +57,7 @@ int main(int argc, char** argv) {
             item.text = std::move(texts[i]);
             item.font = font;
             item.rect = {10 + static_cast<double>(i % columns) * cellWidth,
-                         10 + static_cast<double>(i / columns) * lineHeight, cellWidth,
-                         lineHeight};
+                         10 + static_cast<double>(i / columns) * lineHeight, cellWidth, lineHeight};
             page.items.push_back(std::move(item));
         }
     }
