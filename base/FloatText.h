@@ -3,6 +3,7 @@
 // that the value helpers above the database layer can use it without linking the layer.
 #pragma once
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +18,18 @@ inline std::string FloatToStrGeneral(long double value, int precision = 15) {
     if (precision < 1) precision = 1;
     if (precision > 18) precision = 18;
 
-    // "d.ddddE±x": rounded to the precision by the C library (correctly rounded).
+    // "d.ddddE±x": rounded to the precision, correctly. A value that a double holds (every
+    // value read from the database) is rounded by to_chars from the double, which gives the
+    // C library's digits of the same exact value in a fraction of its time.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, std::fabs(value));
+    const double narrow = static_cast<double>(value);
+    if (static_cast<long double>(narrow) == value) {
+        const auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(narrow),
+                                     std::chars_format::scientific, precision - 1);
+        *r.ptr = '\0';
+    } else {
+        std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, std::fabs(value));
+    }
     std::string digits;
     const char* p = buf;
     for (; *p != 'e'; ++p)

@@ -34,9 +34,11 @@ public:
     // Stores a text; a cell outside the declared size widens the storage (not the declared size).
     void SetCell(int col, int row, std::string text) {
         if (col < 0 || row < 0) return;
-        // Rows grow by doubling so that appending row after row stays linear.
+        // Rows grow by doubling so that appending row after row stays linear; columns by a few
+        // at once, so that a job staging columns beyond its declared width copies its rows
+        // once, not once for every further column.
         if (col >= stride_ || row >= rows_)
-            Resize(colCount_, rowCount_, col >= stride_ ? col + 1 : stride_,
+            Resize(colCount_, rowCount_, col >= stride_ ? std::max(col + 1, stride_ + 8) : stride_,
                    row >= rows_ ? std::max(row + 1, rows_ * 2) : rows_);
         cells_[Index(col, row)] = std::move(text);
     }

@@ -87,8 +87,17 @@ std::optional<std::string> FormatPattern(long double value, int decimals) {
     if (!std::isfinite(value)) return std::nullopt;
     if (std::fabs(value) >= 1e18L) return FloatToStrGeneral(value);
 
+    // 18 significant digits, correctly rounded: by to_chars from a double when one holds the
+    // value (the same digits, much sooner), else by the C library.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(value));
+    const double narrow = static_cast<double>(value);
+    if (static_cast<long double>(narrow) == value) {
+        const auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(narrow),
+                                     std::chars_format::scientific, 17);
+        *r.ptr = '\0';
+    } else {
+        std::snprintf(buf, sizeof buf, "%.17Le", std::fabs(value));
+    }
     std::string digits;
     const char* p = buf;
     for (; *p != 'e'; ++p)
@@ -179,8 +188,91 @@ double TextToAmountRaw(std::string_view text) {
     return value ? static_cast<double>(*value) : 0.0;
 }
 
+namespace {
+
+// FormatAmountText on the digits themselves, for the texts it mostly gets (a stored amount: a
+// sign, digits and a point, at most 18 significant digits). Such a text comes back from the
+// extended float unchanged in its 18 digits, so rounding and grouping its digits as they stand
+// gives what the way through the float gives, without formatting the float. Nothing for any
+// other text.
+std::optional<std::string> FormatPlainDecimal(std::string_view text) {
+    text = TrimmedView(text);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (whole.empty() && fraction.empty()) return std::nullopt;
+    const auto digitsOnly = [](std::string_view digits) {
+        return std::all_of(digits.begin(), digits.end(), IsDigit);
+    };
+    if (!digitsOnly(whole) || !digitsOnly(fraction)) return std::nullopt;
+    // All the digits, the point dropped; significant from the first non-zero to the last.
+    char digits[64];
+    const std::size_t count = whole.size() + fraction.size();
+    if (count > sizeof digits - 1) return std::nullopt;
+    std::copy(whole.begin(), whole.end(), digits);
+    std::copy(fraction.begin(), fraction.end(), digits + whole.size());
+    std::size_t first = 0, last = count;
+    while (first < count && digits[first] == '0') ++first;
+    while (last > first && digits[last - 1] == '0') --last;
+    if (last - first > 18) return std::nullopt;
+    if (first < whole.size() && whole.size() - first > 18) return std::nullopt; // beyond 1e18
+
+    // Six decimals at most (none without a point), rounded half up.
+    const std::size_t decimals = point == std::string_view::npos ? 0 : 6;
+    std::size_t end = whole.size() + std::min(fraction.size(), decimals);
+    std::size_t lead = 0; // a digit carried out in front
+    char carried[65];
+    if (fraction.size() > decimals && digits[end] >= '5') {
+        std::size_t i = end;
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i > 0) {
+            ++digits[i - 1];
+        } else {
+            carried[0] = '1';
+            lead = 1;
+        }
+    }
+    if (lead) {
+        std::copy(digits, digits + end, carried + 1);
+    } else {
+        std::copy(digits, digits + end, carried);
+    }
+    const std::size_t wholeEnd = whole.size() + lead;
+    end += lead;
+    while (end > wholeEnd && carried[end - 1] == '0') --end;
+    std::size_t from = 0;
+    while (from < wholeEnd && carried[from] == '0') ++from;
+
+    std::string out;
+    out.reserve(32);
+    const bool zero = from == wholeEnd && end == wholeEnd;
+    if (negative && !zero) out += '-';
+    if (from == wholeEnd) {
+        out += '0';
+    } else {
+        for (std::size_t i = from; i < wholeEnd; ++i) {
+            if (i > from && (wholeEnd - i) % 3 == 0) out += ',';
+            out += carried[i];
+        }
+    }
+    if (end > wholeEnd) {
+        out += '.';
+        out.append(carried + wholeEnd, end - wholeEnd);
+    }
+    return out;
+}
+
+} // namespace
+
 std::string FormatAmountText(std::string_view text) {
     const std::string plain = WithoutCommas(text);
+    if (auto fast = FormatPlainDecimal(plain)) return std::move(*fast);
     const auto value = ParseNumber(plain);
     if (!value) return {};
     return FormatPattern(*value, plain.find('.') == std::string::npos ? 0 : 6).value_or("");

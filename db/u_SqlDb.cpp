@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -245,27 +246,41 @@ const TSqlTable::Value& TSqlTable::CellAt(int column) const {
     CheckColumn(column);
     const auto index =
         static_cast<std::size_t>(fRow) * fNames.size() + static_cast<std::size_t>(column);
-    return fValues[index];
+    return fValues[index / kValuesPerBlock][index % kValuesPerBlock];
 }
 
 bool TSqlTable::IsAbsent(int column) const {
-    return std::holds_alternative<std::monostate>(CellAt(column));
+    return CellAt(column).kind == TValueKind::Absent;
 }
 
 std::string TSqlTable::TextAt(int column) const {
     const Value& value = CellAt(column);
-    if (std::holds_alternative<std::monostate>(value)) return {};
+    switch (value.kind) {
+    case TValueKind::Absent:
+        return {};
     // A number column may hold integers and floats side by side: each reads as what it is.
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return std::to_string(*i);
-    if (const auto* d = std::get_if<double>(&value)) return FloatToStrGeneral(*d);
-    return std::get<std::string>(value);
+    case TValueKind::Integer:
+        return std::to_string(value.integer);
+    case TValueKind::Float:
+        return FloatToStrGeneral(value.number);
+    case TValueKind::Bytes:
+        break;
+    }
+    return std::string(value.Bytes());
 }
 
 TSqlColumnKind TSqlTable::ValueKind(int column) const {
     const Value& value = CellAt(column);
-    if (std::holds_alternative<std::monostate>(value)) return TSqlColumnKind::Null;
-    if (std::holds_alternative<std::int64_t>(value)) return TSqlColumnKind::Integer;
-    if (std::holds_alternative<double>(value)) return TSqlColumnKind::Float;
+    switch (value.kind) {
+    case TValueKind::Absent:
+        return TSqlColumnKind::Null;
+    case TValueKind::Integer:
+        return TSqlColumnKind::Integer;
+    case TValueKind::Float:
+        return TSqlColumnKind::Float;
+    case TValueKind::Bytes:
+        break;
+    }
     return fKinds[static_cast<std::size_t>(column)];
 }
 
@@ -279,26 +294,91 @@ std::string TSqlTable::TextByName(std::string_view name) const {
 
 double TSqlTable::FloatAt(int column) const {
     const Value& value = CellAt(column);
-    if (std::holds_alternative<std::monostate>(value)) return 0.0;
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return static_cast<double>(*i);
-    if (const auto* d = std::get_if<double>(&value)) return *d;
+    switch (value.kind) {
+    case TValueKind::Absent:
+        return 0.0;
+    case TValueKind::Integer:
+        return static_cast<double>(value.integer);
+    case TValueKind::Float:
+        return value.number;
+    case TValueKind::Bytes:
+        break;
+    }
     throw ESqlException("Not an integer or numeric field");
 }
 
 std::int64_t TSqlTable::IntegerAt(int column) const {
     const Value& value = CellAt(column);
-    if (std::holds_alternative<std::monostate>(value)) return 0;
-    if (const auto* i = std::get_if<std::int64_t>(&value)) return *i;
-    if (const auto* d = std::get_if<double>(&value)) return TruncatedToInteger(*d);
+    switch (value.kind) {
+    case TValueKind::Absent:
+        return 0;
+    case TValueKind::Integer:
+        return value.integer;
+    case TValueKind::Float:
+        return TruncatedToInteger(value.number);
+    case TValueKind::Bytes:
+        break;
+    }
     throw ESqlException("Not an integer or numeric field");
 }
 
 std::string TSqlTable::BlobTextAt(int column) const {
     const Value& value = CellAt(column);
-    if (std::holds_alternative<std::monostate>(value)) return {};
+    if (value.kind == TValueKind::Absent) return {};
     if (fKinds[static_cast<std::size_t>(column)] != TSqlColumnKind::Blob)
         throw ESqlException("Not a Blob field");
-    return std::get<std::string>(value);
+    return std::string(value.Bytes());
+}
+
+TSqlTable::Value TSqlTable::IntegerValue(std::int64_t integer) {
+    Value value{};
+    value.kind = TValueKind::Integer;
+    value.integer = integer;
+    return value;
+}
+
+TSqlTable::Value TSqlTable::FloatValue(double number) {
+    Value value{};
+    value.kind = TValueKind::Float;
+    value.number = number;
+    return value;
+}
+
+// Copies the bytes into the byte store. A value larger than a quarter block gets a block of its
+// own, so that a few long texts leave no half-empty blocks behind.
+TSqlTable::Value TSqlTable::BytesValue(const char* bytes, std::size_t size) {
+    if (size > UINT32_MAX) throw ESqlException("Too much data for one row of a table");
+    Value value{};
+    value.kind = TValueKind::Bytes;
+    value.size = static_cast<std::uint32_t>(size);
+    value.bytes = "";
+    if (size == 0) return value;
+    char* at = nullptr;
+    if (size > kBytesPerBlock / 4) {
+        fBytes.push_back(std::make_unique_for_overwrite<char[]>(size));
+        at = fBytes.back().get();
+    } else {
+        if (size > fBytesFree) {
+            fBytes.push_back(std::make_unique_for_overwrite<char[]>(kBytesPerBlock));
+            fBytesAt = fBytes.back().get();
+            fBytesFree = kBytesPerBlock;
+        }
+        at = fBytesAt;
+        fBytesAt += size;
+        fBytesFree -= size;
+    }
+    std::memcpy(at, bytes, size);
+    value.bytes = at;
+    return value;
+}
+
+TSqlTable::Value& TSqlTable::NewValue() {
+    if (fValueCount % kValuesPerBlock == 0)
+        fValues.push_back(std::make_unique_for_overwrite<Value[]>(kValuesPerBlock));
+    Value& value = fValues.back()[fValueCount % kValuesPerBlock];
+    ++fValueCount;
+    value = Value{};
+    return value;
 }
 
 // The value of a number column. A declared INTEGER keeps whole numbers only; a column without
@@ -319,23 +399,23 @@ TSqlTable::Value TSqlTable::NumberValue(sqlite3_stmt* stmt, int i, TSqlColumnKin
                 std::int64_t whole = 0;
                 const char* first = plain->data() + (plain->front() == '+' ? 1 : 0);
                 const auto r = std::from_chars(first, plain->data() + plain->size(), whole);
-                if (r.ec == std::errc()) return whole;
+                if (r.ec == std::errc()) return IntegerValue(whole);
             }
             const double value = std::strtod(plain->c_str(), nullptr);
-            if (wholeOnly) return TruncatedToInteger(value);
-            return value;
+            if (wholeOnly) return IntegerValue(TruncatedToInteger(value));
+            return FloatValue(value);
         }
     }
     if (kind == TSqlColumnKind::Integer) {
         if (wholeOnly || type == SQLITE_INTEGER)
-            return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+            return IntegerValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
         const double value = sqlite3_column_double(stmt, i);
-        if (type == SQLITE_FLOAT || value != std::trunc(value)) return value;
-        return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
+        if (type == SQLITE_FLOAT || value != std::trunc(value)) return FloatValue(value);
+        return IntegerValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
     }
     if (!declared && type == SQLITE_INTEGER)
-        return static_cast<std::int64_t>(sqlite3_column_int64(stmt, i));
-    return sqlite3_column_double(stmt, i);
+        return IntegerValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+    return FloatValue(sqlite3_column_double(stmt, i));
 }
 
 // Appends the current row of a stepped statement. The first row fixes the columns and the kinds
@@ -356,26 +436,21 @@ void TSqlTable::AddRow(sqlite3_stmt* stmt) {
     ++fRowTotal;
     for (std::size_t c = 0; c < fKinds.size(); ++c) {
         const int i = static_cast<int>(c);
+        Value& value = NewValue();
         const int type = sqlite3_column_type(stmt, i);
-        if (type == SQLITE_NULL) {
-            fValues.emplace_back();
-            continue;
-        }
+        if (type == SQLITE_NULL) continue;
         if (fKinds[c] == TSqlColumnKind::Null) fKinds[c] = KindOfValue(type);
         switch (fKinds[c]) {
         case TSqlColumnKind::Integer:
         case TSqlColumnKind::Float:
-            fValues.push_back(NumberValue(stmt, i, fKinds[c], fDeclared[c]));
+            value = NumberValue(stmt, i, fKinds[c], fDeclared[c]);
             break;
         case TSqlColumnKind::Blob: {
             const void* bytes = sqlite3_column_blob(stmt, i);
             const int size = sqlite3_column_bytes(stmt, i);
-            if (bytes == nullptr || size <= 0) {
-                fValues.emplace_back();
-            } else {
-                fValues.emplace_back(
-                    std::string(static_cast<const char*>(bytes), static_cast<std::size_t>(size)));
-            }
+            // An empty blob reads as absent.
+            if (bytes != nullptr && size > 0)
+                value = BytesValue(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
             break;
         }
         case TSqlColumnKind::Text:
@@ -383,8 +458,7 @@ void TSqlTable::AddRow(sqlite3_stmt* stmt) {
             // SQLite's text form of whatever the value is.
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
             const int size = sqlite3_column_bytes(stmt, i);
-            fValues.emplace_back(text ? std::string(text, static_cast<std::size_t>(size))
-                                      : std::string());
+            value = BytesValue(text, text ? static_cast<std::size_t>(size) : 0);
             break;
         }
         }

@@ -83,20 +83,47 @@ public:
 
 private:
     friend class TSqlDatabase;
-    // monostate = absent; blobs are held as std::string bytes.
-    using Value = std::variant<std::monostate, std::int64_t, double, std::string>;
+    // One value in 16 bytes: a number, or the place of its bytes (texts and blobs) in the byte
+    // store. A result of many rows holds millions of them: a variant with a string each took
+    // two and a half times the room, a heap block for every longer text and a copy of all of
+    // them whenever the vector grew.
+    enum class TValueKind : std::uint8_t { Absent, Integer, Float, Bytes };
+    // Trivial, so that a block of them is made without touching each.
+    struct Value {
+        TValueKind kind;
+        std::uint32_t size; // bytes
+        union {
+            std::int64_t integer;
+            double number;
+            const char* bytes;
+        };
+        std::string_view Bytes() const { return {bytes, size}; }
+    };
+    static Value IntegerValue(std::int64_t value);
+    static Value FloatValue(double value);
 
     void AddRow(sqlite3_stmt* stmt);
-    static Value NumberValue(sqlite3_stmt* stmt, int column, TSqlColumnKind kind, bool declared);
+    Value NumberValue(sqlite3_stmt* stmt, int column, TSqlColumnKind kind, bool declared);
+    Value BytesValue(const char* bytes, std::size_t size);
+    Value& NewValue();
     const Value& CellAt(int column) const;
     void CheckColumn(int column) const;
+
+    // Values and bytes live in blocks that never move once filled: the result grows without
+    // copying what it holds, and the bytes of a value stay where its value points.
+    static constexpr std::size_t kValuesPerBlock = 4096;
+    static constexpr std::size_t kBytesPerBlock = 256 * 1024;
 
     int fRowTotal = 0;
     int fRow = 0;
     std::vector<std::string> fNames;
     std::vector<TSqlColumnKind> fKinds;
     std::vector<bool> fDeclared; // the column's kind comes from its declared type
-    std::vector<Value> fValues; // row-major, fRowTotal * ColumnTotal()
+    std::size_t fValueCount = 0; // row-major, fRowTotal * ColumnTotal()
+    std::vector<std::unique_ptr<Value[]>> fValues;
+    std::vector<std::unique_ptr<char[]>> fBytes;
+    char* fBytesAt = nullptr;   // free room in the block being filled
+    std::size_t fBytesFree = 0; // bytes left there
 };
 
 // One open connection. No busy timeout: a lock held elsewhere fails the statement at once.

@@ -198,6 +198,13 @@ private:
         const auto [found, added] = runOf_.try_emplace(RunKey{&m, color, baseline}, runs_.size());
         if (added) runs_.push_back({&m, color, baseline, {}, {}});
         Run& run = runs_[found->second];
+        // Grown by doubling: a run takes a line's texts one after another.
+        const qsizetype needed = run.positions.size() + positions_.size();
+        if (needed > run.positions.capacity()) {
+            const qsizetype room = std::max<qsizetype>(needed, 2 * run.positions.capacity());
+            run.glyphs.reserve(room);
+            run.positions.reserve(room);
+        }
         run.glyphs.append(glyphs_);
         for (const QPointF& at : positions_) run.positions.push_back(QPointF(x + at.x(), 0));
     }

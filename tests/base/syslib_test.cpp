@@ -76,6 +76,16 @@ TEST(FormatAmountText, Cases) {
         {"12345e-1", "1,235"}, // no point in the text: a whole number, half away from zero
         {"123456789012345678", "123,456,789,012,345,678"},
         {"1e20", "1E20"},
+        // Plain decimals are formatted from their digits: the same results.
+        {".5", "0.5"},
+        {"5.", "5"},
+        {" +007.250 ", "7.25"},
+        {"-99999999999.9999995", "-100,000,000,000"},
+        {"-0.0000005", "-0.000001"},
+        {"0.000000", "0"},
+        {"999999999999999999", "999,999,999,999,999,999"},
+        {"9999999999999999999", "1E19"},
+        {"1.2345678901234567891", "1.234568"}, // beyond 18 digits: through the float
     };
     for (const Case& c : cases) EXPECT_EQ(FormatAmountText(c.text), c.formatted) << c.text;
 }

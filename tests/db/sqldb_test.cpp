@@ -285,6 +285,35 @@ TEST_F(SqlDbTest, NavigationAndIndependence) {
     EXPECT_EQ(t->IntegerAt(0), 10);
 }
 
+// A result of many rows keeps every value where it was read, whatever its size: texts that fill
+// several blocks of the byte store, texts larger than a block's share, numbers and NULLs among
+// them, and empty texts apart from NULL.
+TEST_F(SqlDbTest, LargeResultsKeepEveryValue) {
+    db.RunStatement("CREATE TABLE t (n INTEGER, x REAL, s TEXT, b BLOB)");
+    db.RunStatement(
+        "WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < 6000) "
+        "INSERT INTO t SELECT i, i / 4.0, CASE WHEN i % 7 = 0 THEN NULL WHEN i % 11 = 0 THEN '' "
+        "WHEN i % 1000 = 0 THEN printf('%.*c', 100000 + i, 'y') "
+        "ELSE printf('%.*c', i % 97 + 1, 'x') || i END, CASE WHEN i % 5 = 0 THEN zeroblob(0) ELSE "
+        "CAST(printf('b%d', i) AS BLOB) END "
+        "FROM k");
+    auto t = db.OpenResult("SELECT n, x, s, b FROM t ORDER BY n");
+    ASSERT_EQ(t->RowTotal(), 6000);
+    for (int i = 1; !t->AtEnd(); t->StepForward(), ++i) {
+        ASSERT_EQ(t->IntegerAt(0), i);
+        ASSERT_EQ(t->FloatAt(1), i / 4.0);
+        std::string s;
+        if (i % 7 != 0 && i % 11 != 0)
+            s = i % 1000 == 0
+                    ? std::string(static_cast<std::size_t>(100000 + i), 'y')
+                    : std::string(static_cast<std::size_t>(i % 97 + 1), 'x') + std::to_string(i);
+        ASSERT_EQ(t->IsAbsent(2), i % 7 == 0) << i;
+        ASSERT_EQ(t->TextAt(2), s) << i;
+        ASSERT_EQ(t->IsAbsent(3), i % 5 == 0) << i;
+        ASSERT_EQ(t->BlobTextAt(3), i % 5 == 0 ? "" : "b" + std::to_string(i)) << i;
+    }
+}
+
 TEST_F(SqlDbTest, ColumnNamesAreUpperCasedAndFirstOneWins) {
     db.RunStatement("CREATE TABLE a (Cd TEXT, x TEXT)");
     db.RunStatement("CREATE TABLE b (cd TEXT, 이름 TEXT)");
