@@ -16,7 +16,6 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -61,10 +60,10 @@ class ItemPainter {
 public:
     explicit ItemPainter(QPainter& painter) : p_(painter) {}
 
-    // Texts that can go out as glyph runs are gathered into one run per font, colour and
-    // baseline and drawn by Flush: a row of cells becomes a few runs instead of one text object
-    // per cell, the largest part of a PDF page. Only where drawing the texts after the other
-    // items changes nothing a reader sees.
+    // Texts that can go out as glyph runs are gathered into one run per font and colour and
+    // drawn by Flush: the texts of a page become a few runs instead of one text object per cell
+    // or line, the largest part of a PDF page. Glyphs keep their own baselines within a run. Only
+    // where drawing the texts after the other items changes nothing a reader sees.
     void GatherTexts() { gather_ = true; }
     void Flush() {
         for (const Run& r : runs_) {
@@ -73,10 +72,9 @@ public:
             run.setRawFont(r.font->RawFont());
             run.setGlyphIndexes(r.glyphs);
             run.setPositions(r.positions);
-            p_.drawGlyphRun(QPointF(0, r.baseline), run);
+            p_.drawGlyphRun(QPointF(0, 0), run);
         }
         runs_.clear();
-        runOf_.clear();
     }
 
     void operator()(const TextItem& item) { DrawText(item); }
@@ -134,17 +132,22 @@ private:
         if (item.align == Align::Right) x = rect.right() - width;
         if (item.align == Align::Center) x = rect.left() + (rect.width() - width) / 2;
         const double baseline = rect.top() + metrics.ascent();
+        // Glyphs placed from the font's cached advances need no shaping and go out as one
+        // run; they land where drawing the text word by word would put them. Gathered glyphs
+        // leave the painter's state alone until they are drawn: a change of pen between two
+        // rules makes the PDF repeat the whole stroke state.
+        const bool placed = m.Glyphs(text, glyphs_, positions_);
+        if (placed && gather_ && !underline) {
+            Gather(m, item.color, x, baseline);
+            return;
+        }
         if (font_ != &m) {
             p_.setFont(m.DrawingFont());
             font_ = &m;
         }
         UseTextColor(item.color);
-        // Glyphs placed from the font's cached advances need no shaping and go out as one
-        // run; they land where drawing the text word by word would put them.
-        if (m.Glyphs(text, glyphs_, positions_)) {
-            if (gather_ && !underline) {
-                Gather(m, item.color, x, baseline);
-            } else if (!glyphs_.isEmpty()) {
+        if (placed) {
+            if (!glyphs_.isEmpty()) {
                 QGlyphRun run;
                 run.setRawFont(m.RawFont());
                 run.setGlyphIndexes(glyphs_);
@@ -184,21 +187,23 @@ private:
         }
     }
 
-    // Glyphs of one font, colour and baseline, gathered over the page.
+    // Glyphs of one font and colour, gathered over the page.
     struct Run {
         const FontMetrics* font;
         std::uint32_t color;
-        double baseline;
         QList<quint32> glyphs;
         QList<QPointF> positions;
     };
 
-    // Found by key, not by a search of the runs: a page of many lines has as many runs.
+    // A page holds a handful of fonts and colours: the runs are few and searched in order.
     void Gather(const FontMetrics& m, std::uint32_t color, double x, double baseline) {
-        const auto [found, added] = runOf_.try_emplace(RunKey{&m, color, baseline}, runs_.size());
-        if (added) runs_.push_back({&m, color, baseline, {}, {}});
-        Run& run = runs_[found->second];
-        // Grown by doubling: a run takes a line's texts one after another.
+        if (glyphs_.isEmpty()) return;
+        auto found = std::find_if(runs_.begin(), runs_.end(), [&](const Run& r) {
+            return r.font == &m && r.color == color;
+        });
+        if (found == runs_.end()) found = runs_.insert(runs_.end(), Run{&m, color, {}, {}});
+        Run& run = *found;
+        // Grown by doubling: a run takes the page's texts one after another.
         const qsizetype needed = run.positions.size() + positions_.size();
         if (needed > run.positions.capacity()) {
             const qsizetype room = std::max<qsizetype>(needed, 2 * run.positions.capacity());
@@ -206,14 +211,12 @@ private:
             run.positions.reserve(room);
         }
         run.glyphs.append(glyphs_);
-        for (const QPointF& at : positions_) run.positions.push_back(QPointF(x + at.x(), 0));
+        for (const QPointF& at : positions_) run.positions.push_back(QPointF(x + at.x(), baseline));
     }
 
     QPainter& p_;
     bool gather_ = false;
-    using RunKey = std::tuple<const FontMetrics*, std::uint32_t, double>;
     std::vector<Run> runs_;
-    std::map<RunKey, std::size_t> runOf_;
     Pen pen_ = Pen::Other;
     double penWidth_ = 0;
     PenStyle penStyle_ = PenStyle::Solid;
