@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
+#include <QLineF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -54,6 +55,61 @@ QRectF Units(const RectMm& r) {
                   r.height * kUnitsPerMm);
 }
 
+// Horizontal and vertical rules gathered into paths, one per pen, direction and layer: a page
+// of rows draws its rules in a few strokes instead of one per rule. Rules that come near each
+// other (within what a pixel of a coarse rendering spans) never share a path: one stroke over
+// both would cover their common pixels once where two strokes cover them twice. Such a rule
+// goes to a further layer of its pen.
+class Strokes {
+public:
+    // False, and nothing kept, for a slanted line.
+    bool Add(const LineItem& line) {
+        const bool vertical = line.x1 == line.x2 && line.y1 != line.y2;
+        if (!vertical && line.y1 != line.y2) return false;
+        const double across = vertical ? line.x1 : line.y1;
+        const double from = vertical ? std::min(line.y1, line.y2) : std::min(line.x1, line.x2);
+        const double to = vertical ? std::max(line.y1, line.y2) : std::max(line.x1, line.x2);
+        const double reach = line.width + kApart;
+        Layer* layer = nullptr;
+        for (Layer& l : layers_) {
+            if (l.vertical != vertical || l.width != line.width || l.style != line.style) continue;
+            bool near = false;
+            for (auto it = l.at.lower_bound(across - reach);
+                 it != l.at.end() && it->first <= across + reach && !near; ++it)
+                near = it->second.first < to + reach && from < it->second.second + reach;
+            if (!near) {
+                layer = &l;
+                break;
+            }
+        }
+        if (layer == nullptr)
+            layer = &layers_.emplace_back(Layer{vertical, line.width, line.style, {}, {}});
+        layer->at.emplace(across, std::make_pair(from, to));
+        layer->lines.push_back(QLineF(line.x1 * kUnitsPerMm, line.y1 * kUnitsPerMm,
+                                      line.x2 * kUnitsPerMm, line.y2 * kUnitsPerMm));
+        return true;
+    }
+
+    // Hands each path over as (pen width, pen style, lines) and forgets them.
+    template <class Draw> void Drain(Draw&& draw) {
+        for (const Layer& l : layers_) draw(l.width, l.style, l.lines);
+        layers_.clear();
+    }
+
+private:
+    // mm: more than a pixel of a page rendered at 20 dpi.
+    static constexpr double kApart = 2.0;
+
+    struct Layer {
+        bool vertical;
+        double width;
+        PenStyle style;
+        std::multimap<double, std::pair<double, double>> at; // across -> [from, to], mm
+        QList<QLineF> lines;                                 // layout units
+    };
+    std::vector<Layer> layers_;
+};
+
 // Draws the items of a page, setting the painter's pen, brush and font only when they change:
 // state changes cost as much as the drawing in a PDF.
 class ItemPainter {
@@ -64,8 +120,11 @@ public:
     // drawn by Flush: the texts of a page become a few runs instead of one text object per cell
     // or line, the largest part of a PDF page. Glyphs keep their own baselines within a run. Only
     // where drawing the texts after the other items changes nothing a reader sees.
+    // Rules, likewise, are gathered into a few paths (see Strokes), drawn before anything that
+    // is drawn at once, so that the order of drawing what could overlap stays.
     void GatherTexts() { gather_ = true; }
     void Flush() {
+        DrawStrokes();
         for (const Run& r : runs_) {
             UseTextColor(r.color);
             QGlyphRun run;
@@ -79,11 +138,14 @@ public:
 
     void operator()(const TextItem& item) { DrawText(item); }
     void operator()(const LineItem& item) {
+        if (gather_ && strokes_.Add(item)) return;
+        DrawStrokes();
         UsePen(item.width, item.style);
         p_.drawLine(QPointF(item.x1 * kUnitsPerMm, item.y1 * kUnitsPerMm),
                     QPointF(item.x2 * kUnitsPerMm, item.y2 * kUnitsPerMm));
     }
     void operator()(const RectItem& item) {
+        DrawStrokes();
         if (item.penWidth > 0) {
             UsePen(item.penWidth, item.style);
         } else {
@@ -98,6 +160,7 @@ public:
         p_.setBrush(Qt::NoBrush);
     }
     void operator()(const ImageItem& item) {
+        DrawStrokes();
         if (item.image) p_.drawImage(Units(item.rect), *item.image);
     }
 
@@ -110,6 +173,13 @@ private:
         pen_ = Pen::Line;
         penWidth_ = width;
         penStyle_ = style;
+    }
+
+    void DrawStrokes() {
+        strokes_.Drain([this](double width, PenStyle style, const QList<QLineF>& lines) {
+            UsePen(width, style);
+            p_.drawLines(lines.constData(), int(lines.size()));
+        });
     }
 
     void UseTextColor(std::uint32_t color) {
@@ -141,6 +211,7 @@ private:
             Gather(m, item.color, x, baseline);
             return;
         }
+        DrawStrokes();
         if (font_ != &m) {
             p_.setFont(m.DrawingFont());
             font_ = &m;
@@ -217,6 +288,7 @@ private:
     QPainter& p_;
     bool gather_ = false;
     std::vector<Run> runs_;
+    Strokes strokes_;
     Pen pen_ = Pen::Other;
     double penWidth_ = 0;
     PenStyle penStyle_ = PenStyle::Solid;
