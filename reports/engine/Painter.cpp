@@ -196,17 +196,18 @@ private:
         const QString text = QString::fromStdString(item.text);
         const QRectF rect = Units(item.rect);
         const bool underline = item.font.underline;
-        // The whole width only where the alignment or the underline needs it.
-        const double width = item.align != Align::Left || underline ? m.Width(text) : 0.0;
-        double x = rect.left();
-        if (item.align == Align::Right) x = rect.right() - width;
-        if (item.align == Align::Center) x = rect.left() + (rect.width() - width) / 2;
-        const double baseline = rect.top() + metrics.ascent();
         // Glyphs placed from the font's cached advances need no shaping and go out as one
         // run; they land where drawing the text word by word would put them. Gathered glyphs
         // leave the painter's state alone until they are drawn: a change of pen between two
         // rules makes the PDF repeat the whole stroke state.
-        const bool placed = m.Glyphs(text, glyphs_, positions_);
+        double width = 0;
+        const bool placed = m.Glyphs(text, glyphs_, positions_, width);
+        // Otherwise the whole width only where the alignment or the underline needs it.
+        if (!placed && (item.align != Align::Left || underline)) width = m.Width(text);
+        double x = rect.left();
+        if (item.align == Align::Right) x = rect.right() - width;
+        if (item.align == Align::Center) x = rect.left() + (rect.width() - width) / 2;
+        const double baseline = rect.top() + metrics.ascent();
         if (placed && gather_ && !underline) {
             Gather(m, item.color, x, baseline);
             return;

@@ -129,11 +129,11 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
     std::vector<std::string> out;
     std::vector<double> advance, kerning, x;
     for (const auto& paragraph : lines) {
-        const QString text = QString::fromStdString(paragraph);
-        if (metrics.Width(text) <= limit) { // most texts: one line
+        if (metrics.Width(std::string_view(paragraph)) <= limit) { // most texts: one line
             out.push_back(paragraph);
             continue;
         }
+        const QString text = QString::fromStdString(paragraph);
         // Each character is measured once; the width of any piece is then a difference of
         // sums, so a text of any length wraps in one pass.
         metrics.Steps(text, advance, kerning);
