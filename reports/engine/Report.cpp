@@ -73,13 +73,28 @@ std::string WithinAPage(const Font& font, std::string line) {
 
 } // namespace
 
-std::vector<std::string> Label::PrintedLines(const std::string& text) const {
-    auto lines = SplitLines(text);
-    if (wordWrap && !autoSize)
-        lines = WrapLines(lines, font, width);
+const std::vector<std::string>& Label::PrintedLines(const std::string& text) const {
+    Printed& p = printed_;
+    const bool wraps = wordWrap && !autoSize;
+    if (p.made && p.wraps == wraps && p.width == width && p.font == font && p.text == text)
+        return p.lines;
+    p.made = false; // until the lines are made
+    p.text = text;
+    p.font = font;
+    p.width = width;
+    p.wraps = wraps;
+    if (text.find_first_of("\n\r") == std::string::npos) {
+        p.lines.resize(1);
+        p.lines[0] = text;
+    } else {
+        p.lines = SplitLines(text);
+    }
+    if (wraps)
+        p.lines = WrapLines(p.lines, font, width);
     else
-        for (auto& line : lines) line = WithinAPage(font, std::move(line));
-    return lines;
+        for (auto& line : p.lines) line = WithinAPage(font, std::move(line));
+    p.made = true;
+    return p.lines;
 }
 
 double Label::TextHeight() const {
@@ -88,9 +103,9 @@ double Label::TextHeight() const {
 }
 
 void Label::Emit(EmitContext& c) const {
-    std::string text = caption;
-    if (data == SystemData::PageNumber) text += std::to_string(c.pageNumber);
-    const auto lines = PrintedLines(text);
+    const auto& lines = data == SystemData::PageNumber
+                            ? PrintedLines(caption + std::to_string(c.pageNumber))
+                            : PrintedLines(caption);
     const double lineHeight = LineHeight(font);
     const double pitch = lineHeight + lineGap;
     const double textHeight = lineHeight + pitch * double(lines.size() - 1);

@@ -109,7 +109,19 @@ public:
     void Emit(EmitContext& context) const override;
 
 private:
-    std::vector<std::string> PrintedLines(const std::string& text) const;
+    // The lines of a text as they print. The last ones are kept, with what they were made
+    // for: a row's label is measured for its height and then emitted, and its next caption
+    // reuses their room.
+    const std::vector<std::string>& PrintedLines(const std::string& text) const;
+    struct Printed {
+        bool made = false;
+        std::string text;
+        Font font;
+        double width = 0;
+        bool wraps = false;
+        std::vector<std::string> lines;
+    };
+    mutable Printed printed_;
 };
 
 // Multi-line text wrapped at word boundaries to the element's width.
