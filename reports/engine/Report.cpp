@@ -205,16 +205,28 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
     return out;
 }
 
+const std::vector<std::string>& Memo::PrintedLines() const {
+    if (!wordWrap) return lines;
+    Wrapped& w = wrapped_;
+    if (w.made && w.width == width && w.font == font && w.from == lines) return w.lines;
+    w.made = false; // until the lines are made
+    w.from = lines;
+    w.font = font;
+    w.width = width;
+    w.lines = WrapLines(lines, font, width);
+    w.made = true;
+    return w.lines;
+}
+
 double Memo::PrintedHeight() const {
     if (!autoStretch) return height;
-    const auto wrapped = wordWrap ? WrapLines(lines, font, width) : lines;
-    return std::max(height, LineHeight(font) * double(wrapped.size()));
+    return std::max(height, LineHeight(font) * double(PrintedLines().size()));
 }
 
 void Memo::Emit(EmitContext& c) const {
     const double lineHeight = LineHeight(font);
     const RectMm rect{c.x + left, c.y + top, width, PrintedHeight()};
-    const auto wrapped = wordWrap ? WrapLines(lines, font, width) : lines;
+    const auto& wrapped = PrintedLines();
     for (std::size_t i = 0; i < wrapped.size(); ++i) {
         const double y = rect.top + lineHeight * double(i);
         if (!autoStretch && y + lineHeight > rect.Bottom() + 0.01 && i > 0) break; // clipped

@@ -138,6 +138,19 @@ public:
     void SetText(const std::string& text); // splits at line breaks
     double PrintedHeight() const override;
     void Emit(EmitContext& context) const override;
+
+private:
+    // The lines as they print, kept with what they were wrapped from: a band measures its
+    // memos before it emits them.
+    const std::vector<std::string>& PrintedLines() const;
+    struct Wrapped {
+        bool made = false;
+        std::vector<std::string> from;
+        Font font;
+        double width = 0;
+        std::vector<std::string> lines;
+    };
+    mutable Wrapped wrapped_;
 };
 
 // Text lines wrapped at blanks to a width in millimetres; a word wider than that is broken
