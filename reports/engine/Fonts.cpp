@@ -199,8 +199,8 @@ double FontMetrics::Width(std::string_view text) const {
         } else if ((lead & 0xE0) == 0xC0 && i + 1 < text.size() && (byte(i + 1) & 0xC0) == 0x80) {
             c = char32_t(lead & 0x1F) << 6 | (byte(i + 1) & 0x3F);
             i += 2;
-        } else if ((lead & 0xF0) == 0xE0 && i + 2 < text.size() &&
-                   (byte(i + 1) & 0xC0) == 0x80 && (byte(i + 2) & 0xC0) == 0x80) {
+        } else if ((lead & 0xF0) == 0xE0 && i + 2 < text.size() && (byte(i + 1) & 0xC0) == 0x80 &&
+                   (byte(i + 2) & 0xC0) == 0x80) {
             c = char32_t(lead & 0x0F) << 12 | char32_t(byte(i + 1) & 0x3F) << 6 |
                 (byte(i + 2) & 0x3F);
             i += 3;

@@ -270,9 +270,8 @@ private:
     // A page holds a handful of fonts and colours: the runs are few and searched in order.
     void Gather(const FontMetrics& m, std::uint32_t color, double x, double baseline) {
         if (glyphs_.isEmpty()) return;
-        auto found = std::find_if(runs_.begin(), runs_.end(), [&](const Run& r) {
-            return r.font == &m && r.color == color;
-        });
+        auto found = std::find_if(runs_.begin(), runs_.end(),
+                                  [&](const Run& r) { return r.font == &m && r.color == color; });
         if (found == runs_.end()) found = runs_.insert(runs_.end(), Run{&m, color, {}, {}});
         Run& run = *found;
         // Grown by doubling: a run takes the page's texts one after another.

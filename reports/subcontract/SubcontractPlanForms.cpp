@@ -500,8 +500,8 @@ TTradeStatementReport::TTradeStatementReport(db::TSqlTable& rows, db::TSqlTable&
         const report::RowSource& rows = f.Rows();
         if (money->empty())
             for (const TMoneyColumn& m : kTradeMoney)
-                money->push_back({&f.LabelNamed(m.amount), rows.ColumnOf(m.price),
-                                  rows.ColumnOf(m.amount)});
+                money->push_back(
+                    {&f.LabelNamed(m.amount), rows.ColumnOf(m.price), rows.ColumnOf(m.amount)});
         for (std::size_t i = 0; i < money->size(); ++i) {
             const Money& m = (*money)[i];
             auto text = [&](int column, const char* name) {
