@@ -114,7 +114,7 @@ bool SetUpBreakdown(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
         return false;
     }
     if (Trimmed(params.Text("secondDatabase")).empty()) {
-        f.ShowMessage(params.Expand("파라미터(sParam3=%3)를 확인하세요!!!"));
+        f.ShowMessage(params.Said("noSecondDatabase"));
         return false;
     }
     std::int64_t reasonPaper = 0;
@@ -553,7 +553,7 @@ TDirectTarget AddedItemsTarget(db::TSqlDatabase& db, const std::string& part) {
 bool SetUpAddedItems(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     const std::string part = f.params.FoundPart();
     if (part.empty()) {
-        f.ShowMessage(f.params.Expand("해당데이타가 없습니다.(sParam1=%1,sParam2=%2)"));
+        f.ShowMessage(f.params.Said("noData"));
         f.iJobResult = 1;
         return false;
     }

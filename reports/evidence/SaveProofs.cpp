@@ -128,7 +128,7 @@ void RunSaveProofs(TJobContext& job, int) {
     // Either parameter missing leaves nothing to read or nowhere to write.
     if (Trimmed(params.Text("evidence")).empty() || Trimmed(params.Text("folder")).empty()) {
         progress->Close();
-        job.ShowMessage(params.Expand("파라미터(sParam2=%2, sParam3=%3)를 확인하세요!!!"));
+        job.ShowMessage(params.Said("notBoth"));
         return;
     }
     const fs::path base = params.Path("folder");

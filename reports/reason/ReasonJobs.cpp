@@ -381,8 +381,7 @@ const TReasonJobDef& ReasonJobDef(std::string_view name) {
 std::string CheckReasonParams(const TJobParams& params, const TReasonJobDef& def) {
     // A reason number that is no number would select nothing and print nothing without a word.
     if (!def.paperFilter || !params.Given("paper") || PaperNumber(params.Text("paper"))) return {};
-    return params.Expand(
-        "파라미터를 확인하세요.(sParam1=%1,sParam2=%2,sParam3=%3,sParam4=%4,sParam5=%5)");
+    return params.Said("badPaper");
 }
 
 void RunReasonPapers(TJobContext& job, int) {

@@ -407,7 +407,7 @@ void RunSubcontractCost(TJobContext& f, int) {
             ->RowTotal() > 0;
     if (!part.empty() && known) rows = def.rows(f, part, industry);
     if (!rows || rows->RowTotal() == 0) {
-        f.ShowMessage(f.params.Expand("해당데이타가 없습니다.(sParam2=%2,sParam3=%3)"));
+        f.ShowMessage(f.params.Said("noData"));
         return;
     }
     TSubcontractCostReport report(def.form(g.Profile()), *rows, g.sBidName, f.params.Text("title"));
