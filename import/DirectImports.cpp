@@ -7,6 +7,7 @@
 #include "base/u_SysLib.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
+#include "job/Definitions.h"
 #include "job/FailureCause.h"
 #include "job/ImportPipeline.h"
 #include "platform/codepage.h"
@@ -612,9 +613,7 @@ bool SetUpRecords(TJobContext& f, const TDirectImportDef& def, TDirectRun& run) 
 }
 
 const TDirectImportDef& DirectImportDef(std::string_view name) {
-    for (const TDirectImportDef& def : kDirectImports)
-        if (name == def.name) return def;
-    throw std::logic_error("no direct import is named " + std::string(name));
+    return FindDefinition(kDirectImports, name, "direct import");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "base/u_SysLib.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
+#include "job/Definitions.h"
 #include "job/ImportPipeline.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
@@ -402,9 +403,7 @@ const TStatementImportDef kStatementImports[] = {
 };
 
 const TStatementImportDef& StatementImportDef(std::string_view name) {
-    for (const TStatementImportDef& def : kStatementImports)
-        if (name == def.name) return def;
-    throw std::logic_error("no itemised statement import is named " + std::string(name));
+    return FindDefinition(kStatementImports, name, "itemised statement import");
 }
 
 std::string StatementSql(const TStatementImportDef& v, const TOrgProfile& org) {

@@ -14,6 +14,7 @@
 #include "bid/OriginStamp.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
+#include "job/Definitions.h"
 #include "job/ImportPipeline.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
@@ -943,9 +944,7 @@ const TSubcontractImportDef kSubcontractImports[] = {
 };
 
 const TSubcontractImportDef& SubcontractImportDef(std::string_view name) {
-    for (const TSubcontractImportDef& def : kSubcontractImports)
-        if (name == def.name) return def;
-    throw std::logic_error("no subcontract import is named " + std::string(name));
+    return FindDefinition(kSubcontractImports, name, "subcontract import");
 }
 
 } // namespace

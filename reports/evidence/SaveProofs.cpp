@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "bid/u_dm_main.h"
+#include "job/Definitions.h"
 #include "job/FailureCause.h"
 #include "platform/TempFiles.h"
 #include "platform/UniqueFd.h"
@@ -113,9 +114,7 @@ std::string PathComponent(const std::string& name, const char* removed) {
 }
 
 const TSaveProofsDef& SaveProofsDef(std::string_view name) {
-    for (const TSaveProofsDef& def : kSaves)
-        if (name == def.name) return def;
-    throw std::logic_error("no proofs to save named " + std::string(name));
+    return FindDefinition(kSaves, name, "saving of proofs");
 }
 
 void RunSaveProofs(TJobContext& job, int) {

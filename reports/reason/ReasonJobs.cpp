@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
+#include "job/Definitions.h"
 #include "reports/FieldFormats.h"
 #include "reports/Preview.h"
 #include "reports/SqlRows.h"
@@ -373,9 +374,7 @@ private:
 } // namespace
 
 const TReasonJobDef& ReasonJobDef(std::string_view name) {
-    for (const TReasonJobDef& def : kJobs)
-        if (name == def.name) return def;
-    throw std::logic_error("no reason-paper job " + std::string(name));
+    return FindDefinition(kJobs, name, "reason-paper job");
 }
 
 std::string CheckReasonParams(const TJobParams& params, const TReasonJobDef& def) {
