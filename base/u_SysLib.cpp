@@ -28,6 +28,34 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Digits with at most one point as the extended float nearest to them, when that is one
+// operation away: at most 19 significant digits make an integer the extended type holds, a
+// power of ten up to 10^27 is held too, and one division or multiplication of the two rounds
+// as the conversion of the whole text does. Nothing for other texts.
+std::optional<long double> PlainDecimal(std::string_view number) {
+    static constexpr long double kPowers[] = {
+        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int decimals = -1; // digits after the point; -1 before it
+    for (const char c : number) {
+        if (c == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (decimals >= 0) ++decimals;
+        if (mantissa == 0 && c == '0') continue;
+        if (++significant > 19) return std::nullopt;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    const long double whole = static_cast<long double>(mantissa);
+    if (decimals <= 0) return whole;
+    if (decimals > 27) return mantissa == 0 ? std::optional<long double>(0.0L) : std::nullopt;
+    return whole / kPowers[decimals];
+}
+
 // The platform's text-to-float conversion: blanks around, an optional sign, digits with at most
 // one decimal point (at least one digit), an optional exponent. Nothing else; no hex, no
 // "inf" or "nan", and no value beyond the extended range.
@@ -45,6 +73,7 @@ std::optional<long double> ParseNumber(std::string_view text) {
     }
     if (digits == 0) return std::nullopt;
     bool negativeExponent = false;
+    const std::size_t exponentStart = i;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -56,6 +85,9 @@ std::optional<long double> ParseNumber(std::string_view text) {
     if (i != text.size()) return std::nullopt;
 
     const std::string_view number = text.substr(mantissaStart);
+    if (exponentStart == text.size()) {
+        if (const auto value = PlainDecimal(number)) return negative ? -*value : *value;
+    }
     long double value = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec == std::errc::result_out_of_range) {
@@ -184,7 +216,8 @@ double TextToAmount(std::string_view text) {
 }
 
 double TextToAmountRaw(std::string_view text) {
-    const auto value = ParseNumber(WithoutCommas(text));
+    const auto value = text.find(',') == std::string_view::npos ? ParseNumber(text)
+                                                                : ParseNumber(WithoutCommas(text));
     return value ? static_cast<double>(*value) : 0.0;
 }
 

@@ -248,8 +248,7 @@ std::string NumberText(const db::TSqlTable& t, int column) {
         r = std::to_chars(buf, buf + sizeof buf, t.IntegerAt(column));
         break;
     case db::TSqlColumnKind::Float:
-        r = std::to_chars(buf, buf + sizeof buf, t.FloatAt(column), std::chars_format::general, 15);
-        break;
+        return GeneralText15(t.FloatAt(column));
     default:
         return t.TextAt(column);
     }
@@ -257,9 +256,7 @@ std::string NumberText(const db::TSqlTable& t, int column) {
 }
 
 std::string NumberText(double value) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    return std::string(buf, r.ptr);
+    return GeneralText15(value);
 }
 
 std::map<std::string, TSubRow> SubRows(db::TSqlDatabase& db, TRowSource source,

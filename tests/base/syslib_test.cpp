@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 
 using namespace tw;
@@ -50,6 +53,43 @@ TEST(TextToAmount, Cases) {
     for (const Case& c : cases) {
         EXPECT_EQ(TextToAmount(c.text), c.value) << '"' << c.text << '"';
         EXPECT_EQ(TextToAmountRaw(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+// The text is read as the extended float nearest to it, which is then rounded to a double: a
+// few decimals land that way on the neighbour of their nearest double, and stored amounts rely
+// on it (an export writes back what an earlier one read).
+TEST(TextToAmount, RoundsThroughTheExtendedFloat) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"386670216.108089", 0x1.70c1e881babb8p+28},   // nearest double: ...bb9p+28
+        {"612.5845949120", 0x1.324ad4018e396p+9},      // nearest: ...395p+9
+        {"-612.584594912", -0x1.324ad4018e396p+9},
+        {"475.1326612119760", 0x1.db21f615cee28p+8},   // nearest: ...e27p+8
+        {"1,894.2704945641932", 0x1.d9914fc86ebd2p+10}, // nearest: ...bd3p+10
+        {"0.000000000003663855872412", 0x1.01d228e67c632p-38},
+        {"-0", -0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextToAmount(c.text), c.value) << c.text;
+        EXPECT_EQ(std::signbit(TextToAmount(c.text)), std::signbit(c.value)) << c.text;
+    }
+
+    // Decimals of every length and point position, as the C library reads them.
+    std::mt19937_64 random(31);
+    for (int i = 0; i < 100000; ++i) {
+        std::string text = std::to_string(random() % 10'000'000'000'000'000'000ULL);
+        text.resize(1 + random() % text.size());
+        if (random() % 4 == 0) text += std::string(random() % 8, '0');
+        const std::size_t point = random() % (text.size() + 3);
+        if (point <= text.size()) text.insert(point, ".");
+        else text.insert(0, "0." + std::string(random() % 20, '0'));
+        if (random() % 2) text.insert(0, "-");
+        const double expected = static_cast<double>(std::strtold(text.c_str(), nullptr));
+        ASSERT_EQ(TextToAmount(text), expected) << text;
     }
 }
 
