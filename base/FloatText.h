@@ -28,15 +28,21 @@ inline int RoundedDigits(double value, int precision, char (&digits)[24], int& e
                                          1e6, 1e7, 1e8, 1e9, 1e10};
     if (precision <= 15 && magnitude >= 1e-10)
         for (int k = 0; k <= 10 && magnitude * kPowers[k] < 1e15; ++k) {
-            const double m = std::nearbyint(magnitude * kPowers[k]);
-            if (m / kPowers[k] != magnitude) continue;
-            const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<std::int64_t>(m));
-            int count = static_cast<int>(r.ptr - buf);
-            exponent = count - 1 - k;
-            while (count > 1 && buf[count - 1] == '0') --count;
-            if (count > precision) break;
-            for (int i = 0; i < count; ++i) digits[i] = buf[i];
-            return count;
+            // Below 2^50 adding a half is exact: m is the nearest whole number or next to it,
+            // and the division tells whether it is the one.
+            std::uint64_t m = static_cast<std::uint64_t>(magnitude * kPowers[k] + 0.5);
+            if (m == 0 || static_cast<double>(m) / kPowers[k] != magnitude) continue;
+            int length = 0;
+            for (std::uint64_t rest = m; rest != 0; rest /= 10) ++length;
+            exponent = length - 1 - k;
+            while (m % 10 == 0) {
+                m /= 10;
+                --length;
+            }
+            if (length > precision) break;
+            for (int i = length - 1; i >= 0; --i, m /= 10)
+                digits[i] = static_cast<char>('0' + m % 10);
+            return length;
         }
     auto r = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
     int count = 0;
@@ -86,40 +92,38 @@ inline std::string FloatToStrGeneral(long double value, int precision = 15) {
     // "d.ddddE±x": rounded to the precision, correctly. A value that a double holds (every
     // value read from the database) is rounded by to_chars from the double, which gives the
     // C library's digits of the same exact value in a fraction of its time.
-    std::string digits;
+    char digits[24];
+    int count = 0;
     int exponent = 0; // value = d.ddd × 10^exponent
     const double narrow = static_cast<double>(value);
     if (static_cast<long double>(narrow) == value) {
-        char rounded[24];
-        digits.assign(rounded, static_cast<std::size_t>(
-                                   RoundedDigits(narrow, precision, rounded, exponent)));
+        count = RoundedDigits(narrow, precision, digits, exponent);
     } else {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.*Le", precision - 1, std::fabs(value));
         const char* p = buf;
         for (; *p != 'e'; ++p)
-            if (*p != '.') digits += *p;
+            if (*p != '.') digits[count++] = *p;
         exponent = std::atoi(p + 1);
-        while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+        while (count > 1 && digits[count - 1] == '0') --count;
     }
 
     char text[64];
     std::size_t n = 0;
     if (value < 0) text[n++] = '-';
-    const int count = static_cast<int>(digits.size());
     // Fixed notation while the digits before the point fit the precision and the value is not
     // below 0.0001.
     if (exponent + 1 > precision || exponent < -4) {
         text[n++] = digits[0];
         if (count > 1) {
             text[n++] = '.';
-            for (int i = 1; i < count; ++i) text[n++] = digits[static_cast<std::size_t>(i)];
+            for (int i = 1; i < count; ++i) text[n++] = digits[i];
         }
         text[n++] = 'E';
         const auto r = std::to_chars(text + n, text + sizeof text, exponent);
         return std::string(text, r.ptr);
     }
-    return std::string(text, n + FixedDigits(text + n, digits.data(), count, exponent));
+    return std::string(text, n + FixedDigits(text + n, digits, count, exponent));
 }
 
 // What std::to_chars writes for a double in the general format with 15 significant digits

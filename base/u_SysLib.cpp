@@ -208,6 +208,27 @@ std::size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
+// The characters of FloatToStrGeneral(value) before its point (all of them when it has none).
+// Between 1e-4 and 1e15 that is the sign and the whole digits, known from the magnitude
+// without writing the text, unless the value lies so close to a power of ten that its 15
+// digits may round up to it.
+int TextBeforePoint(long double value) {
+    static constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L,  1e3L,  1e4L,  1e5L,
+                                              1e6L, 1e7L, 1e8L,  1e9L,  1e10L, 1e11L,
+                                              1e12L, 1e13L, 1e14L, 1e15L};
+    const long double a = std::fabs(value);
+    const int sign = value < 0 ? 1 : 0;
+    if (a >= 1e-4L && a < 1.0L - 1e-13L) return sign + 1; // "0.ddd"
+    if (a >= 1.0L && a < 1e15L) {
+        int e = 0;
+        while (a >= kPowers[e + 1]) ++e;
+        if (a < kPowers[e + 1] * (1.0L - 1e-13L)) return sign + e + 1;
+    }
+    const std::string text = FloatToStrGeneral(value);
+    const std::size_t point = text.find('.');
+    return static_cast<int>(point == std::string::npos ? text.size() : point);
+}
+
 } // namespace
 
 double TextToAmount(std::string_view text) {
@@ -328,9 +349,7 @@ long double TruncNear(long double value) {
 
     // Digits before the point of the value's 15-digit text tell how many nines of fraction
     // still lie within the last significant digit.
-    const std::string text = FloatToStrGeneral(value);
-    const std::size_t point = text.find('.');
-    const int k = static_cast<int>(point == std::string::npos ? text.size() : point);
+    const int k = TextBeforePoint(value);
     int n = 15 - k;
     if (value < 0) --n;
     const int m = n >= 1 ? n : 1;

@@ -488,9 +488,21 @@ TSqlDatabase::Statement TSqlDatabase::Prepare(std::string_view sql) {
 
 // Binds the pending parameters by name in the order they were added (a later value of one name
 // wins; names the statement does not use are dropped).
-void TSqlDatabase::BindParams(sqlite3_stmt* stmt) {
-    for (const TSqlParam& param : fParams) {
-        const int index = sqlite3_bind_parameter_index(stmt, param.Name.c_str());
+void TSqlDatabase::BindParams(sqlite3_stmt* stmt, TParamIndexes* known) {
+    for (std::size_t i = 0; i < fParams.size(); ++i) {
+        const TSqlParam& param = fParams[i];
+        // A writer binds the same names in the same order row after row: the index found for
+        // the name at this place last time is taken again without a search.
+        int index = 0;
+        if (known && i < known->size() && (*known)[i].first == param.Name) {
+            index = (*known)[i].second;
+        } else {
+            index = sqlite3_bind_parameter_index(stmt, param.Name.c_str());
+            if (known) {
+                if (known->size() <= i) known->resize(i + 1);
+                (*known)[i] = {param.Name, index};
+            }
+        }
         if (index == 0) continue;
         switch (param.Kind) {
         case TSqlParamKind::Integer:
@@ -524,23 +536,24 @@ std::unique_ptr<TSqlTable> TSqlDatabase::OpenResult(std::string_view sql) {
     return table;
 }
 
-sqlite3_stmt* TSqlDatabase::KeptStatement(std::string_view sql, bool& reused) {
+TSqlDatabase::TKeptStatement& TSqlDatabase::KeptStatement(std::string_view sql, bool& reused) {
     reused = true;
     for (TKeptStatement& kept : fKept)
-        if (kept.sql == sql) return kept.stmt.get();
+        if (kept.sql == sql) return kept;
     reused = false;
     // A few texts are enough for the writers of one job.
     constexpr std::size_t kKeptStatements = 8;
     Statement stmt = Prepare(sql);
     if (fKept.size() >= kKeptStatements) fKept.erase(fKept.begin());
-    fKept.push_back({std::string(sql), std::move(stmt)});
-    return fKept.back().stmt.get();
+    fKept.push_back({std::string(sql), std::move(stmt), {}});
+    return fKept.back();
 }
 
 void TSqlDatabase::RunStatement(std::string_view sql) {
     UsedUpParams usedUp{fParams};
     bool reused = false;
-    sqlite3_stmt* stmt = KeptStatement(sql, reused);
+    TKeptStatement& kept = KeptStatement(sql, reused);
+    sqlite3_stmt* stmt = kept.stmt.get();
     // Reset whatever way this run ends: a kept statement holds no lock and no values of a run.
     struct Reset {
         sqlite3_stmt* stmt;
@@ -549,7 +562,7 @@ void TSqlDatabase::RunStatement(std::string_view sql) {
             sqlite3_clear_bindings(stmt);
         }
     } reset{stmt};
-    BindParams(stmt);
+    BindParams(stmt, &kept.indexes);
     fParams.clear();
     if (sqlite3_step(stmt) == SQLITE_DONE) return;
     const int code = sqlite3_errcode(fDb.get());
@@ -614,11 +627,11 @@ void TSqlDatabase::AddFloatParam(std::string name, double value) {
     fParams.push_back(std::move(param));
 }
 
-void TSqlDatabase::AddTextParam(std::string name, std::string value) {
+void TSqlDatabase::AddTextParam(std::string name, std::string_view value) {
     TSqlParam param;
     param.Name = std::move(name);
     param.Kind = TSqlParamKind::Text;
-    param.TextValue = std::move(value);
+    param.TextValue = value;
     fParams.push_back(std::move(param));
 }
 

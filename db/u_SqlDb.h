@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -212,7 +213,7 @@ public:
 
     void AddIntegerParam(std::string name, std::int64_t value);
     void AddFloatParam(std::string name, double value);
-    void AddTextParam(std::string name, std::string value);
+    void AddTextParam(std::string name, std::string_view value);
     const std::vector<TSqlParam>& PendingParams() const noexcept { return fParams; }
 
     const std::string& Path() const noexcept { return fPath; }
@@ -228,7 +229,9 @@ private:
     using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
 
     Statement Prepare(std::string_view sql);
-    void BindParams(sqlite3_stmt* stmt);
+    // Parameter indexes of a statement by the place of their name among the pending ones.
+    using TParamIndexes = std::vector<std::pair<std::string, int>>;
+    void BindParams(sqlite3_stmt* stmt, TParamIndexes* known = nullptr);
     void RunControl(const char* sql);
     std::string LongForm(const char* message, std::string_view sql) const;
     [[noreturn]] void Fail(const char* message, std::string_view sql, sqlite3_stmt* stmt) const;
@@ -238,9 +241,10 @@ private:
     struct TKeptStatement {
         std::string sql;
         Statement stmt;
+        TParamIndexes indexes;
     };
     // `reused`: the statement was kept from an earlier run, not prepared now.
-    sqlite3_stmt* KeptStatement(std::string_view sql, bool& reused);
+    TKeptStatement& KeptStatement(std::string_view sql, bool& reused);
 
     std::string fPath;
     std::unique_ptr<sqlite3, Closer> fDb;

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace tw;
 
@@ -191,6 +193,42 @@ TEST(TruncNear, Cases) {
     for (const Case& c : cases)
         EXPECT_EQ(TruncNear(c.value), c.result) << static_cast<double>(c.value);
     EXPECT_TRUE(std::isnan(TruncNear(kNaN)));
+}
+
+// How many nines of fraction still make the next whole number follows how many characters the
+// value's 15-digit text has before its point, however that count is found.
+TEST(TruncNear, NinesFollowTheTextBeforeThePoint) {
+    const auto expected = [](long double value) {
+        const long double whole = std::trunc(value);
+        if (whole == value) return value;
+        const std::string text = FloatToStrGeneral(value);
+        const std::size_t point = text.find('.');
+        int n = 15 - static_cast<int>(point == std::string::npos ? text.size() : point);
+        if (value < 0) --n;
+        const std::string nines = "0." + std::string(static_cast<std::size_t>(std::clamp(n, 1, 15)), '9');
+        if (std::fabs(value - whole) < std::strtold(nines.c_str(), nullptr)) return whole;
+        return value > 0 ? whole + 1 : whole - 1;
+    };
+    std::vector<long double> values;
+    for (const long double whole : {0.0L, 7.0L, 99.0L, 12345.0L, 999999.0L, 123456789012.0L,
+                                    99999999999999.0L, 999999999999999.0L})
+        for (int nines = 1; nines <= 19; ++nines) {
+            long double fraction = 0, step = 0.1L;
+            for (int i = 0; i < nines; ++i, step /= 10) fraction += 9 * step;
+            values.push_back(whole + fraction);
+            values.push_back(static_cast<double>(whole + fraction));
+        }
+    for (long double power = 1e-6L; power < 1e17L; power *= 10)
+        for (const long double near : {power * (1 - 1e-15L), power * (1 - 1e-13L), power * 0.9999L,
+                                       power * 1.00001L})
+            values.push_back(near);
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<long double>(random() % 100'000'000) / 997 *
+                         std::pow(10.0L, static_cast<int>(random() % 12) - 4));
+    for (const long double value : values)
+        for (const long double v : {value, -value})
+            ASSERT_EQ(TruncNear(v), expected(v)) << static_cast<double>(v);
 }
 
 TEST(RoundDownDigits, Cases) {
