@@ -232,6 +232,23 @@ int TextBeforePoint(long double value) {
 } // namespace
 
 double TextToAmount(std::string_view text) {
+    // Most texts are a plain decimal as a number column writes it: read without the general
+    // checks (the same value, as PlainDecimal rounds as the full conversion does).
+    if (!text.empty() && text.size() <= 20) {
+        const bool negative = text[0] == '-';
+        const std::string_view number = text.substr(negative ? 1 : 0);
+        bool plain = !number.empty() && number.front() != '.' && number.back() != '.';
+        int points = 0;
+        for (const char c : number) {
+            if (c == '.')
+                ++points;
+            else if (!IsDigit(c))
+                plain = false;
+        }
+        if (plain && points <= 1)
+            if (const auto value = PlainDecimal(number))
+                return static_cast<double>(negative ? -*value : *value);
+    }
     if (TrimmedView(text).empty()) return 0.0;
     return TextToAmountRaw(text);
 }
