@@ -38,8 +38,8 @@ struct TPriceCheck {
     int row;
     int component; // 0 material, 1 labour, 2 expense
     double price;
-    const std::string& stored;    // the price the database holds
-    const std::string& reference; // the reference unit price
+    std::string_view stored;    // the price the database holds
+    std::string_view reference; // the reference unit price
 
     const char* Label() const { return kPriceLabels[static_cast<std::size_t>(component)]; }
 };
@@ -187,7 +187,7 @@ struct TRowCheck {
     double qty = 0;
     std::array<double, 3> prices{};
 
-    const std::string& Grid(int col) const { return grid.Cell(col, row); }
+    std::string_view Grid(int col) const { return grid.Cell(col, row); }
     std::string n() const { return RowNumberText(row); }
 };
 
