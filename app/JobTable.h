@@ -27,13 +27,14 @@ struct JobRow {
     std::vector<int> codes;
     std::vector<int> orgs{}; // empty: any organisation (or every other one when the code is split)
     JobFamily family = JobFamily::None;
-    const char* what = "";          // how the job shows itself, for messages and the README
+    const char* what = "";           // how the job shows itself, for messages and the README
     std::vector<ParamDecl> params{}; // what parameters 2 … 6 are, resolved before the handler runs
     MissingParamMessage missing{};   // shown when a required parameter is empty
+    std::vector<ParamText> texts{};  // the job's other texts that echo the command line
     const char* def = nullptr;       // the job's definition in its family's table, by name
-    JobHandler handler = nullptr;   // a handler linked into the program
-    const char* guiEntry = nullptr; // or the name of a handler of the GUI module
-    const char* netEntry = nullptr; // or the name of a handler of the network module
+    JobHandler handler = nullptr;    // a handler linked into the program
+    const char* guiEntry = nullptr;  // or the name of a handler of the GUI module
+    const char* netEntry = nullptr;  // or the name of a handler of the network module
     // Neither: not part of this build yet.
 };
 

@@ -63,9 +63,10 @@ void Tfrm_Excel::RunRow(const JobRow& row, int code) {
     try {
         params = TJobParams::Resolve(
             row.params, {"", sParam1, sParam2, sParam3, sParam4, sParam5, sParam6}, dm);
+        params.SetTexts(row.missing, row.texts);
         def = row.def;
         if (params.FirstMissing() && row.missing.text) {
-            ShowMessage(params.Expand(row.missing.text));
+            ShowMessage(params.MissingText());
             iJobResult = row.missing.result;
         } else {
             RunJob(row, code, *this);

@@ -34,6 +34,10 @@ public:
     // even though the current folder becomes the data folder.
     std::string startFolder;
 
+    // The command line as given: the job code and its parameters. Only the dispatcher reads
+    // them; a handler reads `params`, which the job's row declares.
+    std::string sParam1, sParam2, sParam3, sParam4, sParam5, sParam6;
+
 private:
     int exitCode_ = 0;
 };

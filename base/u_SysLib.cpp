@@ -28,6 +28,34 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Digits with at most one point as the extended float nearest to them, when that is one
+// operation away: at most 19 significant digits make an integer the extended type holds, a
+// power of ten up to 10^27 is held too, and one division or multiplication of the two rounds
+// as the conversion of the whole text does. Nothing for other texts.
+std::optional<long double> PlainDecimal(std::string_view number) {
+    static constexpr long double kPowers[] = {
+        1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+        1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+        1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+    std::uint64_t mantissa = 0;
+    int significant = 0;
+    int decimals = -1; // digits after the point; -1 before it
+    for (const char c : number) {
+        if (c == '.') {
+            decimals = 0;
+            continue;
+        }
+        if (decimals >= 0) ++decimals;
+        if (mantissa == 0 && c == '0') continue;
+        if (++significant > 19) return std::nullopt;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    const long double whole = static_cast<long double>(mantissa);
+    if (decimals <= 0) return whole;
+    if (decimals > 27) return mantissa == 0 ? std::optional<long double>(0.0L) : std::nullopt;
+    return whole / kPowers[decimals];
+}
+
 // The platform's text-to-float conversion: blanks around, an optional sign, digits with at most
 // one decimal point (at least one digit), an optional exponent. Nothing else; no hex, no
 // "inf" or "nan", and no value beyond the extended range.
@@ -45,6 +73,7 @@ std::optional<long double> ParseNumber(std::string_view text) {
     }
     if (digits == 0) return std::nullopt;
     bool negativeExponent = false;
+    const std::size_t exponentStart = i;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -56,6 +85,9 @@ std::optional<long double> ParseNumber(std::string_view text) {
     if (i != text.size()) return std::nullopt;
 
     const std::string_view number = text.substr(mantissaStart);
+    if (exponentStart == text.size()) {
+        if (const auto value = PlainDecimal(number)) return negative ? -*value : *value;
+    }
     long double value = 0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (ec == std::errc::result_out_of_range) {
@@ -176,15 +208,54 @@ std::size_t SequenceLength(unsigned char lead) {
     return 1;
 }
 
+// The characters of FloatToStrGeneral(value) before its point (all of them when it has none).
+// Between 1e-4 and 1e15 that is the sign and the whole digits, known from the magnitude
+// without writing the text, unless the value lies so close to a power of ten that its 15
+// digits may round up to it.
+int TextBeforePoint(long double value) {
+    static constexpr long double kPowers[] = {1e0L, 1e1L, 1e2L,  1e3L,  1e4L,  1e5L,
+                                              1e6L, 1e7L, 1e8L,  1e9L,  1e10L, 1e11L,
+                                              1e12L, 1e13L, 1e14L, 1e15L};
+    const long double a = std::fabs(value);
+    const int sign = value < 0 ? 1 : 0;
+    if (a >= 1e-4L && a < 1.0L - 1e-13L) return sign + 1; // "0.ddd"
+    if (a >= 1.0L && a < 1e15L) {
+        int e = 0;
+        while (a >= kPowers[e + 1]) ++e;
+        if (a < kPowers[e + 1] * (1.0L - 1e-13L)) return sign + e + 1;
+    }
+    const std::string text = FloatToStrGeneral(value);
+    const std::size_t point = text.find('.');
+    return static_cast<int>(point == std::string::npos ? text.size() : point);
+}
+
 } // namespace
 
 double TextToAmount(std::string_view text) {
+    // Most texts are a plain decimal as a number column writes it: read without the general
+    // checks (the same value, as PlainDecimal rounds as the full conversion does).
+    if (!text.empty() && text.size() <= 20) {
+        const bool negative = text[0] == '-';
+        const std::string_view number = text.substr(negative ? 1 : 0);
+        bool plain = !number.empty() && number.front() != '.' && number.back() != '.';
+        int points = 0;
+        for (const char c : number) {
+            if (c == '.')
+                ++points;
+            else if (!IsDigit(c))
+                plain = false;
+        }
+        if (plain && points <= 1)
+            if (const auto value = PlainDecimal(number))
+                return static_cast<double>(negative ? -*value : *value);
+    }
     if (TrimmedView(text).empty()) return 0.0;
     return TextToAmountRaw(text);
 }
 
 double TextToAmountRaw(std::string_view text) {
-    const auto value = ParseNumber(WithoutCommas(text));
+    const auto value = text.find(',') == std::string_view::npos ? ParseNumber(text)
+                                                                : ParseNumber(WithoutCommas(text));
     return value ? static_cast<double>(*value) : 0.0;
 }
 
@@ -295,9 +366,7 @@ long double TruncNear(long double value) {
 
     // Digits before the point of the value's 15-digit text tell how many nines of fraction
     // still lie within the last significant digit.
-    const std::string text = FloatToStrGeneral(value);
-    const std::size_t point = text.find('.');
-    const int k = static_cast<int>(point == std::string::npos ? text.size() : point);
+    const int k = TextBeforePoint(value);
     int n = 15 - k;
     if (value < 0) --n;
     const int m = n >= 1 ? n : 1;

@@ -15,7 +15,7 @@ namespace tw {
 namespace {
 
 std::string NoDataText(const TJobContext& f) {
-    return f.params.Expand("해당데이타가 없습니다.(sParam1=%1,sParam2=%2)");
+    return f.params.Said("noData");
 }
 
 // The stored code of the part the job names, empty when it names none.
@@ -55,11 +55,6 @@ StatementLines(const cost::TCostStatementGrid& grid) {
 } // namespace
 
 void RunCostStatement(TJobContext& f, int) {
-    // The check is on the parameter as given: blanks are a part code that names no part.
-    if (!f.params.Given("part")) {
-        f.ShowMessage(f.params.Expand("두번째 파라미터를 확인하세요!!!\rsParam2=%2"));
-        return;
-    }
     const TOrgProfile org = f.global.Profile();
     if (org.CostStatementFromConstructionCostRows()) {
         if (!PrintConstructionCostRows(f, bid::TCostRowsMember::A, false))

@@ -67,7 +67,7 @@ void TCostStatementGrid::ResetDataRows(int count) {
 std::string TCostStatementGrid::Cell(std::string_view column, int row) const {
     const int c = ColumnByName(column);
     if (c < 0) return std::string(kUnknownColumn);
-    return grid_.Cell(c, row);
+    return std::string(grid_.Cell(c, row));
 }
 
 void TCostStatementGrid::SetCell(std::string_view column, int row, std::string text) {

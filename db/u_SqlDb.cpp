@@ -58,13 +58,6 @@ TSqlColumnKind KindOfValue(int sqliteType) {
     }
 }
 
-// Float to 64-bit integer, truncated toward zero and held inside the integer range.
-std::int64_t TruncatedToInteger(double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= 9223372036854775808.0) return INT64_MAX;
-    if (value < -9223372036854775808.0) return INT64_MIN;
-    return static_cast<std::int64_t>(value);
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -218,6 +211,15 @@ bool TSqlTable::Rewind() noexcept {
     return true;
 }
 
+void TSqlTable::NoCell(int column) const {
+    if (AtEnd()) throw ESqlException("Table is at End of File");
+    throw ESqlException("Column index out of range: " + std::to_string(column));
+}
+
+void TSqlTable::NotANumber() {
+    throw ESqlException("Not an integer or numeric field");
+}
+
 void TSqlTable::CheckColumn(int column) const {
     if (column < 0 || column >= ColumnTotal())
         throw ESqlException("Column index out of range: " + std::to_string(column));
@@ -241,17 +243,7 @@ int TSqlTable::ColumnIndexOf(std::string_view name) const {
     throw ESqlException("Field not found in dataset: " + std::string(name));
 }
 
-const TSqlTable::Value& TSqlTable::CellAt(int column) const {
-    if (AtEnd()) throw ESqlException("Table is at End of File");
-    CheckColumn(column);
-    const auto index =
-        static_cast<std::size_t>(fRow) * fNames.size() + static_cast<std::size_t>(column);
-    return fValues[index / kValuesPerBlock][index % kValuesPerBlock];
-}
 
-bool TSqlTable::IsAbsent(int column) const {
-    return CellAt(column).kind == TValueKind::Absent;
-}
 
 std::string TSqlTable::TextAt(int column) const {
     const Value& value = CellAt(column);
@@ -269,20 +261,6 @@ std::string TSqlTable::TextAt(int column) const {
     return std::string(value.Bytes());
 }
 
-TSqlColumnKind TSqlTable::ValueKind(int column) const {
-    const Value& value = CellAt(column);
-    switch (value.kind) {
-    case TValueKind::Absent:
-        return TSqlColumnKind::Null;
-    case TValueKind::Integer:
-        return TSqlColumnKind::Integer;
-    case TValueKind::Float:
-        return TSqlColumnKind::Float;
-    case TValueKind::Bytes:
-        break;
-    }
-    return fKinds[static_cast<std::size_t>(column)];
-}
 
 std::string TSqlTable::TextByName(std::string_view name) const {
     const int column = ColumnIndexOf(name);
@@ -292,35 +270,7 @@ std::string TSqlTable::TextByName(std::string_view name) const {
     return TextAt(column);
 }
 
-double TSqlTable::FloatAt(int column) const {
-    const Value& value = CellAt(column);
-    switch (value.kind) {
-    case TValueKind::Absent:
-        return 0.0;
-    case TValueKind::Integer:
-        return static_cast<double>(value.integer);
-    case TValueKind::Float:
-        return value.number;
-    case TValueKind::Bytes:
-        break;
-    }
-    throw ESqlException("Not an integer or numeric field");
-}
 
-std::int64_t TSqlTable::IntegerAt(int column) const {
-    const Value& value = CellAt(column);
-    switch (value.kind) {
-    case TValueKind::Absent:
-        return 0;
-    case TValueKind::Integer:
-        return value.integer;
-    case TValueKind::Float:
-        return TruncatedToInteger(value.number);
-    case TValueKind::Bytes:
-        break;
-    }
-    throw ESqlException("Not an integer or numeric field");
-}
 
 std::string TSqlTable::BlobTextAt(int column) const {
     const Value& value = CellAt(column);
@@ -385,13 +335,12 @@ TSqlTable::Value& TSqlTable::NewValue() {
 // a declared type keeps each value as stored, so that a fraction after whole numbers is not cut.
 // A text with thousands separators is the number it writes, not SQLite's reading up to the
 // first comma.
-TSqlTable::Value TSqlTable::NumberValue(sqlite3_stmt* stmt, int i, TSqlColumnKind kind,
+TSqlTable::Value TSqlTable::NumberValue(sqlite3_value* cell, int type, TSqlColumnKind kind,
                                         bool declared) {
-    const int type = sqlite3_column_type(stmt, i);
     const bool wholeOnly = declared && kind == TSqlColumnKind::Integer;
     if (type == SQLITE_TEXT) {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-        const int size = sqlite3_column_bytes(stmt, i);
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+        const int size = sqlite3_value_bytes(cell);
         if (const auto plain =
                 UngroupedNumber(text ? std::string_view(text, static_cast<std::size_t>(size))
                                      : std::string_view())) {
@@ -408,19 +357,20 @@ TSqlTable::Value TSqlTable::NumberValue(sqlite3_stmt* stmt, int i, TSqlColumnKin
     }
     if (kind == TSqlColumnKind::Integer) {
         if (wholeOnly || type == SQLITE_INTEGER)
-            return IntegerValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-        const double value = sqlite3_column_double(stmt, i);
+            return IntegerValue(static_cast<std::int64_t>(sqlite3_value_int64(cell)));
+        const double value = sqlite3_value_double(cell);
         if (type == SQLITE_FLOAT || value != std::trunc(value)) return FloatValue(value);
-        return IntegerValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
+        return IntegerValue(static_cast<std::int64_t>(sqlite3_value_int64(cell)));
     }
     if (!declared && type == SQLITE_INTEGER)
-        return IntegerValue(static_cast<std::int64_t>(sqlite3_column_int64(stmt, i)));
-    return FloatValue(sqlite3_column_double(stmt, i));
+        return IntegerValue(static_cast<std::int64_t>(sqlite3_value_int64(cell)));
+    return FloatValue(sqlite3_value_double(cell));
 }
 
 // Appends the current row of a stepped statement. The first row fixes the columns and the kinds
 // of the declared ones; a column without a declared type takes the kind of its first value that
-// is not NULL.
+// is not NULL. Each value is fetched from the statement once and read from there: every call
+// for a column costs a look-up of its own.
 void TSqlTable::AddRow(sqlite3_stmt* stmt) {
     if (fRowTotal == INT_MAX) throw ESqlException("Too many rows in result");
     if (fRowTotal == 0) {
@@ -435,34 +385,46 @@ void TSqlTable::AddRow(sqlite3_stmt* stmt) {
     }
     ++fRowTotal;
     for (std::size_t c = 0; c < fKinds.size(); ++c) {
-        const int i = static_cast<int>(c);
         Value& value = NewValue();
-        const int type = sqlite3_column_type(stmt, i);
+        sqlite3_value* cell = sqlite3_column_value(stmt, static_cast<int>(c));
+        const int type = sqlite3_value_type(cell);
         if (type == SQLITE_NULL) continue;
         if (fKinds[c] == TSqlColumnKind::Null) fKinds[c] = KindOfValue(type);
         switch (fKinds[c]) {
         case TSqlColumnKind::Integer:
         case TSqlColumnKind::Float:
-            value = NumberValue(stmt, i, fKinds[c], fDeclared[c]);
+            value = NumberValue(cell, type, fKinds[c], fDeclared[c]);
             break;
         case TSqlColumnKind::Blob: {
-            const void* bytes = sqlite3_column_blob(stmt, i);
-            const int size = sqlite3_column_bytes(stmt, i);
+            const void* bytes = sqlite3_value_blob(cell);
+            const int size = sqlite3_value_bytes(cell);
             // An empty blob reads as absent.
             if (bytes != nullptr && size > 0)
                 value = BytesValue(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+            else
+                CheckMemory(stmt);
             break;
         }
         case TSqlColumnKind::Text:
         case TSqlColumnKind::Null: {
             // SQLite's text form of whatever the value is.
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
-            const int size = sqlite3_column_bytes(stmt, i);
+            const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(cell));
+            const int size = sqlite3_value_bytes(cell);
+            if (text == nullptr) CheckMemory(stmt);
             value = BytesValue(text, text ? static_cast<std::size_t>(size) : 0);
             break;
         }
         }
     }
+}
+
+// A value that is not NULL came back without its bytes: when SQLite could not make them, the
+// row is not taken as it stands.
+void TSqlTable::CheckMemory(sqlite3_stmt* stmt) {
+    if (sqlite3_errcode(sqlite3_db_handle(stmt)) != SQLITE_NOMEM) return;
+    throw ESqlException("Could not retrieve data.\rError [" + std::to_string(SQLITE_NOMEM) +
+                            "]: " + SqliteCodeText(SQLITE_NOMEM) + ".",
+                        SQLITE_NOMEM);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -526,9 +488,21 @@ TSqlDatabase::Statement TSqlDatabase::Prepare(std::string_view sql) {
 
 // Binds the pending parameters by name in the order they were added (a later value of one name
 // wins; names the statement does not use are dropped).
-void TSqlDatabase::BindParams(sqlite3_stmt* stmt) {
-    for (const TSqlParam& param : fParams) {
-        const int index = sqlite3_bind_parameter_index(stmt, param.Name.c_str());
+void TSqlDatabase::BindParams(sqlite3_stmt* stmt, TParamIndexes* known) {
+    for (std::size_t i = 0; i < fParams.size(); ++i) {
+        const TSqlParam& param = fParams[i];
+        // A writer binds the same names in the same order row after row: the index found for
+        // the name at this place last time is taken again without a search.
+        int index = 0;
+        if (known && i < known->size() && (*known)[i].first == param.Name) {
+            index = (*known)[i].second;
+        } else {
+            index = sqlite3_bind_parameter_index(stmt, param.Name.c_str());
+            if (known) {
+                if (known->size() <= i) known->resize(i + 1);
+                (*known)[i] = {param.Name, index};
+            }
+        }
         if (index == 0) continue;
         switch (param.Kind) {
         case TSqlParamKind::Integer:
@@ -562,23 +536,24 @@ std::unique_ptr<TSqlTable> TSqlDatabase::OpenResult(std::string_view sql) {
     return table;
 }
 
-sqlite3_stmt* TSqlDatabase::KeptStatement(std::string_view sql, bool& reused) {
+TSqlDatabase::TKeptStatement& TSqlDatabase::KeptStatement(std::string_view sql, bool& reused) {
     reused = true;
     for (TKeptStatement& kept : fKept)
-        if (kept.sql == sql) return kept.stmt.get();
+        if (kept.sql == sql) return kept;
     reused = false;
     // A few texts are enough for the writers of one job.
     constexpr std::size_t kKeptStatements = 8;
     Statement stmt = Prepare(sql);
     if (fKept.size() >= kKeptStatements) fKept.erase(fKept.begin());
-    fKept.push_back({std::string(sql), std::move(stmt)});
-    return fKept.back().stmt.get();
+    fKept.push_back({std::string(sql), std::move(stmt), {}});
+    return fKept.back();
 }
 
 void TSqlDatabase::RunStatement(std::string_view sql) {
     UsedUpParams usedUp{fParams};
     bool reused = false;
-    sqlite3_stmt* stmt = KeptStatement(sql, reused);
+    TKeptStatement& kept = KeptStatement(sql, reused);
+    sqlite3_stmt* stmt = kept.stmt.get();
     // Reset whatever way this run ends: a kept statement holds no lock and no values of a run.
     struct Reset {
         sqlite3_stmt* stmt;
@@ -587,7 +562,7 @@ void TSqlDatabase::RunStatement(std::string_view sql) {
             sqlite3_clear_bindings(stmt);
         }
     } reset{stmt};
-    BindParams(stmt);
+    BindParams(stmt, &kept.indexes);
     fParams.clear();
     if (sqlite3_step(stmt) == SQLITE_DONE) return;
     const int code = sqlite3_errcode(fDb.get());
@@ -652,11 +627,11 @@ void TSqlDatabase::AddFloatParam(std::string name, double value) {
     fParams.push_back(std::move(param));
 }
 
-void TSqlDatabase::AddTextParam(std::string name, std::string value) {
+void TSqlDatabase::AddTextParam(std::string name, std::string_view value) {
     TSqlParam param;
     param.Name = std::move(name);
     param.Kind = TSqlParamKind::Text;
-    param.TextValue = std::move(value);
+    param.TextValue = value;
     fParams.push_back(std::move(param));
 }
 

@@ -2,16 +2,19 @@
 // completely into memory (TSqlTable). Texts go in and come out as UTF-8, unconverted.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace tw::db {
 
@@ -67,7 +70,20 @@ public:
     TSqlColumnKind ColumnKind(int column) const;
     // Kind of the current row's value: a column without a declared type holds each number as
     // it was stored (a fraction after whole numbers stays a float); Null when absent.
-    TSqlColumnKind ValueKind(int column) const;
+    TSqlColumnKind ValueKind(int column) const {
+        const Value& value = CellAt(column);
+        switch (value.kind) {
+        case TValueKind::Absent:
+            return TSqlColumnKind::Null;
+        case TValueKind::Integer:
+            return TSqlColumnKind::Integer;
+        case TValueKind::Float:
+            return TSqlColumnKind::Float;
+        case TValueKind::Bytes:
+            break;
+        }
+        return fKinds[static_cast<std::size_t>(column)];
+    }
 
     // Case-insensitive; the first of two equal names wins.
     int ColumnIndexOf(std::string_view name) const;
@@ -75,11 +91,38 @@ public:
     // Values of the current row.
     std::string TextAt(int column) const;
     std::string TextByName(std::string_view name) const;
-    double FloatAt(int column) const;
-    std::int64_t IntegerAt(int column) const;
+    // The accessors of numbers are read for every cell of large results: kept inline.
+    double FloatAt(int column) const {
+        const Value& value = CellAt(column);
+        switch (value.kind) {
+        case TValueKind::Absent:
+            return 0.0;
+        case TValueKind::Integer:
+            return static_cast<double>(value.integer);
+        case TValueKind::Float:
+            return value.number;
+        case TValueKind::Bytes:
+            break;
+        }
+        NotANumber();
+    }
+    std::int64_t IntegerAt(int column) const {
+        const Value& value = CellAt(column);
+        switch (value.kind) {
+        case TValueKind::Absent:
+            return 0;
+        case TValueKind::Integer:
+            return value.integer;
+        case TValueKind::Float:
+            return TruncatedToInteger(value.number);
+        case TValueKind::Bytes:
+            break;
+        }
+        NotANumber();
+    }
     std::string BlobTextAt(int column) const;
     // True when the current row's value is NULL (or an empty blob).
-    bool IsAbsent(int column) const;
+    bool IsAbsent(int column) const { return CellAt(column).kind == TValueKind::Absent; }
 
 private:
     friend class TSqlDatabase;
@@ -103,11 +146,26 @@ private:
     static Value FloatValue(double value);
 
     void AddRow(sqlite3_stmt* stmt);
-    Value NumberValue(sqlite3_stmt* stmt, int column, TSqlColumnKind kind, bool declared);
+    Value NumberValue(sqlite3_value* cell, int type, TSqlColumnKind kind, bool declared);
+    static void CheckMemory(sqlite3_stmt* stmt);
     Value BytesValue(const char* bytes, std::size_t size);
     Value& NewValue();
-    const Value& CellAt(int column) const;
+    const Value& CellAt(int column) const {
+        if (AtEnd() || column < 0 || column >= ColumnTotal()) NoCell(column);
+        const auto index =
+            static_cast<std::size_t>(fRow) * fNames.size() + static_cast<std::size_t>(column);
+        return fValues[index / kValuesPerBlock][index % kValuesPerBlock];
+    }
+    [[noreturn, gnu::cold]] void NoCell(int column) const;
+    [[noreturn, gnu::cold]] static void NotANumber();
     void CheckColumn(int column) const;
+    // Float to 64-bit integer, truncated toward zero and held inside the integer range.
+    static std::int64_t TruncatedToInteger(double value) {
+        if (std::isnan(value)) return 0;
+        if (value >= 9223372036854775808.0) return INT64_MAX;
+        if (value < -9223372036854775808.0) return INT64_MIN;
+        return static_cast<std::int64_t>(value);
+    }
 
     // Values and bytes live in blocks that never move once filled: the result grows without
     // copying what it holds, and the bytes of a value stay where its value points.
@@ -155,7 +213,7 @@ public:
 
     void AddIntegerParam(std::string name, std::int64_t value);
     void AddFloatParam(std::string name, double value);
-    void AddTextParam(std::string name, std::string value);
+    void AddTextParam(std::string name, std::string_view value);
     const std::vector<TSqlParam>& PendingParams() const noexcept { return fParams; }
 
     const std::string& Path() const noexcept { return fPath; }
@@ -171,7 +229,9 @@ private:
     using Statement = std::unique_ptr<sqlite3_stmt, Finalizer>;
 
     Statement Prepare(std::string_view sql);
-    void BindParams(sqlite3_stmt* stmt);
+    // Parameter indexes of a statement by the place of their name among the pending ones.
+    using TParamIndexes = std::vector<std::pair<std::string, int>>;
+    void BindParams(sqlite3_stmt* stmt, TParamIndexes* known = nullptr);
     void RunControl(const char* sql);
     std::string LongForm(const char* message, std::string_view sql) const;
     [[noreturn]] void Fail(const char* message, std::string_view sql, sqlite3_stmt* stmt) const;
@@ -181,9 +241,10 @@ private:
     struct TKeptStatement {
         std::string sql;
         Statement stmt;
+        TParamIndexes indexes;
     };
     // `reused`: the statement was kept from an earlier run, not prepared now.
-    sqlite3_stmt* KeptStatement(std::string_view sql, bool& reused);
+    TKeptStatement& KeptStatement(std::string_view sql, bool& reused);
 
     std::string fPath;
     std::unique_ptr<sqlite3, Closer> fDb;

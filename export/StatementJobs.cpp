@@ -248,8 +248,7 @@ std::string NumberText(const db::TSqlTable& t, int column) {
         r = std::to_chars(buf, buf + sizeof buf, t.IntegerAt(column));
         break;
     case db::TSqlColumnKind::Float:
-        r = std::to_chars(buf, buf + sizeof buf, t.FloatAt(column), std::chars_format::general, 15);
-        break;
+        return GeneralText15(t.FloatAt(column));
     default:
         return t.TextAt(column);
     }
@@ -257,9 +256,7 @@ std::string NumberText(const db::TSqlTable& t, int column) {
 }
 
 std::string NumberText(double value) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    return std::string(buf, r.ptr);
+    return GeneralText15(value);
 }
 
 std::map<std::string, TSubRow> SubRows(db::TSqlDatabase& db, TRowSource source,
@@ -474,6 +471,7 @@ struct TCategorySums {
     std::string regText;
     const TOriginStamp* origin;
     std::vector<long double> subtotal, total;
+    bool first = true; // no row written yet
 
     void SumRow(xls::TSheet& sheet, int row, const char* label,
                 const std::vector<long double>& sums) const {
@@ -486,15 +484,17 @@ struct TCategorySums {
         origin->Row(sheet, row);
     }
 
-    void Before(xls::TSheet& sheet, const TColumnGrid& grid, int gridRow, int& sheetRow) {
-        const bool heading = rowKindColumn >= 0 && grid.Cell(rowKindColumn, gridRow) == "공종";
-        if (heading && gridRow > 1) {
+    void Before(xls::TSheet& sheet, const TStatementRow& row, int& sheetRow) {
+        const bool heading =
+            rowKindColumn >= 0 && row[static_cast<std::size_t>(rowKindColumn)] == "공종";
+        if (heading && !first) {
             SumRow(sheet, sheetRow++, "소계", subtotal);
             std::fill(subtotal.begin(), subtotal.end(), 0.0L);
             return;
         }
+        first = false;
         for (std::size_t i = 0; i < sumColumns.size(); ++i) {
-            const long double v = TextToAmount(grid.Cell(sumColumns[i], gridRow));
+            const long double v = TextToAmount(row[static_cast<std::size_t>(sumColumns[i])]);
             subtotal[i] += v;
             total[i] += v;
         }
@@ -673,7 +673,12 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
     job.extendedFormats = v.extendedFormats;
     job.rowCount = rows->RowTotal();
     TRowValues values;
-    job.fillRow = [&](int row, std::vector<std::string>& cells) {
+    // Every row sets each value it shows again: a value goes to its last column by moving.
+    std::vector<bool> lastUse(columns.size(), true);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        for (std::size_t later = c + 1; later < columns.size(); ++later)
+            if (columns[later].field == columns[c].field) lastUse[c] = false;
+    job.fillRow = [&](int row, TStatementRow& cells) {
         // Rows are asked for in order, so this is one step per row.
         if (rows->RowIndex() > row) rows->Rewind();
         while (rows->RowIndex() < row) rows->StepForward();
@@ -681,8 +686,13 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
             DeriveRow(*rows, ctx, values);
         else
             DeriveCostRow(*rows, values);
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            cells[c] = values[static_cast<std::size_t>(columns[c].field)];
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            std::string& value = values[static_cast<std::size_t>(columns[c].field)];
+            if (lastUse[c])
+                cells[c] = std::move(value);
+            else
+                cells[c] = value;
+        }
     };
     job.staged = [&] { rows.reset(); };
 
@@ -691,13 +701,11 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
         (v.mark == TOriginMark::StampWhereRegistered && org.SheetsCarryRegistrationNumber());
     const TOriginStamp origin{bid::HiddenStamp(g.sCoRegNo, g.sOrderOrg),
                               bid::ClosingLine(g.sCoRegNo)};
-    TCategorySums sums{&layout, {}, -1, regText, &origin, {}, {}};
+    TCategorySums sums{&layout, {}, -1, regText, &origin, {}, {}, true};
     TSheetRowHooks hooks;
     if (stamped) {
         hooks.extraWidths = {{bid::kStampColumn, 0}};
-        hooks.afterRow = [&](xls::TSheet& sheet, const TColumnGrid&, int, int row) {
-            origin.Row(sheet, row);
-        };
+        hooks.afterRow = [&](xls::TSheet& sheet, int row) { origin.Row(sheet, row); };
         hooks.atEnd = [&](xls::TSheet& sheet, int& row) { origin.End(sheet, row); };
     }
     if (v.mark == TOriginMark::StampAndSubtotals) {
@@ -708,8 +716,8 @@ void RunStatementDef(TJobContext& form, const TStatementExportDef& v) {
         }
         sums.subtotal.assign(sums.sumColumns.size(), 0.0L);
         sums.total.assign(sums.sumColumns.size(), 0.0L);
-        hooks.beforeRow = [&](xls::TSheet& sheet, const TColumnGrid& grid, int r, int& row) {
-            sums.Before(sheet, grid, r, row);
+        hooks.beforeRow = [&](xls::TSheet& sheet, const TStatementRow& cells, int& row) {
+            sums.Before(sheet, cells, row);
         };
         hooks.atEnd = [&](xls::TSheet& sheet, int& row) {
             sums.End(sheet, row);

@@ -7,6 +7,7 @@
 #include "base/u_SysLib.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
+#include "job/Definitions.h"
 #include "job/FailureCause.h"
 #include "job/ImportPipeline.h"
 #include "platform/codepage.h"
@@ -114,7 +115,7 @@ bool SetUpBreakdown(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
         return false;
     }
     if (Trimmed(params.Text("secondDatabase")).empty()) {
-        f.ShowMessage(params.Expand("파라미터(sParam3=%3)를 확인하세요!!!"));
+        f.ShowMessage(params.Said("noSecondDatabase"));
         return false;
     }
     std::int64_t reasonPaper = 0;
@@ -553,7 +554,7 @@ TDirectTarget AddedItemsTarget(db::TSqlDatabase& db, const std::string& part) {
 bool SetUpAddedItems(TJobContext& f, const TDirectImportDef&, TDirectRun& run) {
     const std::string part = f.params.FoundPart();
     if (part.empty()) {
-        f.ShowMessage(f.params.Expand("해당데이타가 없습니다.(sParam1=%1,sParam2=%2)"));
+        f.ShowMessage(f.params.Said("noData"));
         f.iJobResult = 1;
         return false;
     }
@@ -612,9 +613,7 @@ bool SetUpRecords(TJobContext& f, const TDirectImportDef& def, TDirectRun& run) 
 }
 
 const TDirectImportDef& DirectImportDef(std::string_view name) {
-    for (const TDirectImportDef& def : kDirectImports)
-        if (name == def.name) return def;
-    throw std::logic_error("no direct import is named " + std::string(name));
+    return FindDefinition(kDirectImports, name, "direct import");
 }
 
 } // namespace

@@ -99,7 +99,7 @@ bool NotAboveReference(double price, std::string_view reference, bool exactFloor
     return exactFloorRefused ? sum <= 0 : sum < 0;
 }
 
-int NegativePriceAt(const std::array<double, 3>& prices, const std::array<std::string, 3>& flags,
+int NegativePriceAt(const std::array<double, 3>& prices, const std::array<std::string_view, 3>& flags,
                     bool byFlag) {
     for (std::size_t c = 0; c < 3; ++c)
         if (prices[c] < 0 && (!byFlag || flags[c] == "N")) return static_cast<int>(c);
@@ -107,8 +107,8 @@ int NegativePriceAt(const std::array<double, 3>& prices, const std::array<std::s
 }
 
 std::string SignedByFlags(int row, const std::array<double, 3>& prices,
-                          const std::array<std::string, 3>& flags,
-                          const std::array<std::string, 3>& stored,
+                          const std::array<std::string_view, 3>& flags,
+                          const std::array<std::string_view, 3>& stored,
                           std::string_view onlyNegativeTail) {
     bool anyYes = false;
     for (std::size_t c = 0; c < 3; ++c) {

@@ -89,14 +89,14 @@ bool NotAboveReference(double price, std::string_view reference, bool exactFloor
 
 // The first negative price that is a fault (every one, or with `byFlag` only where the item's
 // flag is "N"), or -1.
-int NegativePriceAt(const std::array<double, 3>& prices, const std::array<std::string, 3>& flags,
+int NegativePriceAt(const std::array<double, 3>& prices, const std::array<std::string_view, 3>& flags,
                     bool byFlag);
 // The items whose flags say which prices must be negative ("Y") and which may not ("N"), the
 // total above 0 when any is negative: the message (a flagged "Y" price that is not negative
 // ends with `onlyNegativeTail`), or empty.
 std::string SignedByFlags(int row, const std::array<double, 3>& prices,
-                          const std::array<std::string, 3>& flags,
-                          const std::array<std::string, 3>& stored,
+                          const std::array<std::string_view, 3>& flags,
+                          const std::array<std::string_view, 3>& stored,
                           std::string_view onlyNegativeTail);
 
 // A quantity change that takes more than the design quantity away.

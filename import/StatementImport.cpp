@@ -7,6 +7,7 @@
 #include "base/u_SysLib.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
+#include "job/Definitions.h"
 #include "job/ImportPipeline.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
@@ -37,8 +38,8 @@ struct TPriceCheck {
     int row;
     int component; // 0 material, 1 labour, 2 expense
     double price;
-    const std::string& stored;    // the price the database holds
-    const std::string& reference; // the reference unit price
+    std::string_view stored;    // the price the database holds
+    std::string_view reference; // the reference unit price
 
     const char* Label() const { return kPriceLabels[static_cast<std::size_t>(component)]; }
 };
@@ -186,7 +187,7 @@ struct TRowCheck {
     double qty = 0;
     std::array<double, 3> prices{};
 
-    const std::string& Grid(int col) const { return grid.Cell(col, row); }
+    std::string_view Grid(int col) const { return grid.Cell(col, row); }
     std::string n() const { return RowNumberText(row); }
 };
 
@@ -402,9 +403,7 @@ const TStatementImportDef kStatementImports[] = {
 };
 
 const TStatementImportDef& StatementImportDef(std::string_view name) {
-    for (const TStatementImportDef& def : kStatementImports)
-        if (name == def.name) return def;
-    throw std::logic_error("no itemised statement import is named " + std::string(name));
+    return FindDefinition(kStatementImports, name, "itemised statement import");
 }
 
 std::string StatementSql(const TStatementImportDef& v, const TOrgProfile& org) {

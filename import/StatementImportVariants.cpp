@@ -89,8 +89,8 @@ struct TVariantRules {
 
     // Rows whose cells are judged and written besides the editable ones.
     bool Judged(const TColumnGrid& g, int row) const {
-        const std::string& cls = g.Cell(gcClass, row);
-        const std::string& kind = g.Cell(gcKind, row);
+        const std::string_view cls = g.Cell(gcClass, row);
+        const std::string_view kind = g.Cell(gcKind, row);
         const bool editable = IsEditableRow(cls, kind);
         const bool freeRow = Trimmed(g.Cell(gcACode, row)).empty();
         if (!sheet.orgLayouts) return editable && (!Org().WorkTypeJudgesFreeRowsOnly() || freeRow);
@@ -150,7 +150,7 @@ struct TVariantRow {
     std::array<double, 3> prices{};
     double total = 0; // the total unit price, beside the labour ratio
 
-    const std::string& Grid(int col) const { return grid.Cell(col, row); }
+    std::string_view Grid(int col) const { return grid.Cell(col, row); }
     std::string n() const { return RowNumberText(row); }
     bool HasReference() const { return !Trimmed(Grid(gcACode)).empty(); }
     std::string Text(int col) const { return sheet.GetCellText(col, row); }
@@ -278,9 +278,9 @@ std::string Pricing(TVariantRow& r) {
 std::string NegativePrices(TVariantRow& r) {
     if (!r.editable) return {};
     const TStatementSettings& s = r.v.s;
-    const std::array<std::string, 3> flags = {r.Grid(gcMNegative), r.Grid(gcMNegative + 1),
+    const std::array<std::string_view, 3> flags = {r.Grid(gcMNegative), r.Grid(gcMNegative + 1),
                                               r.Grid(gcMNegative + 2)};
-    const std::array<std::string, 3> stored = {r.Grid(gcMPrice), r.Grid(gcMPrice + 1),
+    const std::array<std::string_view, 3> stored = {r.Grid(gcMPrice), r.Grid(gcMPrice + 1),
                                                r.Grid(gcMPrice + 2)};
     const bool simpleKinds = OneOf(s.bidKind, {"0", "A0"});
     const TNegativeRule rule = r.v.Org().CategoryNegativeRule();
@@ -376,8 +376,8 @@ const std::vector<TStagedColumn>& PricesOnlyStaged() {
 // reference code are judged, or besides kinds 0 and 5 the kinds 8 to 10 that are no
 // provisional items.
 bool WrittenRow(const TVariantRules& v, const TColumnGrid& g, int row) {
-    const std::string& cls = g.Cell(gcClass, row);
-    const std::string& kind = g.Cell(gcKind, row);
+    const std::string_view cls = g.Cell(gcClass, row);
+    const std::string_view kind = g.Cell(gcKind, row);
     switch (v.Org().CategoryWrittenRows()) {
     case TWrittenRows::KindsEightToTenBesides:
         return cls == "S" &&

@@ -14,6 +14,7 @@
 #include "bid/OriginStamp.h"
 #include "bid/u_dm_main.h"
 #include "db/u_SqlDb.h"
+#include "job/Definitions.h"
 #include "job/ImportPipeline.h"
 #include "platform/codepage.h"
 #include "xls/XlsWorkbook.h"
@@ -72,7 +73,7 @@ struct TRow {
     TColumnGrid& grid;
     int row;
 
-    const std::string& Grid(int col) const { return grid.Cell(col, row); }
+    std::string_view Grid(int col) const { return grid.Cell(col, row); }
     double Number(int col) const { return TextToAmount(grid.Cell(col, row)); }
     std::string Text(int col) const { return sheet.GetCellText(col, row); }
     double Cut(int col, int digits) const {
@@ -336,7 +337,7 @@ constexpr const char* kRebuiltFrom =
 enum : int { sDetailCd = 0, sName = 1, sSize = 2, sUnit = 3 };
 
 // Code, name and, for an item, size and unit: the identity of a statement row.
-std::string StatementIdentity(const TRow& r, const std::string& itemClass) {
+std::string StatementIdentity(const TRow& r, std::string_view itemClass) {
     if (auto f = r.SameNumberAt(sDetailCd, 0, "코드번호"); !f.empty()) return f;
     if (auto f = r.SameTextAt(sName, 1, "품명"); !f.empty()) return f;
     if (itemClass != "S") return {};
@@ -826,7 +827,7 @@ void BuildCostSheet(TSubJob& j) {
         };
         if (amount(0) < 0 || amount(1) < 0 || amount(2) < 0) return;
         const std::string name = Trimmed(grid.Cell(cCostItemName, row));
-        const std::string industry = grid.Cell(cCostIndustry, row);
+        const std::string industry(grid.Cell(cCostIndustry, row));
         const char* column = name == "직접재료비"   ? "BD_INVMCOST"
                              : name == "직접노무비" ? "BD_INVLCOST"
                              : name == "산출경비"   ? "BD_INVECOST"
@@ -943,9 +944,7 @@ const TSubcontractImportDef kSubcontractImports[] = {
 };
 
 const TSubcontractImportDef& SubcontractImportDef(std::string_view name) {
-    for (const TSubcontractImportDef& def : kSubcontractImports)
-        if (name == def.name) return def;
-    throw std::logic_error("no subcontract import is named " + std::string(name));
+    return FindDefinition(kSubcontractImports, name, "subcontract import");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "xls/XlsWorkbook.h"
 
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -244,6 +245,82 @@ void WriteLayoutCell(TSheet& sheet, const TSheetColumn& c, int row, const std::s
         sheet.SetCellText(c.col, row, text, c.format);
 }
 
+namespace {
+
+// Writes statement rows into sheet 0 one at a time and saves the workbook. The first failure
+// clears the workbook and is kept; later rows are then ignored.
+class TStatementSheet {
+public:
+    TStatementSheet(TXlsWorkbook& book, const TSheetLayout& layout, bool extendedFormats,
+                    const TSheetRowHooks* hooks)
+        : book_(book), layout_(layout), hooks_(hooks) {
+        Guarded([&] {
+            AddStatementFormats(book_, extendedFormats);
+            WriteLayoutHeader(book_, layout_);
+            if (hooks_)
+                for (const auto& [col, width] : hooks_->extraWidths) {
+                    TColumnFormat& cf = book_.Sheets[0].ColumnFormats.Add();
+                    cf.SetCol1(col);
+                    cf.SetCol2(col);
+                    cf.SetWidth(width);
+                }
+        });
+    }
+
+    void Row(const TStatementRow& cells) {
+        Guarded([&] {
+            TSheet& sheet = book_.Sheets[0];
+            if (hooks_ && hooks_->beforeRow) hooks_->beforeRow(sheet, cells, sheetRow_);
+            for (std::size_t i = 0; i < layout_.size(); ++i)
+                WriteLayoutCell(sheet, layout_[i], sheetRow_, cells[i]);
+            if (hooks_ && hooks_->afterRow) hooks_->afterRow(sheet, sheetRow_);
+            ++sheetRow_;
+            ++written_;
+        });
+    }
+
+    // Saves the workbook (written beside the target and renamed over it when complete, so a
+    // failure leaves any old file as it was). The failure text, empty on success.
+    std::string Save(const std::string& fileName) {
+        Guarded([&] {
+            if (hooks_ && hooks_->atEnd) hooks_->atEnd(book_.Sheets[0], sheetRow_);
+            book_.Filename = fileName;
+            book_.Write();
+            book_.Clear();
+        });
+        return error_;
+    }
+
+    // Rows written before a failure, or all of them.
+    int Written() const { return written_; }
+
+private:
+    template <typename F> void Guarded(F&& work) {
+        if (!error_.empty()) return;
+        try {
+            work();
+        } catch (const std::exception& e) {
+            book_.Clear();
+            error_ = FailureText(kSaveFailed, e);
+        }
+    }
+
+    TXlsWorkbook& book_;
+    const TSheetLayout& layout_;
+    const TSheetRowHooks* hooks_;
+    int sheetRow_ = 1;
+    int written_ = 0;
+    std::string error_;
+};
+
+bool IsBlankRow(const TStatementRow& cells, std::size_t width) {
+    for (std::size_t c = 0; c < width && c < cells.size(); ++c)
+        if (!IsBlankText(cells[c])) return false;
+    return true;
+}
+
+} // namespace
+
 std::string WriteStatementSheet(TXlsWorkbook& book, const std::string& fileName,
                                 const TColumnGrid& grid, ui::ProgressWindow& progress,
                                 const TSheetLayout* layout, const std::string& gridMessage,
@@ -251,38 +328,16 @@ std::string WriteStatementSheet(TXlsWorkbook& book, const std::string& fileName,
     if (grid.RowCount() < 2 || IsBlankText(grid.RowText(1))) return gridMessage;
     progress.SetMessage(kConverting);
     if (!layout || static_cast<int>(layout->size()) != grid.ColCount()) return gridMessage;
-    try {
-        AddStatementFormats(book, extendedFormats);
-        WriteLayoutHeader(book, *layout);
-        TSheet& sheet = book.Sheets[0];
-        if (hooks)
-            for (const auto& [col, width] : hooks->extraWidths) {
-                TColumnFormat& cf = sheet.ColumnFormats.Add();
-                cf.SetCol1(col);
-                cf.SetCol2(col);
-                cf.SetWidth(width);
-            }
-        int sheetRow = 1;
-        for (int r = 1; r < grid.RowCount(); ++r) {
-            if (hooks && hooks->beforeRow) hooks->beforeRow(sheet, grid, r, sheetRow);
-            for (int i = 0; i < static_cast<int>(layout->size()); ++i)
-                WriteLayoutCell(sheet, (*layout)[static_cast<std::size_t>(i)], sheetRow,
-                                grid.Cell(i, r));
-            if (hooks && hooks->afterRow) hooks->afterRow(sheet, grid, r, sheetRow);
-            ++sheetRow;
-            progress.Step();
-        }
-        if (hooks && hooks->atEnd) hooks->atEnd(sheet, sheetRow);
-        // Written beside the target and renamed over it when complete, so a failure leaves
-        // any old file as it was.
-        book.Filename = fileName;
-        book.Write();
-        book.Clear();
-    } catch (const std::exception& e) {
-        book.Clear();
-        return FailureText(kSaveFailed, e);
+    TStatementSheet sheet(book, *layout, extendedFormats, hooks);
+    TStatementRow cells(layout->size());
+    for (int r = 1; r < grid.RowCount(); ++r) {
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            cells[c] = grid.Cell(static_cast<int>(c), r);
+        sheet.Row(cells);
+        if (sheet.Written() < r) break;
+        progress.Step();
     }
-    return {};
+    return sheet.Save(fileName);
 }
 
 std::string StatementFailureText(const std::string& title, const std::string& error) {
@@ -291,8 +346,7 @@ std::string StatementFailureText(const std::string& title, const std::string& er
 
 void RunStatementExport(ui::Ui& ui, TXlsWorkbook& book, const std::string& fileName,
                         const TStatementExport& job) {
-    const int width = job.layout ? static_cast<int>(job.layout->size()) : 0;
-    TColumnGrid grid(width, job.rowCount + 1);
+    const std::size_t width = job.layout ? job.layout->size() : 0;
     std::string error;
     {
         std::unique_ptr<ui::ProgressWindow> progress = ui.OpenProgress();
@@ -301,20 +355,26 @@ void RunStatementExport(ui::Ui& ui, TXlsWorkbook& book, const std::string& fileN
         progress->SetMessage(job.message);
         progress->SetMax(job.rowCount * 2);
 
-        if (job.layout)
-            for (int c = 0; c < width; ++c)
-                grid.SetCell(c, 0, (*job.layout)[static_cast<std::size_t>(c)].header);
-        std::vector<std::string> cells;
+        // The first row tells whether there is a sheet to write at all; a workbook that gets
+        // none is left untouched.
+        std::optional<TStatementSheet> sheet;
+        TStatementRow cells;
         for (int r = 0; r < job.rowCount; ++r) {
-            cells.assign(static_cast<std::size_t>(width), std::string());
+            cells.assign(width, std::string());
             if (job.layout) job.fillRow(r, cells);
-            for (int c = 0; c < width; ++c)
-                grid.SetCell(c, r + 1, std::move(cells[static_cast<std::size_t>(c)]));
+            if (r == 0 && !IsBlankRow(cells, width))
+                sheet.emplace(book, *job.layout, job.extendedFormats, job.hooks);
+            if (sheet) sheet->Row(cells);
             progress->Step();
         }
         if (job.staged) job.staged();
-        error = WriteStatementSheet(book, fileName, grid, *progress, job.layout, job.gridMessage,
-                                    job.extendedFormats, job.hooks);
+        if (!sheet) {
+            error = job.gridMessage;
+        } else {
+            progress->SetMessage(kConverting);
+            for (int r = 0; r < sheet->Written(); ++r) progress->Step();
+            error = sheet->Save(fileName);
+        }
         progress->Close();
     }
     if (!error.empty())

@@ -139,14 +139,17 @@ void WriteLayoutHeader(xls::TXlsWorkbook& book, const TSheetLayout& layout);
 
 // ---- Statement exports --------------------------------------------------------------------------
 
-// What some statement sheets add around the grid rows (running sums, marks of origin). The
-// writer passes the sheet row it is at; a hook that writes rows advances it.
+// The texts of one statement row, one per layout column.
+using TStatementRow = std::vector<std::string>;
+
+// What some statement sheets add around the rows (running sums, marks of origin). The writer
+// passes the sheet row it is at; a hook that writes rows advances it.
 struct TSheetRowHooks {
-    // Before grid row `gridRow` is written at `sheetRow`.
-    std::function<void(xls::TSheet&, const TColumnGrid&, int gridRow, int& sheetRow)> beforeRow;
-    // After grid row `gridRow` was written at `sheetRow`.
-    std::function<void(xls::TSheet&, const TColumnGrid&, int gridRow, int sheetRow)> afterRow;
-    // After the last grid row; `sheetRow` is the first free row.
+    // Before `row` is written at `sheetRow`.
+    std::function<void(xls::TSheet&, const TStatementRow& row, int& sheetRow)> beforeRow;
+    // After a row was written at `sheetRow`.
+    std::function<void(xls::TSheet&, int sheetRow)> afterRow;
+    // After the last row; `sheetRow` is the first free row.
     std::function<void(xls::TSheet&, int& sheetRow)> atEnd;
     // Columns beyond the layout that only take a width (a hidden column has width 0).
     std::vector<std::pair<int, int>> extraWidths; // column, width
@@ -170,19 +173,21 @@ struct TStatementExport {
     std::string failureTitle;   // begins the failure message, before " Data를 …"
     std::string caption;        // progress window caption
     std::string message;        // progress message while staging
-    std::string gridMessage;    // the writer's message for a grid it cannot write
+    std::string gridMessage;    // the writer's message for rows it cannot write
     const TSheetLayout* layout; // null: no layout fits this bid
     bool extendedFormats = false;
     const TSheetRowHooks* hooks = nullptr;
     int rowCount = 0;
     // Texts of query row `row` (0-based), one per layout column.
-    std::function<void(int row, std::vector<std::string>& cells)> fillRow;
-    // Called once every row is staged, so the query's memory can go before the sheet is built.
+    std::function<void(int row, TStatementRow& cells)> fillRow;
+    // Called once every row is staged, so the query's memory can go before the file is made.
     std::function<void()> staged;
 };
 
-// Stages the rows into a grid, runs the sheet writer and reports a failure. Call after the file
-// has been chosen and the empty-result check has passed.
+// Stages the rows, writing each into the sheet as it comes (a sheet holds them in a fraction
+// of the room their texts take), saves the workbook and reports a failure. Progress and
+// messages are those of staging every row first and then writing the sheet. Call after the
+// file has been chosen and the empty-result check has passed.
 void RunStatementExport(ui::Ui& ui, xls::TXlsWorkbook& book, const std::string& fileName,
                         const TStatementExport& job);
 

@@ -44,6 +44,7 @@ std::string FailureText(const std::string& text, const std::exception& e, CauseS
 std::string FailureMessage(ui::Ui& ui, const std::string& text, const std::exception& e,
                            CauseShown shown) {
     std::string message = FailureText(text, e, shown);
+    if (shown == CauseShown::Full) ui.Console(FailureText({}, e, CauseShown::Full));
     if (shown == CauseShown::Sentence) ui.Note(e.what());
     if (shown == CauseShown::Noted) ui.Note(FailureText({}, e));
     return message;

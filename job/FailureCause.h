@@ -1,8 +1,9 @@
 // The one way a failure reaches the user. The text our documents give for it comes first, as
 // they word it; why the operation failed comes after: the Korean sentence for the cause where
 // one can be named (the system's errno, the database's result code, the sheet's size), then the
-// exception's own text. Where the documented text must stand alone, or with the sentence only,
-// the rest is noted (stderr and the script transcript's `note`) instead of shown.
+// exception's own text; the cause goes to stderr too. Where the documented text must stand
+// alone, or with the sentence only, the rest is noted (stderr and the script transcript's
+// `note`) instead of shown.
 //
 //   catch (const std::exception& e) {
 //       Fail(job.ui, {kAppTitle, ui::Icon::Error}, kDirectSaveFailed, e);

@@ -34,9 +34,9 @@ double Round3(double value) {
     return std::nearbyint(value * 1000.0) / 1000.0;
 }
 
-double StrictTextToFloat(const std::string& text) {
+double StrictTextToFloat(std::string_view text) {
     auto fail = [&]() -> double {
-        throw std::invalid_argument("'" + text + "' is not a valid floating point value");
+        throw std::invalid_argument("'" + std::string(text) + "' is not a valid floating point value");
     };
     // sign? digits [. digits] [(e|E) sign? digits], nothing around it.
     std::size_t i = 0;
@@ -59,7 +59,7 @@ double StrictTextToFloat(const std::string& text) {
         if (digits() == 0) return fail();
     }
     if (i != n) return fail();
-    const double value = std::strtod(text.c_str(), nullptr);
+    const double value = std::strtod(std::string(text).c_str(), nullptr);
     if (!std::isfinite(value)) return fail();
     return value;
 }

@@ -53,7 +53,7 @@ double RoundForBinding(double value);
 double Round3(double value);
 // The strict text-to-number conversion: no blanks, no separators; anything else raises
 // "'TEXT' is not a valid floating point value".
-double StrictTextToFloat(const std::string& text);
+double StrictTextToFloat(std::string_view text);
 
 // ---- Judging cells ----------------------------------------------------------------------------
 

@@ -58,12 +58,4 @@ void TJobContext::ShowMessage(const std::string& text) const {
     ui.Message("Tabwell", text, ui::Icon::None, ui::Buttons::Ok);
 }
 
-std::string TJobContext::PartCode() const {
-    return dm.PartParam(sParam2);
-}
-
-std::string TJobContext::FoundPart() const {
-    return dm.FindPart(sParam2);
-}
-
 } // namespace tw

@@ -31,20 +31,12 @@ public:
     ui::Ui& ui;
 
     std::string sOrgCode;
-    // The command line as given; handlers read `params`, which the job's row declares.
-    std::string sParam1, sParam2, sParam3, sParam4, sParam5, sParam6;
     int iJobResult = 0;
 
     // The parameters of the running job, resolved by the dispatcher from its row's schema.
     TJobParams params;
     // The name of the job's definition in its family's table (from the job's row), or null.
     const char* def = nullptr;
-
-    // The stored code of the part parameter 2 names ("01" and " 1" name part "1"); the
-    // parameter as it is when it names no part, so that the job finds no rows.
-    std::string PartCode() const;
-    // The same, empty when parameter 2 names no part.
-    std::string FoundPart() const;
 
     // Dialogs shared by the export and import jobs, with the texts the host's users know.
     ui::FileDialog sdlg_Bid;

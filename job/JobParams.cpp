@@ -113,9 +113,25 @@ const std::string& TJobParams::Path(std::string_view name) const {
 
 const ParamDecl* TJobParams::FirstMissing() const {
     for (const Entry& e : entries_)
-        if (e.decl.required && TrimmedView(given_[static_cast<std::size_t>(e.decl.position)]).empty())
+        if (e.decl.required && given_[static_cast<std::size_t>(e.decl.position)].empty())
             return &e.decl;
     return nullptr;
+}
+
+void TJobParams::SetTexts(MissingParamMessage missing, std::vector<ParamText> texts) {
+    missing_ = missing;
+    texts_ = std::move(texts);
+}
+
+std::string TJobParams::MissingText() const {
+    if (!missing_.text) throw EParamSchema("the job has no missing-parameter message");
+    return Expand(missing_.text);
+}
+
+std::string TJobParams::Said(std::string_view name) const {
+    for (const ParamText& t : texts_)
+        if (name == t.name) return Expand(t.text);
+    throw EParamSchema("the job has no text " + std::string(name));
 }
 
 std::string TJobParams::Expand(std::string_view text) const {

@@ -31,7 +31,9 @@ struct ParamDecl {
     int position;         // 2 … 6: the command-line parameter after the job code
     const char* name;     // how the handler asks for it
     ParamKind kind = ParamKind::Text;
-    bool required = false; // the row's missing-parameter message is shown when it is empty
+    // The row's missing-parameter message is shown when it is empty as typed (blanks alone
+    // count as given: such a parameter selects nothing).
+    bool required = false;
 };
 
 // What a row says when a required parameter is missing: `text` with "%1" … "%6" replaced by the
@@ -39,6 +41,13 @@ struct ParamDecl {
 struct MissingParamMessage {
     const char* text = nullptr;
     int result = 0;
+};
+
+// A text of the job's row that echoes the command line, asked by the handler by name:
+// "%1" … "%6" are the parameters as given.
+struct ParamText {
+    const char* name;
+    const char* text;
 };
 
 // Thrown for a name the job's row does not declare, or asked as the wrong kind.
@@ -75,6 +84,14 @@ public:
 
     // The first required parameter that is empty, or null when all are given.
     const ParamDecl* FirstMissing() const;
+
+    // The row's texts that echo the command line: its missing-parameter message and its own.
+    void SetTexts(MissingParamMessage missing, std::vector<ParamText> texts);
+    // The missing-parameter message with the parameters in it; raises when the row has none.
+    std::string MissingText() const;
+    // The row's text of that name with the parameters in it; raises when the row has none.
+    std::string Said(std::string_view name) const;
+
     // `text` with "%1" … "%6" replaced by the parameters as given ("%%" is "%").
     std::string Expand(std::string_view text) const;
     // The parameter at `position` as given, for the texts that echo the command line.
@@ -91,6 +108,8 @@ private:
 
     std::array<std::string, 7> given_{};
     std::vector<Entry> entries_;
+    MissingParamMessage missing_{};
+    std::vector<ParamText> texts_;
     std::string part_;
     bool partFound_ = false;
     bool hasPart_ = false;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace tw::platform {
@@ -19,6 +20,9 @@ void* ModuleSymbol(const std::string& name, const char* symbol) {
     // Handles are kept for the life of the process: objects made by a module may outlive any
     // scope here, so a module is never unloaded.
     static std::map<std::string, void*> loaded;
+    // Threads that ask at once load a module once.
+    static std::mutex guard;
+    const std::lock_guard<std::mutex> lock(guard);
     void*& handle = loaded[name];
     if (!handle) {
         const std::string path = ModulePath(name);

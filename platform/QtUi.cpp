@@ -1,5 +1,6 @@
 #include "platform/QtUi.h"
 
+#include "platform/Display.h"
 #include "platform/Paths.h"
 #include "platform/ScriptUi.h"
 #include "platform/SettingsStore.h"
@@ -332,8 +333,15 @@ void QtUi::EnsureApplication() {
         const char* x11 = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         if (!(platform && *platform) && !(x11 && *x11) && !(wayland && *wayland))
-            throw std::runtime_error("No display for the Qt user interface (set DISPLAY or "
-                                     "WAYLAND_DISPLAY, or TABWELL_UI=script)");
+            throw std::runtime_error("창을 띄울 화면이 없습니다. DISPLAY나 WAYLAND_DISPLAY를 "
+                                     "설정하거나 TABWELL_UI=script로 실행하세요.");
+        // Qt would end the process if the X display it is sent to does not answer.
+        if (!(platform && *platform) && !(wayland && *wayland)) {
+            const auto address = platform::ParseXDisplay(x11);
+            if (address && !platform::XDisplayAnswers(*address))
+                throw std::runtime_error(std::string("화면(DISPLAY=") + x11 +
+                                         ")에 연결할 수 없어 창을 띄울 수 없습니다.");
+        }
         app_ = std::make_unique<QApplication>(ArgCount(), ArgValues());
         // Qt's own static objects must still exist when the application ends. A backend that
         // lives in a static is destroyed after them, so end the application from an exit

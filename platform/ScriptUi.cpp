@@ -355,8 +355,12 @@ std::unique_ptr<ProgressWindow> ScriptUi::OpenProgress() {
 }
 
 void ScriptUi::Note(const std::string& text) {
-    errors_ << "Tabwell: " << OneLine(text) << '\n' << std::flush;
+    Console(text);
     WriteEvent(json::Object().Add("event", "note").Add("text", text));
+}
+
+void ScriptUi::Console(const std::string& text) {
+    errors_ << "Tabwell: " << OneLine(text) << '\n' << std::flush;
 }
 
 void ScriptUi::ReportError(const std::string& message) {

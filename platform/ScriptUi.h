@@ -56,6 +56,7 @@ public:
     std::unique_ptr<ProgressWindow> OpenProgress() override;
     void ReportError(const std::string& message) override;
     void Note(const std::string& text) override;
+    void Console(const std::string& text) override;
 
     // The next `print` answer for a preview; nullopt when none is left.
     std::optional<PrintAnswer> TakePrint();

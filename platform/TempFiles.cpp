@@ -180,6 +180,33 @@ void RemoveTempFilesOnSignals() {
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signal, &action, nullptr);
 }
 
+namespace {
+
+// One try at a new temporary file in the folder: a fresh name, registered before the file exists
+// so that no moment is left in which a stop would leave it behind. On failure the descriptor is
+// -1, errno says why and nothing stays registered.
+struct TTempTry {
+    int fd = -1;
+    std::string name;
+    int slot = -1;
+};
+
+TTempTry TryNewTempFile(int dirFd, mode_t mode) {
+    TTempTry t;
+    t.name = NewTempName();
+    t.slot = RegisterTempFileAt(dirFd, t.name);
+    t.fd =
+        ::openat(dirFd, t.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (t.fd < 0) {
+        const int error = errno;
+        UnregisterTempFile(t.slot);
+        errno = error;
+    }
+    return t;
+}
+
+} // namespace
+
 int FolderObstacle(const std::string& folder) {
     const UniqueFd dir(OpenFolder(folder));
     if (!dir.Valid()) return errno;
@@ -188,20 +215,17 @@ int FolderObstacle(const std::string& folder) {
         if (probe.Valid()) return 0;
         if (!NoUnnamedFiles(errno)) return errno;
     }
-    // A named probe, registered before it is made, so that a stop removes it.
+    // A named probe.
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = NewTempName();
-        const int slot = RegisterTempFileAt(dir.Get(), name);
-        const int fd = ::openat(dir.Get(), name.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        const int error = errno;
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlinkat(dir.Get(), name.c_str(), 0);
+        const TTempTry probe = TryNewTempFile(dir.Get(), 0600);
+        if (probe.fd < 0) {
+            if (errno != EEXIST) return errno;
+            continue;
         }
-        UnregisterTempFile(slot);
-        if (fd >= 0) return 0;
-        if (error != EEXIST) return error;
+        ::close(probe.fd);
+        ::unlinkat(dir.Get(), probe.name.c_str(), 0);
+        UnregisterTempFile(probe.slot);
+        return 0;
     }
     return EEXIST;
 }
@@ -254,29 +278,23 @@ void TNewFile::Open(mode_t mode) {
         fd_.Reset();
     }
     for (int attempt = 0;; ++attempt) {
-        // Registered before it exists: no moment in which a stop would leave it behind.
-        temp_ = NewTempName();
-        slot_ = RegisterTempFileAt(dir_.Get(), temp_);
-        fd_ = UniqueFd(::openat(dir_.Get(), temp_.c_str(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-        // Locked while it is written, so that another run's housekeeping leaves it alone; that
-        // housekeeping may take it in the moment before the lock, and the next name is tried.
-        if (fd_.Valid() && LockNewTempFile(fd_.Get())) break;
-        if (fd_.Valid()) {
-            fd_.Reset();
-            UnregisterTempFile(slot_);
-            slot_ = -1;
-            temp_.clear();
-            errno = EBUSY;
-            if (attempt > 100) Fail();
+        const TTempTry made = TryNewTempFile(dir_.Get(), mode);
+        if (made.fd < 0) {
+            if (errno != EEXIST || attempt > 100) Fail();
             continue;
         }
-        const int error = errno;
-        UnregisterTempFile(slot_);
-        slot_ = -1;
-        temp_.clear();
-        errno = error;
-        if (error != EEXIST || attempt > 100) Fail();
+        fd_ = UniqueFd(made.fd);
+        // Locked while it is written, so that another run's housekeeping leaves it alone; that
+        // housekeeping may take it in the moment before the lock, and the next name is tried.
+        if (LockNewTempFile(fd_.Get())) {
+            temp_ = made.name;
+            slot_ = made.slot;
+            break;
+        }
+        fd_.Reset();
+        UnregisterTempFile(made.slot);
+        errno = EBUSY;
+        if (attempt > 100) Fail();
     }
 }
 

@@ -115,6 +115,10 @@ std::string ConsoleLine(std::string_view text) {
 }
 
 void Ui::Note(const std::string& text) {
+    Console(text);
+}
+
+void Ui::Console(const std::string& text) {
     std::cerr << "Tabwell: " << ConsoleLine(text) << std::endl;
 }
 

@@ -63,6 +63,9 @@ public:
     // looks into a failure afterwards: the technical cause. Written to stderr; the script
     // backend also logs it as a `note` event.
     virtual void Note(const std::string& text);
+    // The cause of a failure the user was shown whole: written to stderr only (the message
+    // already holds it, in the transcript too).
+    virtual void Console(const std::string& text);
 };
 
 // The module that holds the Qt Widgets backend and the report layer.

@@ -1,6 +1,7 @@
 #include "reports/change/ChangeJobs.h"
 
 #include "bid/u_dm_main.h"
+#include "job/Definitions.h"
 #include "job/OrgProfile.h"
 #include "reports/Preview.h"
 #include "reports/detail/BidDetailJobs.h"
@@ -32,9 +33,8 @@ detail::TBidDetailHeader Header(const TJobContext& job, std::string title, std::
 
 void PreviewRows(TJobContext& job, F form, std::string title, std::string partName,
                  std::vector<TChangeRow> rows) {
-    detail::TBidDetailReport report(TwoLineForm(form), Header(job, std::move(title),
-                                                              std::move(partName)),
-                                    std::move(rows));
+    detail::TBidDetailReport report(
+        TwoLineForm(form), Header(job, std::move(title), std::move(partName)), std::move(rows));
     Preview(report.Report());
 }
 
@@ -79,8 +79,7 @@ void PrintCalculationSheets(TJobContext& job, const TChangeDef&, F) {
                                                         partName, footer, g.sCoName));
     // Named by the members that print, one after the other.
     std::string names;
-    for (const auto& m : members)
-        names += (names.empty() ? "" : "+") + m->Report().ClassName();
+    for (const auto& m : members) names += (names.empty() ? "" : "+") + m->Report().ClassName();
     report::CompositeReport composite(names);
     composite.title = members.front()->Report().title;
     composite.addReports = [&members](report::CompositeReport& c) {
@@ -150,9 +149,7 @@ const std::vector<TChangeDef>& ChangeDefs() {
 }
 
 const TChangeDef& ChangeDef(std::string_view name) {
-    for (const TChangeDef& d : ChangeDefs())
-        if (name == d.name) return d;
-    throw std::logic_error("no change statement is named \"" + std::string(name) + "\"");
+    return FindDefinition(ChangeDefs(), name, "change statement");
 }
 
 std::optional<TChangeForm> ChooseChangeForm(std::string_view name, const TChangeSettings& s) {

@@ -5,6 +5,7 @@
 #include "base/u_SysLib.h"
 #include "bid/dm_CostSql.h"
 #include "bid/u_dm_main.h"
+#include "job/Definitions.h"
 #include "platform/codepage.h"
 #include "reports/Preview.h"
 #include "reports/SqlRows.h"
@@ -215,9 +216,7 @@ const std::vector<TCoverDef>& CoverDefs() {
 }
 
 const TCoverDef& CoverDef(std::string_view name) {
-    for (const TCoverDef& d : CoverDefs())
-        if (name == d.name) return d;
-    throw std::logic_error("no cover sheet is named \"" + std::string(name) + "\"");
+    return FindDefinition(CoverDefs(), name, "cover sheet");
 }
 
 std::string LeftOutKinds(const TCoverDef& def, const TOrgProfile& org,

@@ -2,6 +2,7 @@
 
 #include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
+#include "job/Definitions.h"
 #include "job/OrgProfile.h"
 #include "platform/ui.h"
 #include "reports/Preview.h"
@@ -45,9 +46,7 @@ const std::vector<TBidDetailDef>& BidDetailDefs() {
 }
 
 const TBidDetailDef& BidDetailDef(std::string_view name) {
-    for (const TBidDetailDef& d : BidDetailDefs())
-        if (name == d.name) return d;
-    throw std::logic_error("no bid detail statement is named \"" + std::string(name) + "\"");
+    return FindDefinition(BidDetailDefs(), name, "bid detail statement");
 }
 
 TBidDetailChoice ChooseBidDetail(std::string_view name, const TBidDetailSettings& s) {

@@ -3,6 +3,7 @@
 #include "bid/CodeTexts.h"
 #include "bid/dm_CostSql.h"
 #include "bid/u_dm_main.h"
+#include "job/Definitions.h"
 #include "reports/Preview.h"
 #include "reports/evidence/EvidenceDb.h"
 #include "reports/evidence/EvidenceForms.h"
@@ -118,25 +119,18 @@ const TProofListDef kProofLists[] = {
             "ORDER BY Q.BQP_No"},
 };
 
-template <class Def, std::size_t N>
-const Def& Named(const Def (&table)[N], std::string_view name, const char* family) {
-    for (const Def& def : table)
-        if (name == def.name) return def;
-    throw std::logic_error(std::string(family) + " has no definition " + std::string(name));
-}
-
 } // namespace
 
 const TEvidenceReportDef& EvidenceReportDef(std::string_view name) {
-    return Named(kEvidenceReports, name, "evidence reports");
+    return FindDefinition(kEvidenceReports, name, "evidence report");
 }
 
 const TProofPagesDef& ProofPagesDef(std::string_view name) {
-    return Named(kProofPages, name, "proof pages");
+    return FindDefinition(kProofPages, name, "proof page set");
 }
 
 const TProofListDef& ProofListDef(std::string_view name) {
-    return Named(kProofLists, name, "proof lists");
+    return FindDefinition(kProofLists, name, "proof list");
 }
 
 void RunEvidenceReport(TJobContext& job, int) {

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "bid/u_dm_main.h"
+#include "job/Definitions.h"
 #include "job/FailureCause.h"
 #include "platform/TempFiles.h"
 #include "platform/UniqueFd.h"
@@ -113,9 +114,7 @@ std::string PathComponent(const std::string& name, const char* removed) {
 }
 
 const TSaveProofsDef& SaveProofsDef(std::string_view name) {
-    for (const TSaveProofsDef& def : kSaves)
-        if (name == def.name) return def;
-    throw std::logic_error("no proofs to save named " + std::string(name));
+    return FindDefinition(kSaves, name, "saving of proofs");
 }
 
 void RunSaveProofs(TJobContext& job, int) {
@@ -128,7 +127,7 @@ void RunSaveProofs(TJobContext& job, int) {
     // Either parameter missing leaves nothing to read or nowhere to write.
     if (Trimmed(params.Text("evidence")).empty() || Trimmed(params.Text("folder")).empty()) {
         progress->Close();
-        job.ShowMessage(params.Expand("파라미터(sParam2=%2, sParam3=%3)를 확인하세요!!!"));
+        job.ShowMessage(params.Said("notBoth"));
         return;
     }
     const fs::path base = params.Path("folder");

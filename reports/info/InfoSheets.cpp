@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
+#include "job/Definitions.h"
 #include "reports/Preview.h"
 #include "reports/SqlRows.h"
 #include "reports/engine/Fonts.h"
@@ -461,9 +462,7 @@ const std::vector<TInfoDef>& InfoDefs() {
 }
 
 const TInfoDef& InfoDef(std::string_view name) {
-    for (const TInfoDef& d : InfoDefs())
-        if (name == d.name) return d;
-    throw std::logic_error("no information sheet is named \"" + std::string(name) + "\"");
+    return FindDefinition(InfoDefs(), name, "information sheet");
 }
 
 std::optional<TInfoChoice> ChooseInfoSheet(std::string_view def, const TOrgProfile& org) {

@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "bid/CodeTexts.h"
 #include "bid/u_dm_main.h"
+#include "job/Definitions.h"
 #include "reports/FieldFormats.h"
 #include "reports/Preview.h"
 #include "reports/SqlRows.h"
@@ -373,16 +374,13 @@ private:
 } // namespace
 
 const TReasonJobDef& ReasonJobDef(std::string_view name) {
-    for (const TReasonJobDef& def : kJobs)
-        if (name == def.name) return def;
-    throw std::logic_error("no reason-paper job " + std::string(name));
+    return FindDefinition(kJobs, name, "reason-paper job");
 }
 
 std::string CheckReasonParams(const TJobParams& params, const TReasonJobDef& def) {
     // A reason number that is no number would select nothing and print nothing without a word.
     if (!def.paperFilter || !params.Given("paper") || PaperNumber(params.Text("paper"))) return {};
-    return params.Expand(
-        "파라미터를 확인하세요.(sParam1=%1,sParam2=%2,sParam3=%3,sParam4=%4,sParam5=%5)");
+    return params.Said("badPaper");
 }
 
 void RunReasonPapers(TJobContext& job, int) {

@@ -3,6 +3,7 @@
 #include "bid/CodeTexts.h"
 #include "bid/dm_CostSql.h"
 #include "bid/u_dm_main.h"
+#include "job/Definitions.h"
 #include "reports/Preview.h"
 
 #include <optional>
@@ -371,21 +372,14 @@ const TPlanDef kPlans[] = {
     {.name = "industryPlanWithNewItems", .print = PrintIndustryPlan, .withNewItems = true},
 };
 
-template <class Def, std::size_t N>
-const Def& Named(const Def (&table)[N], std::string_view name, const char* family) {
-    for (const Def& def : table)
-        if (name == def.name) return def;
-    throw std::logic_error(std::string(family) + " has no definition " + std::string(name));
-}
-
 } // namespace
 
 const TCostStatementDef& CostStatementDef(std::string_view name) {
-    return Named(kCostStatements, name, "subcontract cost statements");
+    return FindDefinition(kCostStatements, name, "subcontract cost statement");
 }
 
 const TPlanDef& PlanDef(std::string_view name) {
-    return Named(kPlans, name, "subcontract plans");
+    return FindDefinition(kPlans, name, "subcontract plan");
 }
 
 void RunSubcontractCost(TJobContext& f, int) {
@@ -407,7 +401,7 @@ void RunSubcontractCost(TJobContext& f, int) {
             ->RowTotal() > 0;
     if (!part.empty() && known) rows = def.rows(f, part, industry);
     if (!rows || rows->RowTotal() == 0) {
-        f.ShowMessage(f.params.Expand("해당데이타가 없습니다.(sParam2=%2,sParam3=%3)"));
+        f.ShowMessage(f.params.Said("noData"));
         return;
     }
     TSubcontractCostReport report(def.form(g.Profile()), *rows, g.sBidName, f.params.Text("title"));

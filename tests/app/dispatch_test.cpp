@@ -244,16 +244,28 @@ TEST(JobParams, ReadByNameAsDeclared) {
     EXPECT_STREQ(p.FirstMissing()->name, "title");
     EXPECT_EQ(p.Expand("(sParam1=%1,sParam3=%3,sParam6=%6) 100%%"),
               "(sParam1=014,sParam3=sub/e.db,sParam6=x) 100%");
-    EXPECT_THROW(p.Text("paperNo"), EParamSchema);  // not declared
-    EXPECT_THROW(p.Number("title"), EParamSchema);  // declared as another kind
+    EXPECT_THROW(p.Text("paperNo"), EParamSchema); // not declared
+    EXPECT_THROW(p.Number("title"), EParamSchema); // declared as another kind
     EXPECT_THROW(p.Path("paper"), EParamSchema);
 
     for (const char* bad : {"", "1.5", "12x", "x", "+", "99999999999999999999"})
-        EXPECT_EQ(TJobParams::Resolve(specs, {"", "", bad}).Number("paper"), std::nullopt)
-            << bad;
+        EXPECT_EQ(TJobParams::Resolve(specs, {"", "", bad}).Number("paper"), std::nullopt) << bad;
     EXPECT_EQ(TJobParams::Resolve(specs, {"", "", "-3"}).Number("paper"), -3);
     EXPECT_EQ(TJobParams::Resolve(specs, {"", "", "", "/abs/e.db"}).Path("db"), "/abs/e.db");
     EXPECT_EQ(TJobParams::Resolve(specs, {"", "", "", ""}).Path("db"), "");
+
+    // A required parameter of blanks counts as given: it selects nothing, silently.
+    EXPECT_EQ(TJobParams::Resolve(specs, {"", "", "1", "", " "}).FirstMissing(), nullptr);
+    EXPECT_STREQ(TJobParams::Resolve(specs, {"", "", "", "", " "}).FirstMissing()->name, "paper");
+
+    // The row's texts, with the parameters as given in them; a text the row lacks raises.
+    auto q = TJobParams::Resolve(specs, {"", "163", "1 ", "e.db"});
+    EXPECT_THROW(q.MissingText(), EParamSchema);
+    EXPECT_THROW(q.Said("noData"), EParamSchema);
+    q.SetTexts({"확인(sParam2=%2)"}, {{"noData", "없음(sParam1=%1,sParam3=%3)"}});
+    EXPECT_EQ(q.MissingText(), "확인(sParam2=1 )");
+    EXPECT_EQ(q.Said("noData"), "없음(sParam1=163,sParam3=e.db)");
+    EXPECT_THROW(q.Said("nodata"), EParamSchema);
 }
 
 // Every row's schema holds together: positions 2 to 6, each name once, one part at most.
@@ -264,6 +276,48 @@ TEST(JobTable, ParameterSchemasResolve) {
         for (const ParamDecl& decl : row.params) required |= decl.required;
         EXPECT_TRUE(required || !row.missing.text) << row.what;
     }
+}
+
+// The handlers that show a text of their row by name find it in every row they serve: a row
+// without it would end the job as a program error only when the case comes up.
+TEST(JobTable, RowsHoldTheTextsTheirHandlersShow) {
+    const struct {
+        const char* handler; // the module entry, or the definition in the family's table
+        const char* text;
+        JobFamily family = JobFamily::None;
+    } says[] = {
+        {"tabwell_job_cost_statement", "noData"},
+        {"tabwell_job_construction_cost_statement", "noData"},
+        {"tabwell_job_subcontract_cost", "noData"},
+        {"tabwell_job_save_proofs", "notBoth"},
+        {"reasonPaperBreakdown", "noSecondDatabase", JobFamily::DirectImport},
+        {"addedItems", "noData", JobFamily::DirectImport},
+    };
+    std::set<std::string> seen;
+    for (const JobRow& row : JobTable()) {
+        const auto params = [&] {
+            TJobParams p = TJobParams::Resolve(row.params, {});
+            p.SetTexts(row.missing, row.texts);
+            return p;
+        }();
+        for (const auto& s : says) {
+            const std::string handler = s.handler;
+            const bool serves = s.family == JobFamily::None
+                                    ? handler == (row.guiEntry ? row.guiEntry : "")
+                                    : s.family == row.family && handler == (row.def ? row.def : "");
+            if (!serves) continue;
+            seen.insert(handler);
+            EXPECT_NO_THROW(params.Said(s.text)) << row.what << ": " << s.text;
+        }
+        // The reason prints check a reason number that is no number with the row's text.
+        if (!row.guiEntry || std::string(row.guiEntry) != "tabwell_job_reason_papers") continue;
+        for (const ParamDecl& decl : row.params) {
+            if (std::string(decl.name) == "paper") {
+                EXPECT_NO_THROW(params.Said("badPaper")) << row.what;
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), std::size(says));
 }
 
 // ---- Running a row: parameters resolved once, the missing-parameter message, and a handler

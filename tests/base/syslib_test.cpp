@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace tw;
 
@@ -50,6 +55,43 @@ TEST(TextToAmount, Cases) {
     for (const Case& c : cases) {
         EXPECT_EQ(TextToAmount(c.text), c.value) << '"' << c.text << '"';
         EXPECT_EQ(TextToAmountRaw(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+// The text is read as the extended float nearest to it, which is then rounded to a double: a
+// few decimals land that way on the neighbour of their nearest double, and stored amounts rely
+// on it (an export writes back what an earlier one read).
+TEST(TextToAmount, RoundsThroughTheExtendedFloat) {
+    struct Case {
+        const char* text;
+        double value;
+    };
+    const Case cases[] = {
+        {"386670216.108089", 0x1.70c1e881babb8p+28},   // nearest double: ...bb9p+28
+        {"612.5845949120", 0x1.324ad4018e396p+9},      // nearest: ...395p+9
+        {"-612.584594912", -0x1.324ad4018e396p+9},
+        {"475.1326612119760", 0x1.db21f615cee28p+8},   // nearest: ...e27p+8
+        {"1,894.2704945641932", 0x1.d9914fc86ebd2p+10}, // nearest: ...bd3p+10
+        {"0.000000000003663855872412", 0x1.01d228e67c632p-38},
+        {"-0", -0.0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TextToAmount(c.text), c.value) << c.text;
+        EXPECT_EQ(std::signbit(TextToAmount(c.text)), std::signbit(c.value)) << c.text;
+    }
+
+    // Decimals of every length and point position, as the C library reads them.
+    std::mt19937_64 random(31);
+    for (int i = 0; i < 100000; ++i) {
+        std::string text = std::to_string(random() % 10'000'000'000'000'000'000ULL);
+        text.resize(1 + random() % text.size());
+        if (random() % 4 == 0) text += std::string(random() % 8, '0');
+        const std::size_t point = random() % (text.size() + 3);
+        if (point <= text.size()) text.insert(point, ".");
+        else text.insert(0, "0." + std::string(random() % 20, '0'));
+        if (random() % 2) text.insert(0, "-");
+        const double expected = static_cast<double>(std::strtold(text.c_str(), nullptr));
+        ASSERT_EQ(TextToAmount(text), expected) << text;
     }
 }
 
@@ -151,6 +193,42 @@ TEST(TruncNear, Cases) {
     for (const Case& c : cases)
         EXPECT_EQ(TruncNear(c.value), c.result) << static_cast<double>(c.value);
     EXPECT_TRUE(std::isnan(TruncNear(kNaN)));
+}
+
+// How many nines of fraction still make the next whole number follows how many characters the
+// value's 15-digit text has before its point, however that count is found.
+TEST(TruncNear, NinesFollowTheTextBeforeThePoint) {
+    const auto expected = [](long double value) {
+        const long double whole = std::trunc(value);
+        if (whole == value) return value;
+        const std::string text = FloatToStrGeneral(value);
+        const std::size_t point = text.find('.');
+        int n = 15 - static_cast<int>(point == std::string::npos ? text.size() : point);
+        if (value < 0) --n;
+        const std::string nines = "0." + std::string(static_cast<std::size_t>(std::clamp(n, 1, 15)), '9');
+        if (std::fabs(value - whole) < std::strtold(nines.c_str(), nullptr)) return whole;
+        return value > 0 ? whole + 1 : whole - 1;
+    };
+    std::vector<long double> values;
+    for (const long double whole : {0.0L, 7.0L, 99.0L, 12345.0L, 999999.0L, 123456789012.0L,
+                                    99999999999999.0L, 999999999999999.0L})
+        for (int nines = 1; nines <= 19; ++nines) {
+            long double fraction = 0, step = 0.1L;
+            for (int i = 0; i < nines; ++i, step /= 10) fraction += 9 * step;
+            values.push_back(whole + fraction);
+            values.push_back(static_cast<double>(whole + fraction));
+        }
+    for (long double power = 1e-6L; power < 1e17L; power *= 10)
+        for (const long double near : {power * (1 - 1e-15L), power * (1 - 1e-13L), power * 0.9999L,
+                                       power * 1.00001L})
+            values.push_back(near);
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(static_cast<long double>(random() % 100'000'000) / 997 *
+                         std::pow(10.0L, static_cast<int>(random() % 12) - 4));
+    for (const long double value : values)
+        for (const long double v : {value, -value})
+            ASSERT_EQ(TruncNear(v), expected(v)) << static_cast<double>(v);
 }
 
 TEST(RoundDownDigits, Cases) {

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <vector>
 #include <set>
 #include <unistd.h>
 
@@ -130,6 +131,36 @@ TEST(ColumnGrid, ReadsBeyondItsSizeAreEmptyAndWritesBeyondItAreKept) {
     grid.SetSize(6, 5);
     EXPECT_EQ(grid.Cell(4, 3), "far");
     EXPECT_EQ(grid.Cell(5, 4), "");
+}
+
+// A text read from the grid stays as it was while many more are written, long ones among them,
+// and copies and moves keep every text.
+TEST(ColumnGrid, TextsReadStayValidAsTheGridGrows) {
+    TColumnGrid grid(3, 2);
+    grid.SetCell(0, 1, "first");
+    const std::string_view first = grid.Cell(0, 1);
+    const std::string longText(300 * 1024, 'x'); // beyond a quarter of a chunk
+    std::vector<std::string> expected;
+    for (int r = 1; r < 40000; ++r) {
+        std::string text = "가나다 " + std::to_string(r) + std::string(static_cast<std::size_t>(r % 50), 'y');
+        grid.SetCell(r % 3, r, r % 9999 == 0 ? longText : text);
+        grid.SetCell(r % 3, r, text); // rewritten: the last text counts
+        expected.push_back(std::move(text));
+    }
+    grid.SetCell(1, 1, grid.Cell(1, 1)); // a text of the grid written into it again
+    grid.SetCell(0, 2, "");
+    EXPECT_EQ(first, "first");
+    TColumnGrid copy = grid;
+    TColumnGrid moved = std::move(grid);
+    EXPECT_EQ(grid.RowCount(), 0);
+    EXPECT_EQ(grid.Cell(1, 1), "");
+    for (int r = 2; r < 40000; ++r) {
+        ASSERT_EQ(copy.Cell(r % 3, r), expected[static_cast<std::size_t>(r - 1)]) << r;
+        ASSERT_EQ(moved.Cell(r % 3, r), expected[static_cast<std::size_t>(r - 1)]) << r;
+    }
+    EXPECT_EQ(moved.Cell(0, 1), "first");
+    EXPECT_NE(moved.Cell(0, 1).data(), nullptr);
+    EXPECT_NE(moved.Cell(0, 2).data(), nullptr);
 }
 
 TEST(FileChoice, PrefixIsComparedOnTheFileNameAsCp949Bytes) {

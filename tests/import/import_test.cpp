@@ -1164,7 +1164,7 @@ protected:
         };
         job.writeRow = [this, failAt](const db::TSqlTable&, const TColumnGrid& grid, int row) {
             if (row == failAt) throw db::ESqlException("disk full");
-            db.AddFloatParam(":v", std::stod(grid.Cell(1, row)));
+            db.AddFloatParam(":v", std::stod(std::string(grid.Cell(1, row))));
             db.AddTextParam(":k", grid.Cell(0, row));
             db.RunStatement("UPDATE t SET v = :v WHERE k = :k");
         };

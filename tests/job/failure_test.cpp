@@ -33,6 +33,7 @@ public:
     std::unique_ptr<ui::ProgressWindow> OpenProgress() override { return nullptr; }
     void ReportError(const std::string& message) override { events.push_back("error " + message); }
     void Note(const std::string& text) override { events.push_back("note " + text); }
+    void Console(const std::string& text) override { events.push_back("console " + text); }
 };
 
 const std::string kReadOnly = "데이터베이스 파일이 읽기 전용이라 쓸 수 없습니다.";
@@ -72,7 +73,8 @@ TEST(FailureText, DocumentedTextThenSentenceThenTheExceptionsText) {
     EXPECT_EQ(WithCause("저장 실패", readOnly), "저장 실패\r" + kReadOnly);
 }
 
-// What the box leaves out is noted before it is shown; nothing is noted twice or lost.
+// What the box leaves out is noted before it is shown, and a cause shown whole is written to
+// stderr as well; nothing is noted twice or lost.
 TEST(FailureText, TheRestOfTheCauseIsNoted) {
     const db::ESqlException readOnly("attempt to write a readonly database", SQLITE_READONLY);
     const std::string detail = kReadOnly + "\rattempt to write a readonly database";
@@ -80,7 +82,7 @@ TEST(FailureText, TheRestOfTheCauseIsNoted) {
         CauseShown shown;
         std::vector<std::string> events;
     } cases[] = {
-        {CauseShown::Full, {"message 경고 2 불러오기 실패\r" + detail}},
+        {CauseShown::Full, {"console " + detail, "message 경고 2 불러오기 실패\r" + detail}},
         {CauseShown::Sentence,
          {"note attempt to write a readonly database",
           "message 경고 2 불러오기 실패\r" + kReadOnly}},

@@ -34,6 +34,19 @@ class Dispatch(JobTestCase):
                 m = r.of("message")[0]
                 self.assertEqual((m["buttons"], m["answer"]), ("ok", "ok"))
 
+    def test_a_display_that_does_not_answer_is_an_error_not_a_crash(self):
+        """Under the Qt windows with DISPLAY naming an X server that is not there, the job ends
+        with exit code 2 and says so in Korean; Qt itself would abort the process."""
+        db = self.make_bid()
+        for display in (":%d" % (7000 + os.getpid() % 900), "127.0.0.1:%d" % (7000 + os.getpid() % 900)):
+            with self.subTest(display=display):
+                r = self.tabwell("105" + db, "075", "1",
+                                 env={"TABWELL_UI": "qt", "DISPLAY": display, "WAYLAND_DISPLAY": "",
+                                      "QT_QPA_PLATFORM": ""})
+                self.assertEqual(r.code, 2, r.stderr)
+                self.assertIn("화면(DISPLAY=%s)에 연결할 수 없어 창을 띄울 수 없습니다." % display,
+                              r.stderr)
+
     def test_a_broken_installation_names_its_module(self):
         """Without its GUI module, or with another module in its place, a report job ends with
         exit code 2 and names the file; a job without windows still runs."""

@@ -1,4 +1,5 @@
 // The instance lock, the settings store, the data folder and the HTTP client.
+#include "platform/Display.h"
 #include "platform/Http.h"
 #include "platform/Paths.h"
 #include "platform/SettingsStore.h"
@@ -25,6 +26,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -377,3 +379,83 @@ TEST(Http, GetReturnsTheBodyAndFailsOnErrors) {
     EXPECT_THROW(HttpGet(refused), EHttpError);
     EXPECT_THROW(HttpGet("file:///etc/passwd"), EHttpError);
 }
+
+namespace tw::platform {
+namespace {
+
+// DISPLAY as X clients read it; forms this does not know are left to Qt.
+TEST(XDisplay, WhereDisplayPoints) {
+    const struct {
+        const char* display;
+        bool known, local;
+        const char* host;
+        int port;
+        const char* socket;
+    } cases[] = {
+        {":0", true, true, "", 0, "/tmp/.X11-unix/X0"},
+        {":12.1", true, true, "", 0, "/tmp/.X11-unix/X12"},
+        {"unix:3", true, true, "", 0, "/tmp/.X11-unix/X3"},
+        {"localhost:10.0", true, false, "localhost", 6010, "/tmp/.X11-unix/X10"},
+        {"[::1]:1", true, false, "[::1]", 6001, "/tmp/.X11-unix/X1"},
+        {"/private/tmp/launch-x/org.xquartz:0", false, false, "", 0, ""},
+        {"", false, false, "", 0, ""},
+        {":", false, false, "", 0, ""},
+        {":x", false, false, "", 0, ""},
+        {":1x", false, false, "", 0, ""},
+        {"host", false, false, "", 0, ""},
+    };
+    for (const auto& c : cases) {
+        const auto a = ParseXDisplay(c.display);
+        ASSERT_EQ(a.has_value(), c.known) << c.display;
+        if (!a) continue;
+        EXPECT_EQ(a->local, c.local) << c.display;
+        EXPECT_EQ(a->host, c.host) << c.display;
+        EXPECT_EQ(a->port, c.port) << c.display;
+        EXPECT_EQ(a->socketPath, c.socket) << c.display;
+    }
+}
+
+// A display answers while something listens on its abstract socket (as Xvfb and Xwayland do),
+// and not once it has gone; a TCP display answers while its port listens.
+TEST(XDisplay, AnswersOnlyWhileListened) {
+    const std::string name = "/tmp/.X11-unix/X" + std::to_string(70000 + ::getpid() % 20000);
+    const auto address = ParseXDisplay(":" + name.substr(name.rfind('X') + 1));
+    ASSERT_TRUE(address);
+    EXPECT_FALSE(XDisplayAnswers(*address));
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path + 1, name.data(), name.size());
+        const auto length =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), length), 0) << errno;
+        ASSERT_EQ(::listen(fd, 4), 0);
+        EXPECT_TRUE(XDisplayAnswers(*address));
+        ::close(fd);
+    }
+    EXPECT_FALSE(XDisplayAnswers(*address));
+
+    const int tcp = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(tcp, 0);
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int display = 900; display < 1000; ++display) {
+        in.sin_port = htons(static_cast<std::uint16_t>(6000 + display));
+        if (::bind(tcp, reinterpret_cast<const sockaddr*>(&in), sizeof in) != 0) continue;
+        ASSERT_EQ(::listen(tcp, 4), 0);
+        const auto remote = ParseXDisplay("127.0.0.1:" + std::to_string(display));
+        ASSERT_TRUE(remote);
+        EXPECT_TRUE(XDisplayAnswers(*remote, 2000));
+        ::close(tcp);
+        EXPECT_FALSE(XDisplayAnswers(*remote, 2000));
+        return;
+    }
+    ::close(tcp);
+    GTEST_SKIP() << "no free TCP port for a display";
+}
+
+} // namespace
+} // namespace tw::platform

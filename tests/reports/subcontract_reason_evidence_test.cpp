@@ -114,8 +114,10 @@ TEST(ReasonPapers, ReasonNumberIsDigitsOnly) {
     ASSERT_NE(row, nullptr);
     const rs::TReasonJobDef& def = rs::ReasonJobDef(row->def);
     const auto message = [&](const std::string& paper) {
-        return rs::CheckReasonParams(
-            TJobParams::Resolve(row->params, {"", "054", "1", "A01", "3", paper, "e.db"}), def);
+        TJobParams params =
+            TJobParams::Resolve(row->params, {"", "054", "1", "A01", "3", paper, "e.db"});
+        params.SetTexts(row->missing, row->texts);
+        return rs::CheckReasonParams(params, def);
     };
     for (const char* fine : {"", "7", " 7 ", "007"}) EXPECT_EQ(message(fine), "") << fine;
     for (const char* bad : {"+7", "-7", "7.0", "7x", "x", " "})
