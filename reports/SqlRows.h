@@ -17,6 +17,15 @@ public:
     bool AtEnd() const override { return table_.AtEnd(); }
     void StepForward() override { table_.StepForward(); }
     std::string Text(std::string_view column) const override { return table_.TextByName(column); }
+    int ColumnOf(std::string_view column) const override { return table_.ColumnIndexOf(column); }
+    // As TextByName reads it: an empty number is 0.
+    std::string TextAt(int column) const override {
+        const db::TSqlColumnKind kind = table_.ColumnKind(column);
+        if ((kind == db::TSqlColumnKind::Integer || kind == db::TSqlColumnKind::Float) &&
+            table_.IsAbsent(column))
+            return "0";
+        return table_.TextAt(column);
+    }
 
 private:
     db::TSqlTable& table_;

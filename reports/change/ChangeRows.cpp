@@ -74,7 +74,7 @@ std::string QuantitySql(TQuantityRows which) {
 }
 
 // The keys and number of an item row under the first design's section.
-TChangeRow ItemRow(const db::TSqlTable& t) {
+TChangeRow ItemRow(const detail::TColumnReader& t) {
     TChangeRow row;
     row.BP_CD = Get(t, "BP_CD");
     row.BD_DETAILCD = Get(t, "BD_DETAILCD");
@@ -84,7 +84,7 @@ TChangeRow ItemRow(const db::TSqlTable& t) {
     return row;
 }
 
-TChangeRow QuantityRow(const db::TSqlTable& t, TQuantityRows which) {
+TChangeRow QuantityRow(const detail::TColumnReader& t, TQuantityRows which) {
     TChangeRow row = ItemRow(t);
     const std::string indent = detail::ChangeIndent(t);
     row.BD_ORINAME = indent + Get(t, "BD_NAME");
@@ -133,7 +133,7 @@ TChangeRow QuantityRow(const db::TSqlTable& t, TQuantityRows which) {
     return row;
 }
 
-TChangeRow NewRegRow(const db::TSqlTable& t) {
+TChangeRow NewRegRow(const detail::TColumnReader& t) {
     static const char* const money[kMoneyCount] = {"BD_MPRICE", "BD_LPRICE", "BD_EPRICE",
                                                    "BD_TPRICE", "BD_MCOST",  "BD_LCOST",
                                                    "BD_ECOST",  "BD_TCOST"};
@@ -166,7 +166,8 @@ std::vector<TChangeRow> QueryQuantityRows(db::TSqlDatabase& db, const std::strin
     const auto t = db.OpenResult(QuantitySql(which));
     std::vector<TChangeRow> rows;
     rows.reserve(static_cast<std::size_t>(t->RowTotal()));
-    for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(QuantityRow(*t, which));
+    const detail::TColumnReader r(*t);
+    for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(QuantityRow(r, which));
     return rows;
 }
 
@@ -193,9 +194,10 @@ std::vector<TChangeRow> QueryAddedRows(db::TSqlDatabase& db, bool heading, bool 
         head.BD_ORINAME = detail::kAddedHeading;
         rows.push_back(std::move(head));
     }
+    const detail::TColumnReader r(*t);
     for (t->Rewind(); !t->AtEnd(); t->StepForward()) {
-        TChangeRow row = detail::AddedChangeRow(*t);
-        if (buyTax && Get(*t, "BD_BUYTAX") == "1") row.BD_MEMO = ", 매입세";
+        TChangeRow row = detail::AddedChangeRow(r);
+        if (buyTax && Get(r, "BD_BUYTAX") == "1") row.BD_MEMO = ", 매입세";
         rows.push_back(std::move(row));
     }
     return rows;
@@ -211,17 +213,19 @@ std::vector<TChangeRow> QueryReasonRows(db::TSqlDatabase& db, bool newReg) {
             " WHERE IFNULL(A.BD_Kind, '') <> '6' AND A.BD_Class = 'S' AND "
             "(A.BD_QTYMODIFIED = '1' OR A.BD_ITEMMODIFIED = '1')) Q";
         const auto t = db.OpenResult(sql);
+        const detail::TColumnReader r(*t);
         for (t->Rewind(); !t->AtEnd(); t->StepForward()) {
-            TChangeRow row = detail::ExistingChangeRow(*t);
-            row.BD_REASON = Get(*t, "BD_REASON");
+            TChangeRow row = detail::ExistingChangeRow(r);
+            row.BD_REASON = Get(r, "BD_REASON");
             rows.push_back(std::move(row));
         }
     }
     {
         const auto t = db.OpenResult(std::string(detail::kDeletedChangeSelect) +
                                      " WHERE IFNULL(BD_Kind, '') <> '6' AND BD_Class = 'S'");
+        const detail::TColumnReader r(*t);
         for (t->Rewind(); !t->AtEnd(); t->StepForward())
-            rows.push_back(detail::DeletedChangeRow(*t));
+            rows.push_back(detail::DeletedChangeRow(r));
     }
     if (newReg) {
         const auto t = db.OpenResult(
@@ -229,7 +233,8 @@ std::vector<TChangeRow> QueryReasonRows(db::TSqlDatabase& db, bool newReg) {
             "BD_Qty, BD_MPrice, BD_LPrice, BD_EPrice, BD_TPrice, BD_MCost, BD_LCost, BD_ECost, "
             "BD_TCost, BD_EstimateGJ, BD_Memo FROM BID_DETAILNEWREG WHERE IFNULL(BD_Kind, '') "
             "<> '6' AND BD_Class = 'S'");
-        for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(NewRegRow(*t));
+        const detail::TColumnReader r(*t);
+        for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(NewRegRow(r));
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TChangeRow& a, const TChangeRow& b) {
         if (a.BP_CD != b.BP_CD) return CodeLess(a.BP_CD, b.BP_CD);

@@ -20,7 +20,7 @@ const char* const kAddedMoneyColumns[kMoneyCount] = {"BDA_MPRICE", "BDA_LPRICE",
 
 constexpr auto& Get = ColumnText;
 
-int Level(const db::TSqlTable& t) {
+int Level(const TColumnReader& t) {
     const std::string text = Get(t, "BD_LEVEL");
     char* end = nullptr;
     const long value = std::strtol(text.c_str(), &end, 10);
@@ -112,7 +112,7 @@ constexpr const char* kAddedSelectText =
 const std::string kAddedSql = std::string(kAddedSelectText) + " ORDER BY BDA_DetailCd";
 
 // The first-design columns shared by existing and deleted rows.
-void FillFirstDesign(const db::TSqlTable& t, bool modified, TChangeRow& row) {
+void FillFirstDesign(const TColumnReader& t, bool modified, TChangeRow& row) {
     const std::string indent = ChangeIndent(Level(t));
     row.BP_CD = Get(t, "BP_CD");
     const bool group = row.BD_CLASS == "G";
@@ -129,7 +129,7 @@ void FillFirstDesign(const db::TSqlTable& t, bool modified, TChangeRow& row) {
 
 } // namespace
 
-TChangeRow ExistingChangeRow(const db::TSqlTable& t) {
+TChangeRow ExistingChangeRow(const TColumnReader& t) {
     TChangeRow row;
     row.BD_DETAILCD = Get(t, "BD_DETAILCD");
     row.BD_CLASS = Get(t, "BD_CLASS");
@@ -204,7 +204,7 @@ TChangeRow ExistingChangeRow(const db::TSqlTable& t) {
     return row;
 }
 
-TChangeRow DeletedChangeRow(const db::TSqlTable& t) {
+TChangeRow DeletedChangeRow(const TColumnReader& t) {
     TChangeRow row;
     row.BD_DETAILCD = Get(t, "BD_DETAILCD");
     row.BD_CLASS = Get(t, "BD_CLASS");
@@ -219,7 +219,7 @@ TChangeRow DeletedChangeRow(const db::TSqlTable& t) {
     return row;
 }
 
-TChangeRow AddedChangeRow(const db::TSqlTable& t) {
+TChangeRow AddedChangeRow(const TColumnReader& t) {
     TChangeRow row;
     row.BD_DETAILCD =
         std::to_string(9000000 + std::strtoll(Get(t, "BDA_DETAILCD").c_str(), nullptr, 10));
@@ -236,19 +236,19 @@ TChangeRow AddedChangeRow(const db::TSqlTable& t) {
     return row;
 }
 
-std::string KindRemark(const db::TSqlTable& t) {
+std::string KindRemark(const TColumnReader& t) {
     std::string memo;
     const std::string itemKind = ItemKindName(Get(t, "ED_ITEMKIND"));
     if (!itemKind.empty()) memo += ", " + itemKind;
     const std::string kind = Get(t, "BD_KIND");
     const std::string kindName = Get(t, "BC_NAME1");
     if (kind.size() == 1 && kind[0] >= '1' && kind[0] <= '7' &&
-        !t.IsAbsent(t.ColumnIndexOf("BC_NAME1")))
+        !t.Table().IsAbsent(t.IndexOf("BC_NAME1")))
         memo += ", " + kindName;
     return memo;
 }
 
-std::string ChangeIndent(const db::TSqlTable& t) {
+std::string ChangeIndent(const TColumnReader& t) {
     return ChangeIndent(Level(t));
 }
 
@@ -273,9 +273,17 @@ std::string PlainNumber(long double value) {
     return text;
 }
 
-std::string ColumnText(const db::TSqlTable& t, const char* name) {
-    const int column = t.ColumnIndexOf(name);
-    return t.IsAbsent(column) ? std::string() : t.TextAt(column);
+int TColumnReader::IndexOf(const char* name) const {
+    for (const auto& [known, column] : found_)
+        if (known == name) return column;
+    const int column = table_.ColumnIndexOf(name);
+    found_.emplace_back(name, column);
+    return column;
+}
+
+std::string ColumnText(const TColumnReader& t, const char* name) {
+    const int column = t.IndexOf(name);
+    return t.Table().IsAbsent(column) ? std::string() : t.Table().TextAt(column);
 }
 
 bool CodeLess(const std::string& a, const std::string& b) {
@@ -294,29 +302,30 @@ std::vector<TCurrentRow> QueryCurrentRows(db::TSqlDatabase& db, const std::strin
     const auto t = Open(db, partCd, kCurrentSql);
     std::vector<TCurrentRow> rows;
     rows.reserve(static_cast<std::size_t>(t->RowTotal()));
+    const TColumnReader r(*t);
     for (t->Rewind(); !t->AtEnd(); t->StepForward()) {
         TCurrentRow row;
-        row.BD_DetailCd = Get(*t, "BD_DETAILCD");
-        row.BD_Class = Get(*t, "BD_CLASS");
-        row.BD_Kind = Get(*t, "BD_KIND");
-        row.ED_NUM = Get(*t, "ED_NUM");
-        row.BD_Size = Get(*t, "BD_SIZE");
-        row.BD_Acode = Get(*t, "BD_ACODE");
-        row.BD_Memo = Get(*t, "BD_MEMO");
-        const std::string name = Get(*t, "BD_NAME");
-        const std::string indent = CurrentIndent(Level(*t));
+        row.BD_DetailCd = Get(r, "BD_DETAILCD");
+        row.BD_Class = Get(r, "BD_CLASS");
+        row.BD_Kind = Get(r, "BD_KIND");
+        row.ED_NUM = Get(r, "ED_NUM");
+        row.BD_Size = Get(r, "BD_SIZE");
+        row.BD_Acode = Get(r, "BD_ACODE");
+        row.BD_Memo = Get(r, "BD_MEMO");
+        const std::string name = Get(r, "BD_NAME");
+        const std::string indent = CurrentIndent(Level(r));
         row.mj_Name = indent.empty() ? std::string() : indent + name;
         const bool group = row.BD_Class == "G";
-        const std::string qty = Get(*t, "BD_QTY");
+        const std::string qty = Get(r, "BD_QTY");
         if (!group || TextToAmount(qty) > 1) {
-            row.mj_Unit = Get(*t, "BD_UNIT");
+            row.mj_Unit = Get(r, "BD_UNIT");
             row.mj_Qty = qty;
         }
         row.mj_Memo1 = KindName(row.BD_Kind);
-        row.mj_Memo2 = ItemKindName(Get(*t, "ED_ITEMKIND"));
-        row.mj_EstimateGJ = CurrentReview(row.BD_Class, Get(*t, "BD_ESTIMATEGJ"));
+        row.mj_Memo2 = ItemKindName(Get(r, "ED_ITEMKIND"));
+        row.mj_EstimateGJ = CurrentReview(row.BD_Class, Get(r, "BD_ESTIMATEGJ"));
         if (!group)
-            for (int m = 0; m < kMoneyCount; ++m) row.mj[m] = Get(*t, kMoneyColumns[m]);
+            for (int m = 0; m < kMoneyCount; ++m) row.mj[m] = Get(r, kMoneyColumns[m]);
         rows.push_back(std::move(row));
     }
     return rows;
@@ -327,11 +336,13 @@ std::vector<TChangeRow> QueryChangeRows(db::TSqlDatabase& db, const std::string&
     std::vector<TChangeRow> rows;
     {
         const auto t = Open(db, partCd, kExistingSql.c_str());
-        for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(ExistingChangeRow(*t));
+        const TColumnReader r(*t);
+        for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(ExistingChangeRow(r));
     }
     if (scope.deleted) {
         const auto t = Open(db, partCd, kDeletedSql.c_str());
-        for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(DeletedChangeRow(*t));
+        const TColumnReader r(*t);
+        for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(DeletedChangeRow(r));
     }
     if (scope.added) {
         const auto first = db.OpenResult(kFirstPartSql);
@@ -344,7 +355,8 @@ std::vector<TChangeRow> QueryChangeRows(db::TSqlDatabase& db, const std::string&
                 heading.BD_ORINAME = kAddedHeading;
                 rows.push_back(std::move(heading));
             }
-            for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(AddedChangeRow(*t));
+            const TColumnReader r(*t);
+            for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(AddedChangeRow(r));
         }
     }
     std::stable_sort(rows.begin(), rows.end(), [](const TChangeRow& a, const TChangeRow& b) {

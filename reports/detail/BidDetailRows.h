@@ -8,6 +8,7 @@
 #include "db/u_SqlDb.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tw::reports::detail {
@@ -76,8 +77,23 @@ std::vector<TChangeRow> QueryChangeRows(db::TSqlDatabase& db, const std::string&
 
 // A number in plain decimal notation (never "1E-5"), at most 15 significant digits.
 std::string PlainNumber(long double value);
+// A result set read by column names, each name found once for the set: a row reads some thirty
+// columns, and finding each of them by name was most of reading it. Names are kept by their
+// address, so they must outlive the reader (the literals and tables of names do).
+class TColumnReader {
+public:
+    TColumnReader(const db::TSqlTable& table) : table_(table) {} // NOLINT: a table reads as one
+    const db::TSqlTable& Table() const { return table_; }
+    // As ColumnIndexOf finds it.
+    int IndexOf(const char* name) const;
+
+private:
+    const db::TSqlTable& table_;
+    mutable std::vector<std::pair<const char*, int>> found_;
+};
+
 // The value of a column of the current row as text; NULL gives an empty text.
-std::string ColumnText(const db::TSqlTable& t, const char* name);
+std::string ColumnText(const TColumnReader& t, const char* name);
 // Detail codes (and part codes) compare as numbers when both are numbers, so that the added
 // items (9000000 and above) follow the stored rows.
 bool CodeLess(const std::string& a, const std::string& b);
@@ -89,13 +105,13 @@ extern const char* const kDeletedChangeSelect;
 extern const char* const kAddedChangeSelect;
 
 // One change row from the current row of those queries.
-TChangeRow ExistingChangeRow(const db::TSqlTable& t);
-TChangeRow DeletedChangeRow(const db::TSqlTable& t);
-TChangeRow AddedChangeRow(const db::TSqlTable& t);
+TChangeRow ExistingChangeRow(const TColumnReader& t);
+TChangeRow DeletedChangeRow(const TColumnReader& t);
+TChangeRow AddedChangeRow(const TColumnReader& t);
 // The remark of an existing item after its change text: item-kind text and kind name.
-std::string KindRemark(const db::TSqlTable& t);
+std::string KindRemark(const TColumnReader& t);
 // The level's indentation of a change row's names.
-std::string ChangeIndent(const db::TSqlTable& t);
+std::string ChangeIndent(const TColumnReader& t);
 
 // BP_NAME of the part; empty when there is no such part.
 std::string QueryPartName(db::TSqlDatabase& db, const std::string& partCd);

@@ -29,6 +29,7 @@ struct Font {
 
     // Pixels are those of a 96 dpi screen, as the forms were designed.
     double Points() const { return unit == FontUnit::Points ? size : size * 72.0 / 96.0; }
+    bool operator==(const Font&) const = default;
 };
 
 struct RectMm {

@@ -136,17 +136,28 @@ bool PairwiseCharacter(char16_t c) {
 } // namespace
 
 double FontMetrics::Advance(char16_t c) const {
-    if (const auto found = advances_.constFind(c); found != advances_.constEnd()) return *found;
-    const double advance = metrics_.horizontalAdvance(QString(QChar(c)));
-    advances_.insert(c, advance);
+    double& advance = advances_[c];
+    if (std::isnan(advance)) advance = metrics_.horizontalAdvance(QString(QChar(c)));
     return advance;
 }
 
 double FontMetrics::Kerning(char16_t a, char16_t b) const {
+    auto measure = [&] {
+        const QChar pair[2] = {QChar(a), QChar(b)};
+        return metrics_.horizontalAdvance(QString(pair, 2)) - Advance(a) - Advance(b);
+    };
+    if (a < kAscii && b < kAscii) {
+        if (!asciiKerning_) {
+            asciiKerning_ = std::make_unique<std::array<double, kAscii * kAscii>>();
+            asciiKerning_->fill(std::numeric_limits<double>::quiet_NaN());
+        }
+        double& kerning = (*asciiKerning_)[a * kAscii + b];
+        if (std::isnan(kerning)) kerning = measure();
+        return kerning;
+    }
     const quint32 key = (quint32(a) << 16) | b;
     if (const auto found = kerning_.constFind(key); found != kerning_.constEnd()) return *found;
-    const QChar pair[2] = {QChar(a), QChar(b)};
-    const double kerning = metrics_.horizontalAdvance(QString(pair, 2)) - Advance(a) - Advance(b);
+    const double kerning = measure();
     kerning_.insert(key, kerning);
     return kerning;
 }
@@ -173,16 +184,49 @@ double FontMetrics::Width(const QString& text) const {
     return width;
 }
 
+double FontMetrics::Width(std::string_view text) const {
+    // Summed as the QString one sums, character by character from the UTF-8; anything that is
+    // not a pairwise character of one to three bytes goes the QString way.
+    double width = 0;
+    char16_t previous = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+        const unsigned char lead = byte(i);
+        char32_t c = 0;
+        if (lead < 0x80) {
+            c = lead;
+            i += 1;
+        } else if ((lead & 0xE0) == 0xC0 && i + 1 < text.size() && (byte(i + 1) & 0xC0) == 0x80) {
+            c = char32_t(lead & 0x1F) << 6 | (byte(i + 1) & 0x3F);
+            i += 2;
+        } else if ((lead & 0xF0) == 0xE0 && i + 2 < text.size() && (byte(i + 1) & 0xC0) == 0x80 &&
+                   (byte(i + 2) & 0xC0) == 0x80) {
+            c = char32_t(lead & 0x0F) << 12 | char32_t(byte(i + 1) & 0x3F) << 6 |
+                (byte(i + 2) & 0x3F);
+            i += 3;
+        }
+        const bool overlong = (lead >= 0xC0 && c < 0x80) || (lead >= 0xE0 && c < 0x800);
+        if (c == 0 || overlong || !PairwiseCharacter(char16_t(c)))
+            return Width(QString::fromUtf8(text.data(), qsizetype(text.size())));
+        const auto u = char16_t(c);
+        width += Advance(u);
+        if (previous != 0) width += Kerning(previous, u);
+        previous = u;
+    }
+    return width;
+}
+
 quint32 FontMetrics::Glyph(char16_t c) const {
-    if (const auto found = glyphs_.constFind(c); found != glyphs_.constEnd()) return *found;
-    const QList<quint32> glyphs = raw_.glyphIndexesForString(QString(QChar(c)));
-    const quint32 glyph = glyphs.size() == 1 ? glyphs[0] : 0;
-    glyphs_.insert(c, glyph);
+    quint32& glyph = glyphs_[c];
+    if (glyph == glyphs_.unknown_) {
+        const QList<quint32> glyphs = raw_.glyphIndexesForString(QString(QChar(c)));
+        glyph = glyphs.size() == 1 ? glyphs[0] : 0;
+    }
     return glyph;
 }
 
-bool FontMetrics::Glyphs(QStringView text, QList<quint32>& glyphs,
-                         QList<QPointF>& positions) const {
+bool FontMetrics::Glyphs(QStringView text, QList<quint32>& glyphs, QList<QPointF>& positions,
+                         double& width) const {
     glyphs.clear();
     positions.clear();
     if (!raw_.isValid()) return false;
@@ -206,9 +250,12 @@ bool FontMetrics::Glyphs(QStringView text, QList<quint32>& glyphs,
             positions.push_back(QPointF(x, 0));
             x += Advance(u);
         }
-        before += kerning + Advance(u);
+        // In the order Width adds them (the sums are exact either way).
+        before += Advance(u);
+        if (previous != 0) before += kerning;
         previous = u;
     }
+    width = before;
     return true;
 }
 
@@ -258,8 +305,7 @@ const FontMetrics& MetricsOf(const Font& font) {
 
 double TextWidth(const Font& font, std::string_view text) {
     if (text.empty()) return 0;
-    return MetricsOf(font).Width(QString::fromUtf8(text.data(), qsizetype(text.size()))) /
-           kUnitsPerMm;
+    return MetricsOf(font).Width(text) / kUnitsPerMm;
 }
 
 double LineHeight(const Font& font) {

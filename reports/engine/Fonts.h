@@ -12,6 +12,9 @@
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
+#include <array>
+#include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,11 +51,14 @@ public:
     double Ascent() const { return ascent_; }         // mm
     // The advance of a text in layout units, as QFontMetricsF measures it.
     double Width(const QString& text) const;
+    // The same for a text in UTF-8, without making a QString where the text is pairwise.
+    double Width(std::string_view text) const;
     // The drawing font's glyphs of a text and their places on the baseline, each word placed
     // at the width of the text before it and shaped on its own, as word-by-word drawing puts
-    // them (blanks get no glyph); false when the text needs shaping (characters outside the
-    // pairwise set, or missing from the font).
-    bool Glyphs(QStringView text, QList<quint32>& glyphs, QList<QPointF>& positions) const;
+    // them (blanks get no glyph), and the width of the whole text as Width gives it; false when
+    // the text needs shaping (characters outside the pairwise set, or missing from the font).
+    bool Glyphs(QStringView text, QList<quint32>& glyphs, QList<QPointF>& positions,
+                double& width) const;
     // What each UTF-16 unit of a text adds to the width of the text before it, in layout units:
     // its advance and its kerning with the unit before it (the low half of a surrogate pair adds
     // nothing). The sums are the widths Width gives where the text is pairwise; elsewhere each
@@ -64,6 +70,25 @@ public:
     const QRawFont& RawFont() const { return raw_; }
 
 private:
+    // Values of the characters of the basic plane, kept a page of 256 characters at a time as
+    // they are first asked for: a lookup is an index, not a hash.
+    template <class T> class PlaneTable {
+    public:
+        explicit PlaneTable(T unknown) : unknown_(unknown) {}
+        T& operator[](char16_t c) {
+            auto& page = pages_[c >> 8];
+            if (!page) {
+                page = std::make_unique<std::array<T, 256>>();
+                page->fill(unknown_);
+            }
+            return (*page)[c & 0xFF];
+        }
+        const T unknown_;
+
+    private:
+        std::array<std::unique_ptr<std::array<T, 256>>, 256> pages_;
+    };
+
     double Advance(char16_t c) const;
     quint32 Glyph(char16_t c) const;
     double Kerning(char16_t a, char16_t b) const;
@@ -76,8 +101,11 @@ private:
     double ascent_;
     mutable QHash<QString, double> widths_;
     QRawFont raw_;
-    mutable QHash<char16_t, double> advances_;
-    mutable QHash<char16_t, quint32> glyphs_;
+    mutable PlaneTable<double> advances_{std::numeric_limits<double>::quiet_NaN()};
+    mutable PlaneTable<quint32> glyphs_{std::numeric_limits<quint32>::max()};
+    // Pairs of printable ASCII characters by index, made on first use; other pairs by hash.
+    static constexpr int kAscii = 0x80;
+    mutable std::unique_ptr<std::array<double, kAscii * kAscii>> asciiKerning_;
     mutable QHash<quint32, double> kerning_;
 };
 

@@ -105,12 +105,22 @@ FormElements BuildForm(Report& report, const FormDef& def) {
 
 DataForm::DataForm(const FormDef& def, RowSource& rows)
     : report(def.className), rows_(rows), elements_(BuildForm(report, def)) {
-    report.beforePrint = [this](Report&) { rows_.Rewind(); };
+    report.beforePrint = [this](Report&) {
+        rows_.Rewind();
+        columns_.clear();
+    };
     report.needData = [this](Report&) { return !rows_.AtEnd(); };
     Band& detail = report.Detail();
     detail.beforePrint = [this](Band&, bool&) {
-        for (const auto& [label, field] : elements_.Fields(BandType::Detail)) {
-            std::string text = rows_.Text(field->field);
+        const auto& fields = elements_.Fields(BandType::Detail);
+        if (columns_.size() != fields.size()) {
+            columns_.clear();
+            for (const auto& bound : fields) columns_.push_back(rows_.ColumnOf(bound.def->field));
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const auto& [label, field] = fields[i];
+            std::string text =
+                columns_[i] >= 0 ? rows_.TextAt(columns_[i]) : rows_.Text(field->field);
             label->caption = field->format ? field->format(text) : std::move(text);
         }
         if (onRow) onRow(*this);

@@ -112,6 +112,11 @@ public:
     virtual bool AtEnd() const = 0;
     virtual void StepForward() = 0;
     virtual std::string Text(std::string_view column) const = 0;
+    // A column found once by name, so that each row reads it by place; -1 where the source
+    // has no such place (its Text is asked then). Asked while a row is current.
+    virtual int ColumnOf(std::string_view) const { return -1; }
+    // The current row's text of a column ColumnOf found.
+    virtual std::string TextAt(int) const { return {}; }
 };
 
 // The standard data-driven form: before printing it rewinds its rows, it wants data while
@@ -136,6 +141,7 @@ public:
 private:
     RowSource& rows_;
     FormElements elements_;
+    std::vector<int> columns_; // of the detail fields, found at the first row
 };
 
 // A column of a table form: its title, width and how its cells print.

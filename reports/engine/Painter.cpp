@@ -7,6 +7,7 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QImage>
+#include <QLineF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPagedPaintDevice>
@@ -16,7 +17,6 @@
 #include <cmath>
 #include <map>
 #include <stdexcept>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -55,37 +55,97 @@ QRectF Units(const RectMm& r) {
                   r.height * kUnitsPerMm);
 }
 
+// Horizontal and vertical rules gathered into paths, one per pen, direction and layer: a page
+// of rows draws its rules in a few strokes instead of one per rule. Rules that come near each
+// other (within what a pixel of a coarse rendering spans) never share a path: one stroke over
+// both would cover their common pixels once where two strokes cover them twice. Such a rule
+// goes to a further layer of its pen.
+class Strokes {
+public:
+    // False, and nothing kept, for a slanted line.
+    bool Add(const LineItem& line) {
+        const bool vertical = line.x1 == line.x2 && line.y1 != line.y2;
+        if (!vertical && line.y1 != line.y2) return false;
+        const double across = vertical ? line.x1 : line.y1;
+        const double from = vertical ? std::min(line.y1, line.y2) : std::min(line.x1, line.x2);
+        const double to = vertical ? std::max(line.y1, line.y2) : std::max(line.x1, line.x2);
+        const double reach = line.width + kApart;
+        Layer* layer = nullptr;
+        for (Layer& l : layers_) {
+            if (l.vertical != vertical || l.width != line.width || l.style != line.style) continue;
+            bool near = false;
+            for (auto it = l.at.lower_bound(across - reach);
+                 it != l.at.end() && it->first <= across + reach && !near; ++it)
+                near = it->second.first < to + reach && from < it->second.second + reach;
+            if (!near) {
+                layer = &l;
+                break;
+            }
+        }
+        if (layer == nullptr)
+            layer = &layers_.emplace_back(Layer{vertical, line.width, line.style, {}, {}});
+        layer->at.emplace(across, std::make_pair(from, to));
+        layer->lines.push_back(QLineF(line.x1 * kUnitsPerMm, line.y1 * kUnitsPerMm,
+                                      line.x2 * kUnitsPerMm, line.y2 * kUnitsPerMm));
+        return true;
+    }
+
+    // Hands each path over as (pen width, pen style, lines) and forgets them.
+    template <class Draw> void Drain(Draw&& draw) {
+        for (const Layer& l : layers_) draw(l.width, l.style, l.lines);
+        layers_.clear();
+    }
+
+private:
+    // mm: more than a pixel of a page rendered at 20 dpi.
+    static constexpr double kApart = 2.0;
+
+    struct Layer {
+        bool vertical;
+        double width;
+        PenStyle style;
+        std::multimap<double, std::pair<double, double>> at; // across -> [from, to], mm
+        QList<QLineF> lines;                                 // layout units
+    };
+    std::vector<Layer> layers_;
+};
+
 // Draws the items of a page, setting the painter's pen, brush and font only when they change:
 // state changes cost as much as the drawing in a PDF.
 class ItemPainter {
 public:
     explicit ItemPainter(QPainter& painter) : p_(painter) {}
 
-    // Texts that can go out as glyph runs are gathered into one run per font, colour and
-    // baseline and drawn by Flush: a row of cells becomes a few runs instead of one text object
-    // per cell, the largest part of a PDF page. Only where drawing the texts after the other
-    // items changes nothing a reader sees.
+    // Texts that can go out as glyph runs are gathered into one run per font and colour and
+    // drawn by Flush: the texts of a page become a few runs instead of one text object per cell
+    // or line, the largest part of a PDF page. Glyphs keep their own baselines within a run. Only
+    // where drawing the texts after the other items changes nothing a reader sees.
+    // Rules, likewise, are gathered into a few paths (see Strokes), drawn before anything that
+    // is drawn at once, so that the order of drawing what could overlap stays.
     void GatherTexts() { gather_ = true; }
     void Flush() {
+        DrawStrokes();
         for (const Run& r : runs_) {
             UseTextColor(r.color);
             QGlyphRun run;
             run.setRawFont(r.font->RawFont());
             run.setGlyphIndexes(r.glyphs);
             run.setPositions(r.positions);
-            p_.drawGlyphRun(QPointF(0, r.baseline), run);
+            p_.drawGlyphRun(QPointF(0, 0), run);
         }
         runs_.clear();
-        runOf_.clear();
     }
 
     void operator()(const TextItem& item) { DrawText(item); }
     void operator()(const LineItem& item) {
+        if (gather_ && strokes_.Add(item)) return;
+        DrawStrokes();
         UsePen(item.width, item.style);
         p_.drawLine(QPointF(item.x1 * kUnitsPerMm, item.y1 * kUnitsPerMm),
                     QPointF(item.x2 * kUnitsPerMm, item.y2 * kUnitsPerMm));
     }
     void operator()(const RectItem& item) {
+        DrawStrokes();
         if (item.penWidth > 0) {
             UsePen(item.penWidth, item.style);
         } else {
@@ -100,6 +160,7 @@ public:
         p_.setBrush(Qt::NoBrush);
     }
     void operator()(const ImageItem& item) {
+        DrawStrokes();
         if (item.image) p_.drawImage(Units(item.rect), *item.image);
     }
 
@@ -112,6 +173,13 @@ private:
         pen_ = Pen::Line;
         penWidth_ = width;
         penStyle_ = style;
+    }
+
+    void DrawStrokes() {
+        strokes_.Drain([this](double width, PenStyle style, const QList<QLineF>& lines) {
+            UsePen(width, style);
+            p_.drawLines(lines.constData(), int(lines.size()));
+        });
     }
 
     void UseTextColor(std::uint32_t color) {
@@ -128,23 +196,30 @@ private:
         const QString text = QString::fromStdString(item.text);
         const QRectF rect = Units(item.rect);
         const bool underline = item.font.underline;
-        // The whole width only where the alignment or the underline needs it.
-        const double width = item.align != Align::Left || underline ? m.Width(text) : 0.0;
+        // Glyphs placed from the font's cached advances need no shaping and go out as one
+        // run; they land where drawing the text word by word would put them. Gathered glyphs
+        // leave the painter's state alone until they are drawn: a change of pen between two
+        // rules makes the PDF repeat the whole stroke state.
+        double width = 0;
+        const bool placed = m.Glyphs(text, glyphs_, positions_, width);
+        // Otherwise the whole width only where the alignment or the underline needs it.
+        if (!placed && (item.align != Align::Left || underline)) width = m.Width(text);
         double x = rect.left();
         if (item.align == Align::Right) x = rect.right() - width;
         if (item.align == Align::Center) x = rect.left() + (rect.width() - width) / 2;
         const double baseline = rect.top() + metrics.ascent();
+        if (placed && gather_ && !underline) {
+            Gather(m, item.color, x, baseline);
+            return;
+        }
+        DrawStrokes();
         if (font_ != &m) {
             p_.setFont(m.DrawingFont());
             font_ = &m;
         }
         UseTextColor(item.color);
-        // Glyphs placed from the font's cached advances need no shaping and go out as one
-        // run; they land where drawing the text word by word would put them.
-        if (m.Glyphs(text, glyphs_, positions_)) {
-            if (gather_ && !underline) {
-                Gather(m, item.color, x, baseline);
-            } else if (!glyphs_.isEmpty()) {
+        if (placed) {
+            if (!glyphs_.isEmpty()) {
                 QGlyphRun run;
                 run.setRawFont(m.RawFont());
                 run.setGlyphIndexes(glyphs_);
@@ -184,21 +259,22 @@ private:
         }
     }
 
-    // Glyphs of one font, colour and baseline, gathered over the page.
+    // Glyphs of one font and colour, gathered over the page.
     struct Run {
         const FontMetrics* font;
         std::uint32_t color;
-        double baseline;
         QList<quint32> glyphs;
         QList<QPointF> positions;
     };
 
-    // Found by key, not by a search of the runs: a page of many lines has as many runs.
+    // A page holds a handful of fonts and colours: the runs are few and searched in order.
     void Gather(const FontMetrics& m, std::uint32_t color, double x, double baseline) {
-        const auto [found, added] = runOf_.try_emplace(RunKey{&m, color, baseline}, runs_.size());
-        if (added) runs_.push_back({&m, color, baseline, {}, {}});
-        Run& run = runs_[found->second];
-        // Grown by doubling: a run takes a line's texts one after another.
+        if (glyphs_.isEmpty()) return;
+        auto found = std::find_if(runs_.begin(), runs_.end(),
+                                  [&](const Run& r) { return r.font == &m && r.color == color; });
+        if (found == runs_.end()) found = runs_.insert(runs_.end(), Run{&m, color, {}, {}});
+        Run& run = *found;
+        // Grown by doubling: a run takes the page's texts one after another.
         const qsizetype needed = run.positions.size() + positions_.size();
         if (needed > run.positions.capacity()) {
             const qsizetype room = std::max<qsizetype>(needed, 2 * run.positions.capacity());
@@ -206,14 +282,13 @@ private:
             run.positions.reserve(room);
         }
         run.glyphs.append(glyphs_);
-        for (const QPointF& at : positions_) run.positions.push_back(QPointF(x + at.x(), 0));
+        for (const QPointF& at : positions_) run.positions.push_back(QPointF(x + at.x(), baseline));
     }
 
     QPainter& p_;
     bool gather_ = false;
-    using RunKey = std::tuple<const FontMetrics*, std::uint32_t, double>;
     std::vector<Run> runs_;
-    std::map<RunKey, std::size_t> runOf_;
+    Strokes strokes_;
     Pen pen_ = Pen::Other;
     double penWidth_ = 0;
     PenStyle penStyle_ = PenStyle::Solid;

@@ -73,13 +73,28 @@ std::string WithinAPage(const Font& font, std::string line) {
 
 } // namespace
 
-std::vector<std::string> Label::PrintedLines(const std::string& text) const {
-    auto lines = SplitLines(text);
-    if (wordWrap && !autoSize)
-        lines = WrapLines(lines, font, width);
+const std::vector<std::string>& Label::PrintedLines(const std::string& text) const {
+    Printed& p = printed_;
+    const bool wraps = wordWrap && !autoSize;
+    if (p.made && p.wraps == wraps && p.width == width && p.font == font && p.text == text)
+        return p.lines;
+    p.made = false; // until the lines are made
+    p.text = text;
+    p.font = font;
+    p.width = width;
+    p.wraps = wraps;
+    if (text.find_first_of("\n\r") == std::string::npos) {
+        p.lines.resize(1);
+        p.lines[0] = text;
+    } else {
+        p.lines = SplitLines(text);
+    }
+    if (wraps)
+        p.lines = WrapLines(p.lines, font, width);
     else
-        for (auto& line : lines) line = WithinAPage(font, std::move(line));
-    return lines;
+        for (auto& line : p.lines) line = WithinAPage(font, std::move(line));
+    p.made = true;
+    return p.lines;
 }
 
 double Label::TextHeight() const {
@@ -88,9 +103,9 @@ double Label::TextHeight() const {
 }
 
 void Label::Emit(EmitContext& c) const {
-    std::string text = caption;
-    if (data == SystemData::PageNumber) text += std::to_string(c.pageNumber);
-    const auto lines = PrintedLines(text);
+    const auto& lines = data == SystemData::PageNumber
+                            ? PrintedLines(caption + std::to_string(c.pageNumber))
+                            : PrintedLines(caption);
     const double lineHeight = LineHeight(font);
     const double pitch = lineHeight + lineGap;
     const double textHeight = lineHeight + pitch * double(lines.size() - 1);
@@ -129,11 +144,11 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
     std::vector<std::string> out;
     std::vector<double> advance, kerning, x;
     for (const auto& paragraph : lines) {
-        const QString text = QString::fromStdString(paragraph);
-        if (metrics.Width(text) <= limit) { // most texts: one line
+        if (metrics.Width(std::string_view(paragraph)) <= limit) { // most texts: one line
             out.push_back(paragraph);
             continue;
         }
+        const QString text = QString::fromStdString(paragraph);
         // Each character is measured once; the width of any piece is then a difference of
         // sums, so a text of any length wraps in one pass.
         metrics.Steps(text, advance, kerning);
@@ -190,16 +205,28 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
     return out;
 }
 
+const std::vector<std::string>& Memo::PrintedLines() const {
+    if (!wordWrap) return lines;
+    Wrapped& w = wrapped_;
+    if (w.made && w.width == width && w.font == font && w.from == lines) return w.lines;
+    w.made = false; // until the lines are made
+    w.from = lines;
+    w.font = font;
+    w.width = width;
+    w.lines = WrapLines(lines, font, width);
+    w.made = true;
+    return w.lines;
+}
+
 double Memo::PrintedHeight() const {
     if (!autoStretch) return height;
-    const auto wrapped = wordWrap ? WrapLines(lines, font, width) : lines;
-    return std::max(height, LineHeight(font) * double(wrapped.size()));
+    return std::max(height, LineHeight(font) * double(PrintedLines().size()));
 }
 
 void Memo::Emit(EmitContext& c) const {
     const double lineHeight = LineHeight(font);
     const RectMm rect{c.x + left, c.y + top, width, PrintedHeight()};
-    const auto wrapped = wordWrap ? WrapLines(lines, font, width) : lines;
+    const auto& wrapped = PrintedLines();
     for (std::size_t i = 0; i < wrapped.size(); ++i) {
         const double y = rect.top + lineHeight * double(i);
         if (!autoStretch && y + lineHeight > rect.Bottom() + 0.01 && i > 0) break; // clipped

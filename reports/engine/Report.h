@@ -109,7 +109,19 @@ public:
     void Emit(EmitContext& context) const override;
 
 private:
-    std::vector<std::string> PrintedLines(const std::string& text) const;
+    // The lines of a text as they print. The last ones are kept, with what they were made
+    // for: a row's label is measured for its height and then emitted, and its next caption
+    // reuses their room.
+    const std::vector<std::string>& PrintedLines(const std::string& text) const;
+    struct Printed {
+        bool made = false;
+        std::string text;
+        Font font;
+        double width = 0;
+        bool wraps = false;
+        std::vector<std::string> lines;
+    };
+    mutable Printed printed_;
 };
 
 // Multi-line text wrapped at word boundaries to the element's width.
@@ -126,6 +138,19 @@ public:
     void SetText(const std::string& text); // splits at line breaks
     double PrintedHeight() const override;
     void Emit(EmitContext& context) const override;
+
+private:
+    // The lines as they print, kept with what they were wrapped from: a band measures its
+    // memos before it emits them.
+    const std::vector<std::string>& PrintedLines() const;
+    struct Wrapped {
+        bool made = false;
+        std::vector<std::string> from;
+        Font font;
+        double width = 0;
+        std::vector<std::string> lines;
+    };
+    mutable Wrapped wrapped_;
 };
 
 // Text lines wrapped at blanks to a width in millimetres; a word wider than that is broken

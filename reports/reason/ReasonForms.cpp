@@ -138,9 +138,19 @@ void AddField(std::vector<report::ElementDef>& e, const char* key, const char* n
 
 std::string TRecordRows::Text(std::string_view column) const {
     if (row_ >= rows_.size()) return {};
+    return TextAt(ColumnOf(column));
+}
+
+int TRecordRows::ColumnOf(std::string_view column) const {
     for (std::size_t i = 0; i < columns_.size(); ++i)
-        if (columns_[i] == column) return i < rows_[row_].size() ? rows_[row_][i] : std::string();
+        if (columns_[i] == column) return static_cast<int>(i);
     throw std::logic_error("no column " + std::string(column));
+}
+
+std::string TRecordRows::TextAt(int column) const {
+    if (row_ >= rows_.size()) return {};
+    const auto i = static_cast<std::size_t>(column);
+    return i < rows_[row_].size() ? rows_[row_][i] : std::string();
 }
 
 // --- Cover --------------------------------------------------------------------------------------

@@ -24,6 +24,8 @@ public:
     bool AtEnd() const override { return row_ >= rows_.size(); }
     void StepForward() override { ++row_; }
     std::string Text(std::string_view column) const override;
+    int ColumnOf(std::string_view column) const override;
+    std::string TextAt(int column) const override;
 
 private:
     std::vector<std::string> columns_;

@@ -1,7 +1,9 @@
 #include "reports/subcontract/SubcontractPlanForms.h"
 
 #include <deque>
+#include <memory>
 #include <string_view>
+#include <vector>
 
 namespace tw::reports::subcontract {
 
@@ -488,10 +490,26 @@ TTradeStatementReport::TTradeStatementReport(db::TSqlTable& rows, db::TSqlTable&
     form_.LabelNamed("bidName").caption = h.bidName;
     form_.LabelNamed("tradeName").caption = tradeName;
     FillSums(form_, Trade().sumNames, sums);
-    form_.onRow = [](report::DataForm& f) {
-        for (const TMoneyColumn& m : kTradeMoney)
-            f.LabelNamed(m.amount).caption =
-                Amount(f.Rows().Text(m.price)) + "\n" + Amount(f.Rows().Text(m.amount));
+    // The money cells and their columns, found at the first row rather than by name each row.
+    struct Money {
+        report::Label* cell;
+        int price;
+        int amount;
+    };
+    form_.onRow = [money = std::make_shared<std::vector<Money>>()](report::DataForm& f) {
+        const report::RowSource& rows = f.Rows();
+        if (money->empty())
+            for (const TMoneyColumn& m : kTradeMoney)
+                money->push_back(
+                    {&f.LabelNamed(m.amount), rows.ColumnOf(m.price), rows.ColumnOf(m.amount)});
+        for (std::size_t i = 0; i < money->size(); ++i) {
+            const Money& m = (*money)[i];
+            auto text = [&](int column, const char* name) {
+                return column >= 0 ? rows.TextAt(column) : rows.Text(name);
+            };
+            m.cell->caption = Amount(text(m.price, kTradeMoney[i].price)) + "\n" +
+                              Amount(text(m.amount, kTradeMoney[i].amount));
+        }
         StretchRow(f.report.Detail(), 9);
     };
     FillFooter(form_, h);

@@ -32,11 +32,16 @@ void TableRows::Rewind() {
 }
 
 std::string TableRows::Text(std::string_view column) const {
+    const int c = ColumnOf(column);
+    return c >= 0 ? table_.TextAt(c) : std::string();
+}
+
+int TableRows::ColumnOf(std::string_view column) const {
     std::string upper(column);
     for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     for (int c = 0; c < table_.ColumnTotal(); ++c)
-        if (table_.ColumnName(c) == upper) return table_.TextAt(c);
-    return {};
+        if (table_.ColumnName(c) == upper) return c;
+    return -1;
 }
 
 report::ColumnPlaces Places(const report::FormDef& def,

@@ -23,6 +23,8 @@ public:
     bool AtEnd() const override { return table_.AtEnd(); }
     void StepForward() override { table_.StepForward(); }
     std::string Text(std::string_view column) const override;
+    int ColumnOf(std::string_view column) const override;
+    std::string TextAt(int column) const override { return table_.TextAt(column); }
 
 private:
     db::TSqlTable& table_;

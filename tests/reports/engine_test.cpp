@@ -421,6 +421,65 @@ TEST(FontsInAnyLanguage, StandInsWithHangulAreFoundUnderEitherName) {
         << drawn.toStdString();
 }
 
+// UTF-8 texts are measured without a QString where they can be: the width must be the one the
+// QString of the same text gets. (Bytes that are no UTF-8 make Qt look for a fallback font, which
+// the leak checker holds against fontconfig.)
+TEST(Fonts, TextsInUtf8MeasureAsTheirQStrings) {
+    const std::string cases[] = {
+        "AVAWAY To Ty. 1,234,567.89",  // ASCII pairs with kerning
+        "철근콘크리트 공사 가나다",    // Hangul syllables
+        "fifty ffi",                   // ligatures: shaped as a whole
+        "(주) 「괄호」 ~!@#$%^&*_+=|", // marks and punctuation
+        "",
+    };
+    for (const Font& font : {Font{}, Font{"굴림체", 8}})
+        for (const std::string& text : cases) {
+            SCOPED_TRACE(font.family + ": " + text);
+            const FontMetrics& m = MetricsOf(font);
+            EXPECT_EQ(m.Width(std::string_view(text)),
+                      m.Width(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+        }
+}
+
+// A label measured for its height and then changed before it prints (a row's caption, its
+// width, its font) prints lines for what it is when it prints.
+TEST(Layout, LabelPrintsItsLinesAsTheyAreWhenItPrints) {
+    Report report;
+    report.Detail().height = 30;
+    Label& label = AddText(report.Detail(), Repeat("가나다 ", 12), 0);
+    label.autoSize = false;
+    label.wordWrap = true;
+    label.width = 20;
+    int row = 0;
+    report.needData = [&](Report&) { return row < 4; };
+    report.Detail().beforePrint = [&](Band&, bool&) {
+        label.caption = Repeat("가나다 ", 12);
+        label.width = 20;
+        label.font = Font{};
+        (void)label.TextHeight(); // measured as it is now, then changed
+        if (row == 1) label.caption = "짧은 말";
+        if (row == 2) label.width = 60;
+        if (row == 3) label.font.size = 14;
+    };
+    report.Detail().afterPrint = [&](Band&, bool) { ++row; };
+    const Document doc = report.Prepare();
+    ASSERT_EQ(doc.PageCount(), 1);
+    std::vector<std::vector<std::string>> rows(4); // the texts of each row's band
+    for (const Item& item : doc.pages[0].items)
+        if (const auto* t = std::get_if<TextItem>(&item)) {
+            const auto at = std::size_t((t->rect.top - report.page.top) / 30);
+            rows[std::min<std::size_t>(at, 3)].push_back(t->text);
+        }
+    Font big{};
+    big.size = 14;
+    EXPECT_EQ(rows[0], WrapLines({Repeat("가나다 ", 12)}, Font{}, 20));
+    EXPECT_EQ(rows[1], std::vector<std::string>{"짧은 말"});
+    EXPECT_EQ(rows[2], WrapLines({Repeat("가나다 ", 12)}, Font{}, 60));
+    EXPECT_EQ(rows[3], WrapLines({Repeat("가나다 ", 12)}, big, 20));
+    EXPECT_NE(rows[0], rows[2]);
+    EXPECT_NE(rows[0], rows[3]);
+}
+
 std::string Shell(const std::string& command) {
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
