@@ -26,6 +26,10 @@ constexpr const char* kReasonParamsToFourth =
 constexpr const char* kReasonParamsToFifth =
     "파라미터를 확인하세요.(sParam1=%1,sParam2=%2,sParam3=%3,sParam4=%4,sParam5=%5)";
 
+// The trade summaries whose level is no whole number.
+constexpr const char* kTradeLevelNotANumber =
+    "공종별 집계표의 세번째 파라미터(표시할 단계)가 숫자가 아닙니다.\rsParam3=%3";
+
 // The cost statements with nothing to print.
 constexpr const char* kCostNoData = "해당데이타가 없습니다.(sParam1=%1,sParam2=%2)";
 
@@ -39,8 +43,8 @@ struct ReasonParams {
     MissingParamMessage missing{};
 };
 
-// One paper: the part, item, trade and reason number are needed; a number that is no number
-// brings the same message.
+// One paper: the part, item, trade and reason number are needed (the reason prints check a
+// number that is no number with the same message), and the evidence database if given.
 ReasonParams OnePaper(bool evidence) {
     ReasonParams r{{{2, "part", ParamKind::Part, true},
                     {3, "item", ParamKind::Text, true},
@@ -89,6 +93,8 @@ JobRow ReasonRow(int code, const char* what, const char* def, ReasonParams p) {
 }
 
 std::vector<JobRow> MakeTable() {
+    // The evidence reports of one trade read what the reason prints of one paper read.
+    const ReasonParams onePaper = OnePaper(true);
     return {
         {.codes = {1},
          .family = F::StatementExport,
@@ -159,6 +165,7 @@ std::vector<JobRow> MakeTable() {
          .family = F::ReportForm,
          .what = "trade summary (organisation 10)",
          .params = {{2, "part", ParamKind::Part}, {3, "level"}},
+         .texts = {{"badLevel", kTradeLevelNotANumber}},
          .def = "tradeSummaryOrganisation10",
          .guiEntry = "tabwell_job_trade_summary"},
         {.codes = {9},
@@ -166,6 +173,7 @@ std::vector<JobRow> MakeTable() {
          .family = F::ReportForm,
          .what = "trade summary (organisation 11)",
          .params = {{2, "part", ParamKind::Part}, {3, "level"}},
+         .texts = {{"badLevel", kTradeLevelNotANumber}},
          .def = "tradeSummaryOrganisation11",
          .guiEntry = "tabwell_job_trade_summary"},
         {.codes = {9},
@@ -173,12 +181,14 @@ std::vector<JobRow> MakeTable() {
          .family = F::ReportForm,
          .what = "trade summary, also exported",
          .params = {{2, "part", ParamKind::Part}, {3, "level"}},
+         .texts = {{"badLevel", kTradeLevelNotANumber}},
          .def = "tradeSummaryOrganisation13",
          .guiEntry = "tabwell_job_trade_summary"},
         {.codes = {9},
          .family = F::ReportForm,
          .what = "trade summary",
          .params = {{2, "part", ParamKind::Part}, {3, "level"}},
+         .texts = {{"badLevel", kTradeLevelNotANumber}},
          .def = "tradeSummary",
          .guiEntry = "tabwell_job_trade_summary"},
         ReasonRow(10, "reason-paper documents: cover and reason paper of one paper", "paper",
@@ -292,23 +302,15 @@ std::vector<JobRow> MakeTable() {
         {.codes = {37},
          .family = F::ReportForm,
          .what = "proof documents of a trade of a named database",
-         .params = {{2, "part", ParamKind::Part, true},
-                    {3, "item", ParamKind::Text, true},
-                    {4, "trade", ParamKind::Text, true},
-                    {5, "paper", ParamKind::Number, true},
-                    {6, "evidence", ParamKind::Path}},
-         .missing = {kReasonParamsToFifth},
+         .params = onePaper.params,
+         .missing = onePaper.missing,
          .def = "tradeEvidence",
          .guiEntry = "tabwell_job_evidence_report"},
         {.codes = {38},
          .family = F::ReportForm,
          .what = "proof documents of a trade with its proofs",
-         .params = {{2, "part", ParamKind::Part, true},
-                    {3, "item", ParamKind::Text, true},
-                    {4, "trade", ParamKind::Text, true},
-                    {5, "paper", ParamKind::Number, true},
-                    {6, "evidence", ParamKind::Path}},
-         .missing = {kReasonParamsToFifth},
+         .params = onePaper.params,
+         .missing = onePaper.missing,
          .def = "tradeEvidenceWithProofs",
          .guiEntry = "tabwell_job_evidence_report"},
         {.codes = {39, 42},
@@ -880,6 +882,7 @@ std::vector<JobRow> MakeTable() {
          .family = F::ReportForm,
          .what = "trade summary",
          .params = {{2, "part", ParamKind::Part}, {3, "level"}},
+         .texts = {{"badLevel", kTradeLevelNotANumber}},
          .def = "tradeSummaryNewItems",
          .guiEntry = "tabwell_job_trade_summary"},
         {.codes = {156},

@@ -107,16 +107,7 @@ std::string TradeTitle(const std::string& partKindCode) {
 
 int TradeLevel(const std::string& level) {
     const std::string text = Trimmed(level);
-    if (text.empty()) return 99;
-    try {
-        return StrToInt(text);
-    } catch (const EConvertError& e) {
-        throw std::runtime_error(
-            WithCause("공종별 집계표의 세번째 파라미터(표시할 단계)가 숫자가 아닙니다.\r"
-                      "sParam3=" +
-                          level,
-                      e));
-    }
+    return text.empty() ? 99 : StrToInt(text);
 }
 
 void RunGeneralSummary(TJobContext& f, int) {
@@ -130,7 +121,12 @@ void RunGeneralSummary(TJobContext& f, int) {
 void RunTradeSummary(TJobContext& f, int) {
     const TGlobal& g = f.global;
     const TTradeVariant& v = TradeSummaryDef(f.def ? f.def : "");
-    const int level = TradeLevel(f.params.Text("level"));
+    int level = 0;
+    try {
+        level = TradeLevel(f.params.Text("level"));
+    } catch (const EConvertError& e) {
+        throw std::runtime_error(WithCause(f.params.Said("badLevel"), e));
+    }
     db::TSqlDatabase& db = *f.dm.dbMain;
     const std::string& part = f.params.Part();
     const std::string title = TradeTitle(QueryPartKindCode(db, part));

@@ -18,8 +18,8 @@ TSummaryForm ChooseTradeForm(int orgNo, int judgeWayType);
 // The title of a trade summary for the code of its part's kind.
 std::string TradeTitle(const std::string& partKindCode);
 
-// The deepest level the parameter "level" asks for; all levels when it is empty. Throws for a
-// text that is no whole number.
+// The deepest level the parameter "level" asks for; all levels when it is empty. Throws
+// EConvertError for a text that is no whole number.
 int TradeLevel(const std::string& level);
 
 // The handlers: the general summary, the trade summary (parameters "part" and "level").

@@ -290,6 +290,7 @@ TEST(JobTable, RowsHoldTheTextsTheirHandlersShow) {
         {"tabwell_job_construction_cost_statement", "noData"},
         {"tabwell_job_subcontract_cost", "noData"},
         {"tabwell_job_save_proofs", "notBoth"},
+        {"tabwell_job_trade_summary", "badLevel"},
         {"reasonPaperBreakdown", "noSecondDatabase", JobFamily::DirectImport},
         {"addedItems", "noData", JobFamily::DirectImport},
     };
