@@ -50,6 +50,14 @@ QPen Pen(double widthMm, PenStyle style) {
     return pen;
 }
 
+// A glyph's place rounded to whole layout units (a hundredth of a millimetre, far below what
+// any printer or screen shows). Each place is rounded on its own, so nothing drifts along a
+// line; a PDF then says where each glyph goes in a few digits instead of a long fraction,
+// which makes the pages of texts in proportional fonts much smaller and quicker to write.
+QPointF OnGrid(double x, double y) {
+    return QPointF(std::round(x), std::round(y));
+}
+
 QRectF Units(const RectMm& r) {
     return QRectF(r.left * kUnitsPerMm, r.top * kUnitsPerMm, r.width * kUnitsPerMm,
                   r.height * kUnitsPerMm);
@@ -220,11 +228,12 @@ private:
         UseTextColor(item.color);
         if (placed) {
             if (!glyphs_.isEmpty()) {
+                for (QPointF& at : positions_) at = OnGrid(x + at.x(), baseline);
                 QGlyphRun run;
                 run.setRawFont(m.RawFont());
                 run.setGlyphIndexes(glyphs_);
                 run.setPositions(positions_);
-                p_.drawGlyphRun(QPointF(x, baseline), run);
+                p_.drawGlyphRun(QPointF(0, 0), run);
             }
         } else {
             // Word by word, so that PDF text extraction keeps the blanks. Each word goes at the
@@ -282,7 +291,7 @@ private:
             run.positions.reserve(room);
         }
         run.glyphs.append(glyphs_);
-        for (const QPointF& at : positions_) run.positions.push_back(QPointF(x + at.x(), baseline));
+        for (const QPointF& at : positions_) run.positions.push_back(OnGrid(x + at.x(), baseline));
     }
 
     QPainter& p_;
