@@ -8,6 +8,8 @@
 #include "platform/ui.h"
 #include "xls/TempFiles.h"
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -95,6 +97,10 @@ std::optional<int> AnswerInfoRequest(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (const auto code = AnswerInfoRequest(argc, argv)) return *code;
+    // The heap grows in large steps: a report allocates and frees the buffers of every page it
+    // writes, and growing a few pages at a time costs a system call and fresh zeroed pages each
+    // time. Untouched room costs no memory.
+    mallopt(M_TOP_PAD, 16 << 20);
     // Relative paths from the host and the environment mean this folder; record it before
     // anything changes the current folder.
     {
