@@ -75,10 +75,6 @@ void EnsureGui() {
     if (!substituted) {
         substituted = true;
         RegisterSubstitutions();
-        for (const auto& family : MissingReportFonts())
-            std::cerr << "Report font " << family
-                      << " has no installed stand-in with Hangul; texts fall back to another "
-                         "font\n";
     }
 }
 
@@ -118,10 +114,36 @@ constexpr qsizetype kMaxWidths = 1 << 16;
 
 } // namespace
 
+namespace {
+
+// Says once per report family when the font that draws it is not its stand-in: a Korean
+// family drawn by a font without Hangul, Arial Narrow by another font than Liberation Sans
+// Narrow. Judged from the font the report loads anyway, when it is first used, so that a
+// report pays nothing for the families it does not use.
+void WarnOnce(const Font& font, const QRawFont& raw) {
+    static std::vector<std::string> warned;
+    for (const auto& m : kFonts) {
+        if (font.family != m.report) continue;
+        const bool narrow = QString::fromUtf8(m.installed).startsWith(QStringLiteral("Liberation"));
+        const bool drawn =
+            raw.isValid() && (narrow ? raw.familyName() == QString::fromUtf8(m.installed)
+                                     : raw.supportsCharacter(QChar(0xAC00))); // 가
+        if (drawn || std::find(warned.begin(), warned.end(), font.family) != warned.end()) return;
+        warned.push_back(font.family);
+        std::cerr << "Report font " << font.family
+                  << " has no installed stand-in with Hangul; texts fall back to another font\n";
+        return;
+    }
+}
+
+} // namespace
+
 FontMetrics::FontMetrics(const Font& font)
     : font_(font), layout_(report::LayoutFont(font)), drawing_(WithoutUnderline(layout_)),
       metrics_(layout_), lineHeight_(metrics_.height() / kUnitsPerMm),
-      ascent_(metrics_.ascent() / kUnitsPerMm), raw_(QRawFont::fromFont(drawing_)) {}
+      ascent_(metrics_.ascent() / kUnitsPerMm), raw_(QRawFont::fromFont(drawing_)) {
+    WarnOnce(font_, raw_);
+}
 
 namespace {
 
