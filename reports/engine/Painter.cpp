@@ -307,6 +307,33 @@ private:
     QList<QPointF> positions_;
 };
 
+// A line of rules: direction, where it lies across, pen width and style.
+struct RunKey {
+    bool vertical;
+    double across;
+    double width;
+    PenStyle style;
+    auto operator<=>(const RunKey&) const = default;
+};
+
+// Whether a rule drawn from its top or left end goes on where a run of rules on its line ends,
+// so that one line over both draws the same: a patterned pen starts its pattern afresh at each
+// line, so the run must hold whole repeats of the pattern.
+bool Continues(const LineItem& run, const LineItem& line, bool vertical) {
+    const double start = vertical ? run.y1 : run.x1;
+    const double end = vertical ? run.y2 : run.x2;
+    if (std::abs(end - (vertical ? line.y1 : line.x1)) >= 1e-6) return false;
+    if (run.style == PenStyle::Solid) return true;
+    const QPen pen = Pen(run.width, run.style);
+    double period = 0;
+    for (const qreal dash : pen.dashPattern()) period += dash;
+    // As a PDF says it: the pattern in pen widths, a hairline counted as one unit wide.
+    period *= (pen.widthF() < 0.001 ? 1.0 : pen.widthF()) / kUnitsPerMm;
+    if (period <= 0) return false;
+    const double repeats = (end - start) / period;
+    return std::abs(repeats - std::round(repeats)) < 1e-6;
+}
+
 QPageLayout LayoutOf(const Page& page) {
     return QPageLayout(
         QPageSize(QSizeF(std::min(page.width, page.height), std::max(page.width, page.height)),
@@ -328,8 +355,9 @@ void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.scale(pixelsPerMm / kUnitsPerMm, pixelsPerMm / kUnitsPerMm);
     ItemPainter draw(painter);
-    // The vertical rules of consecutive rows meet end to end: each run of them is drawn as one
-    // line, which makes far smaller pages. Only where nothing opaque could come between.
+    // Rules that continue one another on the same line with the same pen (the vertical rules of
+    // consecutive rows, the dotted rules of the cells of a row) are drawn as one line, which
+    // makes far smaller pages. Only where nothing opaque could come between.
     const bool opaque = std::any_of(page.items.begin(), page.items.end(), [](const Item& item) {
         const auto* rect = std::get_if<RectItem>(&item);
         return std::holds_alternative<ImageItem>(item) || (rect != nullptr && rect->filled);
@@ -343,17 +371,18 @@ void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm) {
         for (const Item& item : page.items) std::visit(draw, item);
     } else {
         std::vector<LineItem> runs;
-        std::vector<int> runOf(page.items.size(), -1);         // -2: part of an earlier run
-        std::map<std::pair<double, double>, std::size_t> open; // by x and pen width
+        std::vector<int> runOf(page.items.size(), -1); // -2: part of an earlier run
+        std::map<RunKey, std::size_t> open;
         for (std::size_t i = 0; i < page.items.size(); ++i) {
             const auto* line = std::get_if<LineItem>(&page.items[i]);
-            if (line == nullptr || line->x1 != line->x2 || line->y1 >= line->y2 ||
-                line->style != PenStyle::Solid)
-                continue;
-            const auto key = std::make_pair(line->x1, line->width);
+            if (line == nullptr) continue;
+            const bool vertical = line->x1 == line->x2 && line->y1 < line->y2;
+            if (!vertical && !(line->y1 == line->y2 && line->x1 < line->x2)) continue;
+            const RunKey key{vertical, vertical ? line->x1 : line->y1, line->width, line->style};
             if (const auto found = open.find(key);
-                found != open.end() && std::abs(runs[found->second].y2 - line->y1) < 1e-6) {
-                runs[found->second].y2 = line->y2;
+                found != open.end() && Continues(runs[found->second], *line, vertical)) {
+                (vertical ? runs[found->second].y2 : runs[found->second].x2) =
+                    vertical ? line->y2 : line->x2;
                 runOf[i] = -2;
             } else {
                 open[key] = runs.size();

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -512,6 +513,51 @@ TEST(Pdf, TextIsExtractableWithBlanksAndKorean) {
     EXPECT_EQ(text.find('\x01'), std::string::npos);
     EXPECT_EQ(WritePdf(doc, dir.filePath(QStringLiteral("none.pdf")).toStdString(), 3, 2), 0);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.pdf"))));
+}
+
+// Rules that continue one another are drawn as one line; the page must look as if each had
+// been drawn on its own. A patterned pen starts its pattern afresh on every line, so only rules
+// that follow whole repeats of the pattern may join. A white speck in a corner makes a page
+// that draws every item on its own, to compare with.
+TEST(Painting, RulesJoinedIntoLinesLookAsDrawnOneByOne) {
+    report::Page joined;
+    joined.orientation = Orientation::Landscape;
+    joined.width = 297;
+    joined.height = 210;
+    const auto rule = [&](double x1, double y1, double x2, double y2, double width,
+                          PenStyle style) {
+        joined.items.emplace_back(LineItem{x1, y1, x2, y2, width, style});
+    };
+    for (int row = 0; row < 4; ++row) {
+        const double y = 20 + 9.7 * row;
+        // Dotted cells of a row: 45 mm is 100 repeats of a 0.15 mm dot, 24 mm is no whole
+        // number of them, 9 mm is 20.
+        for (const auto& [from, to] :
+             {std::pair{39.0, 84.0}, {84.0, 108.0}, {108.0, 117.0}, {117.0, 133.0}, {133.0, 152.0}})
+            rule(from, y, to, y, 0.15, PenStyle::Dot);
+        rule(10, y + 4.85, 28, y + 4.85, 0.15, PenStyle::Dot);
+        rule(28, y + 4.85, 39, y + 4.85, 0.15, PenStyle::Dash);
+        rule(39, y + 4.85, 287, y + 4.85, 0.15, PenStyle::Solid);
+        for (const double x : {10.0, 28.0, 39.0, 287.0})
+            rule(x, y - 4, x, y + 4, 0.2, PenStyle::Solid);
+        rule(200, y - 4.85, 200, y, 0.3, PenStyle::DashDot);
+        rule(200, y, 200, y + 4.85, 0.3, PenStyle::DashDot);
+    }
+    report::Page alone = joined;
+    alone.items.emplace_back(RectItem{{0, 0, 0.5, 0.5}, 0, PenStyle::Solid, true, 0xFFFFFF});
+
+    const auto render = [](const report::Page& page) {
+        const double pixelsPerMm = 600 / 25.4;
+        QImage image(int(page.width * pixelsPerMm), int(page.height * pixelsPerMm),
+                     QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PaintPage(painter, page, pixelsPerMm);
+        return image;
+    };
+    const QImage a = render(joined), b = render(alone);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_TRUE(a == b);
 }
 
 } // namespace
