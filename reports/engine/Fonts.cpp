@@ -341,6 +341,9 @@ double Ascent(const Font& font) {
 std::vector<std::string> MissingReportFonts() {
     EnsureGui();
     std::vector<std::string> missing;
+    // Under a Korean desktop the first hasFamily asked by an English name finds nothing until
+    // the family list has been made; make it first.
+    (void)QFontDatabase::families();
     for (const auto& m : kFonts) {
         const QString family = QString::fromUtf8(m.installed);
         // hasFamily knows a font by any of its names; under a Korean desktop the font database
