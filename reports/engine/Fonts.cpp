@@ -122,15 +122,16 @@ namespace {
 // report pays nothing for the families it does not use.
 void WarnOnce(const Font& font, const QRawFont& raw) {
     static std::vector<std::string> warned;
+    const std::string& family = font.family;
     for (const auto& m : kFonts) {
-        if (font.family != m.report) continue;
+        if (family != m.report) continue;
         const bool narrow = QString::fromUtf8(m.installed).startsWith(QStringLiteral("Liberation"));
         const bool drawn =
             raw.isValid() && (narrow ? raw.familyName() == QString::fromUtf8(m.installed)
                                      : raw.supportsCharacter(QChar(0xAC00))); // 가
-        if (drawn || std::find(warned.begin(), warned.end(), font.family) != warned.end()) return;
-        warned.push_back(font.family);
-        std::cerr << "Report font " << font.family
+        if (drawn || std::find(warned.begin(), warned.end(), family) != warned.end()) return;
+        warned.push_back(family);
+        std::cerr << "Report font " << family
                   << " has no installed stand-in with Hangul; texts fall back to another font\n";
         return;
     }
