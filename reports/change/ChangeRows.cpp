@@ -161,11 +161,11 @@ bool HasColumn(db::TSqlDatabase& db, const char* table, const char* column) {
 } // namespace
 
 std::vector<TChangeRow> QueryQuantityRows(db::TSqlDatabase& db, const std::string& partCd,
-                                          TQuantityRows which) {
+                                          TQuantityRows which, std::size_t room) {
     db.AddTextParam(":BP_CD", partCd);
     const auto t = db.OpenResult(QuantitySql(which));
     std::vector<TChangeRow> rows;
-    rows.reserve(static_cast<std::size_t>(t->RowTotal()));
+    rows.reserve(static_cast<std::size_t>(t->RowTotal()) + room);
     const detail::TColumnReader r(*t);
     for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(QuantityRow(r, which));
     return rows;

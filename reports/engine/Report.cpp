@@ -371,8 +371,12 @@ private:
             throw std::runtime_error("The report has more than " +
                                      std::to_string(Report::kMaxPages) + " pages");
         ++r_.pageNumber_;
+        // Pages of a report hold about as many items as the one before: made room for at once,
+        // a page's items are not moved again and again while it fills.
+        const std::size_t before = doc_.pages.empty() ? 0 : doc_.pages.back().items.size();
         doc_.pages.push_back(
             Page{r_.page.orientation, r_.page.PageWidth(), r_.page.PageHeight(), {}});
+        doc_.pages.back().items.reserve(before + before / 8);
         y_ = r_.page.top;
         bodyOnPage_ = false;
         if (Band* h = Get(BandType::PageHeader);
