@@ -53,11 +53,12 @@ void EmitText(EmitContext& c, const std::string& text, const Font& font, const R
 
 namespace {
 
+constexpr std::size_t kShort = 1024; // bytes: any shorter line is left as it is
+
 // A line that does not wrap prints no further than the widest page shows: a longer one is cut
 // there, so that a text of any length costs no more than a page's width each time it prints
 // (a work name in a footer prints on every page).
 std::string WithinAPage(const Font& font, std::string line) {
-    constexpr std::size_t kShort = 1024;  // bytes: any shorter line is left as it is
     constexpr std::size_t kHead = 16384;  // bytes: far more than the widest page holds
     constexpr double kWidestPage = 297.0; // mm
     if (line.size() <= kShort) return line;
@@ -73,9 +74,11 @@ std::string WithinAPage(const Font& font, std::string line) {
 
 } // namespace
 
-const std::vector<std::string>& Label::PrintedLines(const std::string& text) const {
-    Printed& p = printed_;
+std::span<const std::string> Label::PrintedLines(const std::string& text) const {
     const bool wraps = wordWrap && !autoSize;
+    if (!wraps && text.size() <= kShort && text.find_first_of("\n\r") == std::string::npos)
+        return {&text, 1};
+    Printed& p = printed_;
     if (p.made && p.wraps == wraps && p.width == width && p.font == font && p.text == text)
         return p.lines;
     p.made = false; // until the lines are made
@@ -103,9 +106,9 @@ double Label::TextHeight() const {
 }
 
 void Label::Emit(EmitContext& c) const {
-    const auto& lines = data == SystemData::PageNumber
-                            ? PrintedLines(caption + std::to_string(c.pageNumber))
-                            : PrintedLines(caption);
+    const std::string numbered =
+        data == SystemData::PageNumber ? caption + std::to_string(c.pageNumber) : std::string();
+    const auto lines = PrintedLines(data == SystemData::PageNumber ? numbered : caption);
     const double lineHeight = LineHeight(font);
     const double pitch = lineHeight + lineGap;
     const double textHeight = lineHeight + pitch * double(lines.size() - 1);

@@ -480,6 +480,33 @@ TEST(Layout, LabelPrintsItsLinesAsTheyAreWhenItPrints) {
     EXPECT_NE(rows[0], rows[3]);
 }
 
+// A label that does not wrap prints each line of its caption as it is, line breaks never in a
+// printed text; a page-number label its caption and the page's number.
+TEST(Layout, LabelPrintsTheLinesOfItsCaption) {
+    const struct {
+        std::string caption;
+        SystemData data;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"한 줄", SystemData::None, {"한 줄"}},
+        {"첫째\r\n둘째", SystemData::None, {"첫째", "둘째"}},
+        {"끝\r", SystemData::None, {"끝"}},
+        {"\n아래", SystemData::None, {"아래"}},
+        {"Page : ", SystemData::PageNumber, {"Page : 1"}},
+    };
+    for (const auto& c : cases) {
+        Report report;
+        int n = 0;
+        report.needData = [&](Report&) { return n++ == 0; };
+        AddText(report.Detail(), c.caption, 0).data = c.data;
+        const Document doc = report.Prepare();
+        std::vector<std::string> printed;
+        for (const Item& item : doc.pages.at(0).items)
+            if (const auto* t = std::get_if<TextItem>(&item)) printed.push_back(t->text);
+        EXPECT_EQ(printed, c.printed) << c.caption;
+    }
+}
+
 std::string Shell(const std::string& command) {
     std::string out;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
