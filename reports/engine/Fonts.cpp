@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -80,6 +82,20 @@ void EnsureGui() {
                       << " has no installed stand-in with Hangul; texts fall back to another "
                          "font\n";
     }
+}
+
+FontFamily::FontFamily(std::string_view name) {
+    // Never destroyed: fonts of static forms may be made and copied while the program ends.
+    // A report uses a handful of families.
+    static auto& lock = *new std::mutex;
+    static auto& names = *new std::deque<std::string>;
+    const std::lock_guard<std::mutex> hold(lock);
+    for (const std::string& known : names)
+        if (known == name) {
+            name_ = &known;
+            return;
+        }
+    name_ = &names.emplace_back(name);
 }
 
 QString InstalledFamily(const std::string& family) {

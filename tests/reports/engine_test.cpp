@@ -441,6 +441,19 @@ TEST(Fonts, TextsInUtf8MeasureAsTheirQStrings) {
         }
 }
 
+// A family is its name however the name was made: fonts named alike are the same font, with the
+// same metrics.
+TEST(Fonts, FamiliesNamedAlikeAreTheSame) {
+    const std::string made = std::string("굴") + "림체";
+    const Font fromText{made, 8};
+    const Font fromLiteral{"굴림체", 8};
+    EXPECT_EQ(fromText, fromLiteral);
+    EXPECT_EQ(fromText.family.Name(), "굴림체");
+    EXPECT_EQ(&MetricsOf(fromText), &MetricsOf(fromLiteral));
+    EXPECT_FALSE((Font{"굴림", 8} == fromLiteral));
+    EXPECT_FALSE(FontFamily(made.substr(0, 3)) == fromLiteral.family); // a prefix is another name
+}
+
 // A label measured for its height and then changed before it prints (a row's caption, its
 // width, its font) prints lines for what it is when it prints.
 TEST(Layout, LabelPrintsItsLinesAsTheyAreWhenItPrints) {
