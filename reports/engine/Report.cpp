@@ -17,18 +17,21 @@ namespace tw::report {
 
 namespace {
 
-// Text lines of a caption: split at line feeds, carriage returns dropped.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
+// Text lines of a caption: split at line feeds, carriage returns dropped. Into lines that are
+// there already, so that a label printing row after row reuses their room.
+void SplitLines(const std::string& text, std::vector<std::string>& lines) {
+    std::size_t count = 0;
     std::size_t start = 0;
     for (;;) { // a line at a time: long captions print on every page of some reports
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string& line = lines.emplace_back(text, start, end - start);
+        if (count == lines.size()) lines.emplace_back();
+        std::string& line = lines[count++];
+        line.assign(text, start, end - start);
         if (line.find('\r') != std::string::npos) std::erase(line, '\r');
         if (end == text.size()) break;
         start = end + 1;
     }
-    return lines;
+    lines.resize(count);
 }
 
 void EmitFrame(EmitContext& c, const RectMm& r, const Frame& f) {
@@ -86,15 +89,14 @@ std::span<const std::string> Label::PrintedLines(const std::string& text) const 
     p.font = font;
     p.width = width;
     p.wraps = wraps;
-    if (text.find_first_of("\n\r") == std::string::npos) {
-        p.lines.resize(1);
-        p.lines[0] = text;
-    } else {
-        p.lines = SplitLines(text);
-    }
-    if (wraps)
-        p.lines = WrapLines(p.lines, font, width);
-    else
+    SplitLines(text, p.lines);
+    if (wraps) {
+        // As WrapLines leaves a line that fits (most texts), without making the lines again.
+        const bool fits =
+            p.lines.size() == 1 &&
+            MetricsOf(font).Width(std::string_view(p.lines[0])) <= width * kUnitsPerMm;
+        if (width > 0 && !fits) p.lines = WrapLines(p.lines, font, width);
+    } else
         for (auto& line : p.lines) line = WithinAPage(font, std::move(line));
     p.made = true;
     return p.lines;
@@ -136,7 +138,7 @@ void Label::Emit(EmitContext& c) const {
 }
 
 void Memo::SetText(const std::string& text) {
-    lines = SplitLines(text);
+    SplitLines(text, lines);
 }
 
 std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const Font& font,
