@@ -359,6 +359,18 @@ std::string FormatAmountOr(const std::string& fallback, long double value) {
     return *text == "0" ? fallback : *text;
 }
 
+std::string FormatAmountTextOr(const std::string& fallback, std::string_view text) {
+    // A whole number of at most 14 digits is read exactly and printed as its digits, grouped;
+    // from 15 digits on, ten thousand times the amount may no longer hold (an error).
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 14 || !std::all_of(digits.begin(), digits.end(), IsDigit))
+        return FormatAmountOr(fallback, TextToAmount(text));
+    const std::size_t first = digits.find_first_not_of('0');
+    if (first == std::string_view::npos) return fallback; // zero, "-0" too
+    return (negative ? "-" : "") + Grouped(std::string(digits.substr(first)));
+}
+
 long double TruncNear(long double value) {
     if (!std::isfinite(value)) return value;
     const long double whole = std::trunc(value);

@@ -34,7 +34,7 @@ const report::Font kSmall{.family = "굴림", .size = 9};
 
 // Amounts print 0 for zero, quantities nothing.
 std::string AmountOrZero(const std::string& text) {
-    return FormatAmountOr("0", TextToAmount(text));
+    return FormatAmountTextOr("0", text);
 }
 
 report::ColumnDef Amount(const char* title, double width, const char* field) {

@@ -168,6 +168,23 @@ TEST(FormatAmountOr, FallbackForZeroAndErrorText) {
     EXPECT_EQ(FormatAmountOr("x", 1e16), "Error~!!");
 }
 
+// The text's amount formatted, whatever the way: whole numbers the short way, the rest as
+// FormatAmountOr of TextToAmount. 15 digits: ten thousand times the amount is beyond the
+// fixed-point type (an error), so no whole number of 15 digits goes the short way.
+TEST(FormatAmountTextOr, AsFormatAmountOrOfTheTextsAmount) {
+    // clang-format off
+    const char* const texts[] = {
+        "0", "-0", "000", "7", "007", "-1234567", "12345678901234", "-99999999999999",
+        "999999999999999", "1234.5", "0.1234565", "1,234", " 12", "12 ", "+12", "-", "", "abc",
+        "1e3", "--1"};
+    // clang-format on
+    for (const char* text : texts)
+        for (const std::string fallback : {"", "0"})
+            EXPECT_EQ(FormatAmountTextOr(fallback, text),
+                      FormatAmountOr(fallback, TextToAmount(text)))
+                << "[" << text << "]";
+}
+
 TEST(TruncNear, Cases) {
     struct Case {
         long double value;
