@@ -218,7 +218,12 @@ const std::vector<std::string>& Memo::PrintedLines() const {
     w.from = lines;
     w.font = font;
     w.width = width;
-    w.lines = WrapLines(lines, font, width);
+    // As WrapLines leaves a line that fits (most texts), in the room the lines had.
+    if (lines.size() == 1 && width > 0 &&
+        MetricsOf(font).Width(std::string_view(lines[0])) <= width * kUnitsPerMm)
+        w.lines.assign(lines.begin(), lines.end());
+    else
+        w.lines = WrapLines(lines, font, width);
     w.made = true;
     return w.lines;
 }
