@@ -30,9 +30,10 @@ std::string Review(const std::string& code) {
     return code >= "1" && code <= "99" ? code : bid::kNoReview;
 }
 
+// The kind's name, looked up only for the kinds whose name the remark prints (KindRemark).
 constexpr const char* kKindName =
-    "(SELECT C.BC_NAME1 FROM BID_COMCODE C WHERE C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = "
-    "A.BD_Kind) AS BC_NAME1";
+    "CASE WHEN A.BD_Kind IN ('1', '2', '3', '4', '5', '6', '7') THEN (SELECT C.BC_NAME1 FROM "
+    "BID_COMCODE C WHERE C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = A.BD_Kind) END AS BC_NAME1";
 constexpr const char* kReason = "(SELECT B.BD_REASON FROM Bid_DETAILAddqty B WHERE B.BP_Cd = "
                                 "A.BP_Cd AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1)";
 constexpr const char* kHasAddedQty = "EXISTS (SELECT 1 FROM Bid_DETAILAddqty B WHERE B.BP_Cd = "

@@ -76,5 +76,22 @@ TEST(ChangeRows, QuantityRowsReadTheFirstAddedQuantityRow) {
     }
 }
 
+// The remark names the kind for kinds 1 to 7 only, whatever names the code table holds.
+TEST(ChangeRows, RemarkNamesKindsOneToSeven) {
+    bid::testing::TTestDm d;
+    d.Sql("INSERT INTO BID_COMCODE VALUES ('KIND', '0', '일반', ''), ('KIND', '1', '무대', ''),"
+          "('KIND', '7', 'PS내역', ''), ('KIND', '8', '기타', '');"
+          "INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Level, BD_Class, BD_Kind, ED_NUM, "
+          "BD_Qty, BD_ORIQTY) VALUES ('1', '1000001', 2, 'S', '0', '1', 2, 1),"
+          "('1', '1000002', 2, 'S', '1', '2', 2, 1), ('1', '1000003', 2, 'S', '7', '3', 2, 1),"
+          "('1', '1000004', 2, 'S', '8', '4', 2, 1);"
+          "INSERT INTO Bid_DETAILAddqty SELECT BP_Cd, BD_DetailCd, 1, '' FROM Bid_Detail;");
+    std::vector<std::string> remarks;
+    for (const TChangeRow& r : QueryQuantityRows(*d.dm.dbMain, "1", TQuantityRows::Changed))
+        remarks.push_back(r.BD_MEMO);
+    EXPECT_EQ(remarks, (std::vector<std::string>{", 물량증가(1)", ", 물량증가(1), 무대",
+                                                 ", 물량증가(1), PS내역", ", 물량증가(1)"}));
+}
+
 } // namespace
 } // namespace tw::reports::change
