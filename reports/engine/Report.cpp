@@ -56,6 +56,71 @@ void EmitText(EmitContext& c, const std::string& text, const Font& font, const R
 
 namespace {
 
+// Room for measuring a paragraph, kept from one paragraph to the next.
+struct WrapRoom {
+    std::vector<double> advance, kerning, x;
+};
+
+// The lines of a paragraph wider than the limit (layout units), appended to `out`.
+void WrapParagraph(const std::string& paragraph, const FontMetrics& metrics, double limit,
+                   WrapRoom& room, std::vector<std::string>& out) {
+    std::vector<double>& advance = room.advance;
+    std::vector<double>& kerning = room.kerning;
+    std::vector<double>& x = room.x;
+    const QString text = QString::fromStdString(paragraph);
+    // Each character is measured once; the width of any piece is then a difference of
+    // sums, so a text of any length wraps in one pass.
+    metrics.Steps(text, advance, kerning);
+    const qsizetype n = text.size();
+    x.assign(std::size_t(n) + 1, 0.0);
+    for (qsizetype i = 0; i < n; ++i)
+        x[std::size_t(i) + 1] =
+            x[std::size_t(i)] + advance[std::size_t(i)] + kerning[std::size_t(i)];
+    auto span = [&](qsizetype a, qsizetype b) {
+        return b <= a ? 0.0 : x[std::size_t(b)] - x[std::size_t(a)] - kerning[std::size_t(a)];
+    };
+    // The indent goes before every line of the paragraph, the rest wraps in what is left.
+    qsizetype from = 0;
+    while (from < n && text.at(from) == QLatin1Char(' ')) ++from;
+    if (from == n || span(0, from) * 5 > limit * 4) from = 0;
+    const double rest = limit - span(0, from);
+    const auto fits = [&](qsizetype a, qsizetype b) { return span(a, b) <= rest; };
+
+    std::vector<std::pair<qsizetype, qsizetype>> pieces; // [start, end) of each line
+    qsizetype start = from, end = from;
+    bool started = false;
+    for (qsizetype i = from;;) {
+        qsizetype next = i; // the word [i, next)
+        while (next < n && text.at(next) != QLatin1Char(' ')) ++next;
+        if (!started) {
+            start = i;
+            end = next;
+            started = true;
+        } else if (fits(start, next)) {
+            end = next;
+        } else if (next > i) {
+            pieces.emplace_back(start, end);
+            start = i;
+            end = next;
+        } // a blank that does not fit hangs at the end of its line: no line of its own
+        // A word wider than the line is broken between characters.
+        while (end - start > 1 && !fits(start, end)) {
+            qsizetype cut = start + 1;
+            while (cut < end && fits(start, cut + 1)) ++cut;
+            // Never between the halves of a surrogate pair.
+            if (cut < end && text.at(cut).isLowSurrogate())
+                cut = cut - 1 > start ? cut - 1 : cut + 1;
+            pieces.emplace_back(start, cut);
+            start = cut;
+        }
+        if (next >= n) break;
+        i = next + 1;
+    }
+    pieces.emplace_back(start, end);
+    const QString indent = text.left(from);
+    for (const auto& [a, b] : pieces) out.push_back((indent + text.mid(a, b - a)).toStdString());
+}
+
 constexpr std::size_t kShort = 1024; // bytes: any shorter line is left as it is
 
 // A line that does not wrap prints no further than the widest page shows: a longer one is cut
@@ -90,12 +155,17 @@ std::span<const std::string> Label::PrintedLines(const std::string& text) const 
     p.width = width;
     p.wraps = wraps;
     SplitLines(text, p.lines);
-    if (wraps) {
-        // As WrapLines leaves a line that fits (most texts), without making the lines again.
-        const bool fits =
-            p.lines.size() == 1 &&
-            MetricsOf(font).Width(std::string_view(p.lines[0])) <= width * kUnitsPerMm;
-        if (width > 0 && !fits) p.lines = WrapLines(p.lines, font, width);
+    if (wraps && p.lines.size() == 1 && width > 0) {
+        // As WrapLines wraps one line: one that fits (most texts) stays where it is.
+        const FontMetrics& metrics = MetricsOf(font);
+        if (metrics.Width(std::string_view(p.lines[0])) > width * kUnitsPerMm) {
+            std::vector<std::string> wrapped;
+            WrapRoom room;
+            WrapParagraph(p.lines[0], metrics, width * kUnitsPerMm, room, wrapped);
+            p.lines = std::move(wrapped);
+        }
+    } else if (wraps) {
+        p.lines = WrapLines(p.lines, font, width);
     } else
         for (auto& line : p.lines) line = WithinAPage(font, std::move(line));
     p.made = true;
@@ -147,65 +217,12 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
     const FontMetrics& metrics = MetricsOf(font);
     const double limit = width * kUnitsPerMm;
     std::vector<std::string> out;
-    std::vector<double> advance, kerning, x;
+    WrapRoom room;
     for (const auto& paragraph : lines) {
-        if (metrics.Width(std::string_view(paragraph)) <= limit) { // most texts: one line
+        if (metrics.Width(std::string_view(paragraph)) <= limit) // most texts: one line
             out.push_back(paragraph);
-            continue;
-        }
-        const QString text = QString::fromStdString(paragraph);
-        // Each character is measured once; the width of any piece is then a difference of
-        // sums, so a text of any length wraps in one pass.
-        metrics.Steps(text, advance, kerning);
-        const qsizetype n = text.size();
-        x.assign(std::size_t(n) + 1, 0.0);
-        for (qsizetype i = 0; i < n; ++i)
-            x[std::size_t(i) + 1] =
-                x[std::size_t(i)] + advance[std::size_t(i)] + kerning[std::size_t(i)];
-        auto span = [&](qsizetype a, qsizetype b) {
-            return b <= a ? 0.0 : x[std::size_t(b)] - x[std::size_t(a)] - kerning[std::size_t(a)];
-        };
-        // The indent goes before every line of the paragraph, the rest wraps in what is left.
-        qsizetype from = 0;
-        while (from < n && text.at(from) == QLatin1Char(' ')) ++from;
-        if (from == n || span(0, from) * 5 > limit * 4) from = 0;
-        const double rest = limit - span(0, from);
-        const auto fits = [&](qsizetype a, qsizetype b) { return span(a, b) <= rest; };
-
-        std::vector<std::pair<qsizetype, qsizetype>> pieces; // [start, end) of each line
-        qsizetype start = from, end = from;
-        bool started = false;
-        for (qsizetype i = from;;) {
-            qsizetype next = i; // the word [i, next)
-            while (next < n && text.at(next) != QLatin1Char(' ')) ++next;
-            if (!started) {
-                start = i;
-                end = next;
-                started = true;
-            } else if (fits(start, next)) {
-                end = next;
-            } else if (next > i) {
-                pieces.emplace_back(start, end);
-                start = i;
-                end = next;
-            } // a blank that does not fit hangs at the end of its line: no line of its own
-            // A word wider than the line is broken between characters.
-            while (end - start > 1 && !fits(start, end)) {
-                qsizetype cut = start + 1;
-                while (cut < end && fits(start, cut + 1)) ++cut;
-                // Never between the halves of a surrogate pair.
-                if (cut < end && text.at(cut).isLowSurrogate())
-                    cut = cut - 1 > start ? cut - 1 : cut + 1;
-                pieces.emplace_back(start, cut);
-                start = cut;
-            }
-            if (next >= n) break;
-            i = next + 1;
-        }
-        pieces.emplace_back(start, end);
-        const QString indent = text.left(from);
-        for (const auto& [a, b] : pieces)
-            out.push_back((indent + text.mid(a, b - a)).toStdString());
+        else
+            WrapParagraph(paragraph, metrics, limit, room, out);
     }
     return out;
 }
@@ -218,12 +235,21 @@ const std::vector<std::string>& Memo::PrintedLines() const {
     w.from = lines;
     w.font = font;
     w.width = width;
-    // As WrapLines leaves a line that fits (most texts), in the room the lines had.
-    if (lines.size() == 1 && width > 0 &&
-        MetricsOf(font).Width(std::string_view(lines[0])) <= width * kUnitsPerMm)
-        w.lines.assign(lines.begin(), lines.end());
-    else
+    // As WrapLines wraps one line: one that fits (most texts) is kept in the room the lines had.
+    const FontMetrics& metrics = MetricsOf(font);
+    if (lines.size() == 1 && width > 0) {
+        w.lines.resize(1);
+        if (metrics.Width(std::string_view(lines[0])) <= width * kUnitsPerMm) {
+            w.lines[0] = lines[0];
+        } else {
+            std::vector<std::string> wrapped;
+            WrapRoom room;
+            WrapParagraph(lines[0], metrics, width * kUnitsPerMm, room, wrapped);
+            w.lines = std::move(wrapped);
+        }
+    } else {
         w.lines = WrapLines(lines, font, width);
+    }
     w.made = true;
     return w.lines;
 }
