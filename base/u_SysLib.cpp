@@ -359,6 +359,38 @@ std::string FormatAmountOr(const std::string& fallback, long double value) {
     return *text == "0" ? fallback : *text;
 }
 
+std::string FormatAmountTextOr(const std::string& fallback, std::string_view text) {
+    // Short ways for the texts of most fields, each printing what the way through the float
+    // prints. A whole number of at most 14 digits is read exactly: its digits, grouped (from 15
+    // digits on, ten thousand times the amount may no longer hold: an error). A number below
+    // 10^9 with one to four decimals is read within two units of the double's last place:
+    // ten thousand times it rounds to its digits, so a fraction shows where its digits are not
+    // all zero, and then its 18 digits round at six decimals to its own digits.
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view number = text.substr(negative ? 1 : 0);
+    const std::size_t point = number.find('.');
+    const std::string_view whole = number.substr(0, point);
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : number.substr(point + 1);
+    const auto digitsOnly = [](std::string_view d) {
+        return std::all_of(d.begin(), d.end(), IsDigit);
+    };
+    const bool plain = point == std::string_view::npos
+                           ? !whole.empty() && whole.size() <= 14
+                           : !whole.empty() && whole.size() <= 9 && !fraction.empty() &&
+                                 fraction.size() <= 4;
+    if (!plain || !digitsOnly(whole) || !digitsOnly(fraction))
+        return FormatAmountOr(fallback, TextToAmount(text));
+    const std::size_t first = whole.find_first_not_of('0');
+    const std::size_t last = fraction.find_last_not_of('0');
+    if (first == std::string_view::npos && last == std::string_view::npos)
+        return fallback; // zero, "-0" too
+    std::string out = negative ? "-" : "";
+    out += first == std::string_view::npos ? "0" : Grouped(std::string(whole.substr(first)));
+    if (last != std::string_view::npos) (out += '.') += fraction.substr(0, last + 1);
+    return out;
+}
+
 long double TruncNear(long double value) {
     if (!std::isfinite(value)) return value;
     const long double whole = std::trunc(value);

@@ -26,6 +26,9 @@ std::string FormatAmountText(std::string_view text);
 std::string FormatAmount(long double value);
 // As FormatAmount, but the fallback when the result would be "0", and "Error~!!" on error.
 std::string FormatAmountOr(const std::string& fallback, long double value);
+// FormatAmountOr of the amount a text reads as (TextToAmount): the same text, sooner for the
+// whole numbers that report fields mostly hold.
+std::string FormatAmountTextOr(const std::string& fallback, std::string_view text);
 
 // Truncation toward zero, except that a fraction within one unit of the fifteenth significant
 // digit below the next whole number goes to that number (2.9999999999999996 -> 3).

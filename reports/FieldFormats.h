@@ -14,7 +14,7 @@ inline std::string AmountField(const std::string& text) {
 
 // The number as FormatAmountOr prints it, blank for zero.
 inline std::string AmountOrBlankField(const std::string& text) {
-    return FormatAmountOr("", TextToAmount(text));
+    return FormatAmountTextOr("", text);
 }
 
 } // namespace tw::reports

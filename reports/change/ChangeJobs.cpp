@@ -42,12 +42,11 @@ void PreviewRows(TJobContext& job, F form, std::string title, std::string partNa
 void PrintQuantityStatement(TJobContext& job, const TChangeDef& def, F form) {
     db::TSqlDatabase& db = *job.dm.dbMain;
     const std::string& partCd = job.params.Part();
-    std::vector<TChangeRow> rows = QueryQuantityRows(db, partCd, def.rows);
-    if (IsFirstPart(db, partCd)) {
-        std::vector<TChangeRow> added = QueryAddedRows(db, true, false);
-        rows.insert(rows.end(), std::make_move_iterator(added.begin()),
-                    std::make_move_iterator(added.end()));
-    }
+    std::vector<TChangeRow> added;
+    if (IsFirstPart(db, partCd)) added = QueryAddedRows(db, true, false);
+    std::vector<TChangeRow> rows = QueryQuantityRows(db, partCd, def.rows, added.size() + 1);
+    rows.insert(rows.end(), std::make_move_iterator(added.begin()),
+                std::make_move_iterator(added.end()));
     if (rows.empty()) {
         job.ShowMessage(kNoChangeData);
         return;
@@ -107,7 +106,7 @@ void PrintIncreasedQuantities(TJobContext& job, const TChangeDef& def, F form) {
     const std::string& partCd = job.params.Part();
     const TQuantityRows which =
         job.global.Profile().IncreasedQuantitiesAsAdded() ? TQuantityRows::Increased : def.rows;
-    std::vector<TChangeRow> rows = QueryQuantityRows(db, partCd, which);
+    std::vector<TChangeRow> rows = QueryQuantityRows(db, partCd, which, 1);
     if (!rows.empty()) rows.push_back(SumRow(rows));
     PreviewRows(job, form, def.title, detail::QueryPartName(db, partCd), std::move(rows));
 }

@@ -30,15 +30,21 @@ std::string Review(const std::string& code) {
     return code >= "1" && code <= "99" ? code : bid::kNoReview;
 }
 
+// The kind's name, looked up only for the kinds whose name the remark prints (KindRemark).
 constexpr const char* kKindName =
-    "(SELECT C.BC_NAME1 FROM BID_COMCODE C WHERE C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = "
-    "A.BD_Kind) AS BC_NAME1";
-constexpr const char* kAddedQty = "(SELECT B.BD_ADDQTY FROM Bid_DETAILAddqty B WHERE B.BP_Cd = "
-                                  "A.BP_Cd AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1)";
+    "CASE WHEN A.BD_Kind IN ('1', '2', '3', '4', '5', '6', '7') THEN (SELECT C.BC_NAME1 FROM "
+    "BID_COMCODE C WHERE C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = A.BD_Kind) END AS BC_NAME1";
 constexpr const char* kReason = "(SELECT B.BD_REASON FROM Bid_DETAILAddqty B WHERE B.BP_Cd = "
                                 "A.BP_Cd AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1)";
 constexpr const char* kHasAddedQty = "EXISTS (SELECT 1 FROM Bid_DETAILAddqty B WHERE B.BP_Cd = "
                                      "A.BP_Cd AND B.BD_DetailCd = A.BD_DetailCd)";
+// The added quantity and reason of an item from its first added-quantity row, as a scalar
+// subquery per column reads them (kReason), found once for both and for being there. The
+// unary plus leaves the columns without a declared type, as such subqueries give them.
+constexpr const char* kFirstAddedRow =
+    "Bid_DETAILAddqty B ON B.rowid = (SELECT F.rowid FROM Bid_DETAILAddqty F WHERE F.BP_Cd = "
+    "A.BP_Cd AND F.BD_DetailCd = A.BD_DetailCd LIMIT 1)";
+constexpr const char* kFirstAddedQty = "+B.BD_ADDQTY AS BD_ADDQTY, +B.BD_REASON AS BD_REASON";
 constexpr const char* kItemsOfPart =
     " AND A.BD_Class = 'S' AND IFNULL(A.BD_Kind, '') <> '6'";
 
@@ -55,15 +61,14 @@ std::string QuantitySql(TQuantityRows which) {
                  "B.BD_DetailCd = A.BD_DetailCd WHERE A.BP_Cd = :BP_CD AND B.BD_ADDQTY > 0";
         break;
     case TQuantityRows::Changed:
-        inner += std::string(", ") + kAddedQty + " AS BD_ADDQTY, " + kReason +
-                 " AS BD_REASON, A.BD_Qty AS CH_QTY FROM BID_DETAIL A WHERE A.BP_Cd = :BP_CD "
-                 "AND " +
-                 kHasAddedQty;
+        inner += std::string(", ") + kFirstAddedQty +
+                 ", A.BD_Qty AS CH_QTY FROM BID_DETAIL A JOIN " + kFirstAddedRow +
+                 " WHERE A.BP_Cd = :BP_CD";
         break;
     case TQuantityRows::GrownOverDesign:
-        inner += std::string(", ") + kAddedQty + " AS BD_ADDQTY, " + kReason +
-                 " AS BD_REASON, A.BD_Qty - A.BD_ORIQTY AS CH_QTY FROM BID_DETAIL A WHERE "
-                 "A.BP_Cd = :BP_CD AND A.BD_Qty > A.BD_ORIQTY";
+        inner += std::string(", ") + kFirstAddedQty +
+                 ", A.BD_Qty - A.BD_ORIQTY AS CH_QTY FROM BID_DETAIL A LEFT JOIN " +
+                 kFirstAddedRow + " WHERE A.BP_Cd = :BP_CD AND A.BD_Qty > A.BD_ORIQTY";
         break;
     }
     inner += kItemsOfPart;
@@ -161,11 +166,11 @@ bool HasColumn(db::TSqlDatabase& db, const char* table, const char* column) {
 } // namespace
 
 std::vector<TChangeRow> QueryQuantityRows(db::TSqlDatabase& db, const std::string& partCd,
-                                          TQuantityRows which) {
+                                          TQuantityRows which, std::size_t room) {
     db.AddTextParam(":BP_CD", partCd);
     const auto t = db.OpenResult(QuantitySql(which));
     std::vector<TChangeRow> rows;
-    rows.reserve(static_cast<std::size_t>(t->RowTotal()));
+    rows.reserve(static_cast<std::size_t>(t->RowTotal()) + room);
     const detail::TColumnReader r(*t);
     for (t->Rewind(); !t->AtEnd(); t->StepForward()) rows.push_back(QuantityRow(r, which));
     return rows;

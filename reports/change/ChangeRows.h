@@ -7,6 +7,7 @@
 #include "db/u_SqlDb.h"
 #include "reports/detail/BidDetailRows.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,10 @@ enum class TQuantityRows {
 };
 
 // The items of the part as the enum says, ordered by detail code; amounts are the cut amounts
-// of quantity × unit price and their sum.
+// of quantity × unit price and their sum. `room`: rows the caller appends after them (a row is
+// large, and a statement holds thousands: growing the vector would move every one).
 std::vector<TChangeRow> QueryQuantityRows(db::TSqlDatabase& db, const std::string& partCd,
-                                          TQuantityRows which);
+                                          TQuantityRows which, std::size_t room = 0);
 
 // The added items (under 9000000 + their code) with a heading row 9000000 first when `heading`
 // is set and there are any; `buyTaxMark` appends "매입세" to the remark of items subject to

@@ -88,9 +88,9 @@ constexpr const char* kExistingSelectText =
     "A.BD_LPrice, A.BD_EPrice, A.BD_TPrice, A.BD_MCost, A.BD_LCost, A.BD_ECost, A.BD_TCost, "
     "A.BD_ACode, A.BD_OriCode, A.BD_EstimateGJ, A.ED_ITEMKIND, A.BD_Memo, A.BD_QTYMODIFIED, "
     "A.BD_ITEMMODIFIED, (SELECT B.BD_ADDQTY FROM BID_DETAILADDQTY B WHERE B.BP_Cd = A.BP_Cd "
-    "AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1) AS BD_ADDQTY, (SELECT C.BC_NAME1 FROM "
-    "BID_COMCODE C WHERE C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = A.BD_Kind) AS BC_NAME1 "
-    "FROM BID_DETAIL A";
+    "AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1) AS BD_ADDQTY, CASE WHEN A.BD_Kind IN ('1', "
+    "'2', '3', '4', '5', '6', '7') THEN (SELECT C.BC_NAME1 FROM BID_COMCODE C WHERE "
+    "C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = A.BD_Kind) END AS BC_NAME1 FROM BID_DETAIL A";
 
 const std::string kExistingSql =
     std::string(kExistingSelectText) + " WHERE A.BP_Cd = :BP_CD AND IFNULL(A.BD_Kind, '') <> '6'";
@@ -236,6 +236,8 @@ TChangeRow AddedChangeRow(const TColumnReader& t) {
     return row;
 }
 
+// The kind's name (BC_NAME1) prints for the kinds 1 to 7 only; the queries look it up for
+// those alone.
 std::string KindRemark(const TColumnReader& t) {
     std::string memo;
     const std::string itemKind = ItemKindName(Get(t, "ED_ITEMKIND"));

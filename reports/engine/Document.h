@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -17,10 +18,29 @@ enum class Align { Left, Center, Right };
 enum class PenStyle { Solid, Dash, Dot, DashDot };
 enum class FontUnit { Points, Pixels };
 
+// A font family's name, held once for the process: every text of a page carries its font, and
+// fonts are compared whenever a text is measured, so a family is a pointer to its one name.
+// Made from and read as the name.
+class FontFamily {
+public:
+    FontFamily(std::string_view name); // NOLINT(google-explicit-constructor): a name is a family
+    FontFamily(const char* name) : FontFamily(std::string_view(name)) {}        // NOLINT: likewise
+    FontFamily(const std::string& name) : FontFamily(std::string_view(name)) {} // NOLINT
+    const std::string& Name() const { return *name_; }
+    operator const std::string&() const { return *name_; } // NOLINT: reads as its name
+    bool operator==(const FontFamily& other) const { return name_ == other.name_; }
+    friend std::string operator+(const FontFamily& family, std::string_view text) {
+        return *family.name_ + std::string(text);
+    }
+
+private:
+    const std::string* name_;
+};
+
 // A report font as the forms name it ("굴림", "굴림체", "Arial Narrow"); the painter maps the
 // family to an installed font with Hangul.
 struct Font {
-    std::string family = "굴림";
+    FontFamily family = "굴림";
     double size = 9; // in `unit`
     FontUnit unit = FontUnit::Points;
     bool bold = false;

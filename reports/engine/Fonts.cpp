@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
 
@@ -76,6 +78,20 @@ void EnsureGui() {
         substituted = true;
         RegisterSubstitutions();
     }
+}
+
+FontFamily::FontFamily(std::string_view name) {
+    // Never destroyed: fonts of static forms may be made and copied while the program ends.
+    // A report uses a handful of families.
+    static auto& lock = *new std::mutex;
+    static auto& names = *new std::deque<std::string>;
+    const std::lock_guard<std::mutex> hold(lock);
+    for (const std::string& known : names)
+        if (known == name) {
+            name_ = &known;
+            return;
+        }
+    name_ = &names.emplace_back(name);
 }
 
 QString InstalledFamily(const std::string& family) {

@@ -17,18 +17,21 @@ namespace tw::report {
 
 namespace {
 
-// Text lines of a caption: split at line feeds, carriage returns dropped.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
+// Text lines of a caption: split at line feeds, carriage returns dropped. Into lines that are
+// there already, so that a label printing row after row reuses their room.
+void SplitLines(const std::string& text, std::vector<std::string>& lines) {
+    std::size_t count = 0;
     std::size_t start = 0;
     for (;;) { // a line at a time: long captions print on every page of some reports
         const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string& line = lines.emplace_back(text, start, end - start);
+        if (count == lines.size()) lines.emplace_back();
+        std::string& line = lines[count++];
+        line.assign(text, start, end - start);
         if (line.find('\r') != std::string::npos) std::erase(line, '\r');
         if (end == text.size()) break;
         start = end + 1;
     }
-    return lines;
+    lines.resize(count);
 }
 
 void EmitFrame(EmitContext& c, const RectMm& r, const Frame& f) {
@@ -53,11 +56,77 @@ void EmitText(EmitContext& c, const std::string& text, const Font& font, const R
 
 namespace {
 
+// Room for measuring a paragraph, kept from one paragraph to the next.
+struct WrapRoom {
+    std::vector<double> advance, kerning, x;
+};
+
+// The lines of a paragraph wider than the limit (layout units), appended to `out`.
+void WrapParagraph(const std::string& paragraph, const FontMetrics& metrics, double limit,
+                   WrapRoom& room, std::vector<std::string>& out) {
+    std::vector<double>& advance = room.advance;
+    std::vector<double>& kerning = room.kerning;
+    std::vector<double>& x = room.x;
+    const QString text = QString::fromStdString(paragraph);
+    // Each character is measured once; the width of any piece is then a difference of
+    // sums, so a text of any length wraps in one pass.
+    metrics.Steps(text, advance, kerning);
+    const qsizetype n = text.size();
+    x.assign(std::size_t(n) + 1, 0.0);
+    for (qsizetype i = 0; i < n; ++i)
+        x[std::size_t(i) + 1] =
+            x[std::size_t(i)] + advance[std::size_t(i)] + kerning[std::size_t(i)];
+    auto span = [&](qsizetype a, qsizetype b) {
+        return b <= a ? 0.0 : x[std::size_t(b)] - x[std::size_t(a)] - kerning[std::size_t(a)];
+    };
+    // The indent goes before every line of the paragraph, the rest wraps in what is left.
+    qsizetype from = 0;
+    while (from < n && text.at(from) == QLatin1Char(' ')) ++from;
+    if (from == n || span(0, from) * 5 > limit * 4) from = 0;
+    const double rest = limit - span(0, from);
+    const auto fits = [&](qsizetype a, qsizetype b) { return span(a, b) <= rest; };
+
+    std::vector<std::pair<qsizetype, qsizetype>> pieces; // [start, end) of each line
+    qsizetype start = from, end = from;
+    bool started = false;
+    for (qsizetype i = from;;) {
+        qsizetype next = i; // the word [i, next)
+        while (next < n && text.at(next) != QLatin1Char(' ')) ++next;
+        if (!started) {
+            start = i;
+            end = next;
+            started = true;
+        } else if (fits(start, next)) {
+            end = next;
+        } else if (next > i) {
+            pieces.emplace_back(start, end);
+            start = i;
+            end = next;
+        } // a blank that does not fit hangs at the end of its line: no line of its own
+        // A word wider than the line is broken between characters.
+        while (end - start > 1 && !fits(start, end)) {
+            qsizetype cut = start + 1;
+            while (cut < end && fits(start, cut + 1)) ++cut;
+            // Never between the halves of a surrogate pair.
+            if (cut < end && text.at(cut).isLowSurrogate())
+                cut = cut - 1 > start ? cut - 1 : cut + 1;
+            pieces.emplace_back(start, cut);
+            start = cut;
+        }
+        if (next >= n) break;
+        i = next + 1;
+    }
+    pieces.emplace_back(start, end);
+    const QString indent = text.left(from);
+    for (const auto& [a, b] : pieces) out.push_back((indent + text.mid(a, b - a)).toStdString());
+}
+
+constexpr std::size_t kShort = 1024; // bytes: any shorter line is left as it is
+
 // A line that does not wrap prints no further than the widest page shows: a longer one is cut
 // there, so that a text of any length costs no more than a page's width each time it prints
 // (a work name in a footer prints on every page).
 std::string WithinAPage(const Font& font, std::string line) {
-    constexpr std::size_t kShort = 1024;  // bytes: any shorter line is left as it is
     constexpr std::size_t kHead = 16384;  // bytes: far more than the widest page holds
     constexpr double kWidestPage = 297.0; // mm
     if (line.size() <= kShort) return line;
@@ -73,9 +142,11 @@ std::string WithinAPage(const Font& font, std::string line) {
 
 } // namespace
 
-const std::vector<std::string>& Label::PrintedLines(const std::string& text) const {
-    Printed& p = printed_;
+std::span<const std::string> Label::PrintedLines(const std::string& text) const {
     const bool wraps = wordWrap && !autoSize;
+    if (!wraps && text.size() <= kShort && text.find_first_of("\n\r") == std::string::npos)
+        return {&text, 1};
+    Printed& p = printed_;
     if (p.made && p.wraps == wraps && p.width == width && p.font == font && p.text == text)
         return p.lines;
     p.made = false; // until the lines are made
@@ -83,15 +154,19 @@ const std::vector<std::string>& Label::PrintedLines(const std::string& text) con
     p.font = font;
     p.width = width;
     p.wraps = wraps;
-    if (text.find_first_of("\n\r") == std::string::npos) {
-        p.lines.resize(1);
-        p.lines[0] = text;
-    } else {
-        p.lines = SplitLines(text);
-    }
-    if (wraps)
+    SplitLines(text, p.lines);
+    if (wraps && p.lines.size() == 1 && width > 0) {
+        // As WrapLines wraps one line: one that fits (most texts) stays where it is.
+        const FontMetrics& metrics = MetricsOf(font);
+        if (metrics.Width(std::string_view(p.lines[0])) > width * kUnitsPerMm) {
+            std::vector<std::string> wrapped;
+            WrapRoom room;
+            WrapParagraph(p.lines[0], metrics, width * kUnitsPerMm, room, wrapped);
+            p.lines = std::move(wrapped);
+        }
+    } else if (wraps) {
         p.lines = WrapLines(p.lines, font, width);
-    else
+    } else
         for (auto& line : p.lines) line = WithinAPage(font, std::move(line));
     p.made = true;
     return p.lines;
@@ -103,9 +178,9 @@ double Label::TextHeight() const {
 }
 
 void Label::Emit(EmitContext& c) const {
-    const auto& lines = data == SystemData::PageNumber
-                            ? PrintedLines(caption + std::to_string(c.pageNumber))
-                            : PrintedLines(caption);
+    const std::string numbered =
+        data == SystemData::PageNumber ? caption + std::to_string(c.pageNumber) : std::string();
+    const auto lines = PrintedLines(data == SystemData::PageNumber ? numbered : caption);
     const double lineHeight = LineHeight(font);
     const double pitch = lineHeight + lineGap;
     const double textHeight = lineHeight + pitch * double(lines.size() - 1);
@@ -133,7 +208,7 @@ void Label::Emit(EmitContext& c) const {
 }
 
 void Memo::SetText(const std::string& text) {
-    lines = SplitLines(text);
+    SplitLines(text, lines);
 }
 
 std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const Font& font,
@@ -142,65 +217,12 @@ std::vector<std::string> WrapLines(const std::vector<std::string>& lines, const 
     const FontMetrics& metrics = MetricsOf(font);
     const double limit = width * kUnitsPerMm;
     std::vector<std::string> out;
-    std::vector<double> advance, kerning, x;
+    WrapRoom room;
     for (const auto& paragraph : lines) {
-        if (metrics.Width(std::string_view(paragraph)) <= limit) { // most texts: one line
+        if (metrics.Width(std::string_view(paragraph)) <= limit) // most texts: one line
             out.push_back(paragraph);
-            continue;
-        }
-        const QString text = QString::fromStdString(paragraph);
-        // Each character is measured once; the width of any piece is then a difference of
-        // sums, so a text of any length wraps in one pass.
-        metrics.Steps(text, advance, kerning);
-        const qsizetype n = text.size();
-        x.assign(std::size_t(n) + 1, 0.0);
-        for (qsizetype i = 0; i < n; ++i)
-            x[std::size_t(i) + 1] =
-                x[std::size_t(i)] + advance[std::size_t(i)] + kerning[std::size_t(i)];
-        auto span = [&](qsizetype a, qsizetype b) {
-            return b <= a ? 0.0 : x[std::size_t(b)] - x[std::size_t(a)] - kerning[std::size_t(a)];
-        };
-        // The indent goes before every line of the paragraph, the rest wraps in what is left.
-        qsizetype from = 0;
-        while (from < n && text.at(from) == QLatin1Char(' ')) ++from;
-        if (from == n || span(0, from) * 5 > limit * 4) from = 0;
-        const double rest = limit - span(0, from);
-        const auto fits = [&](qsizetype a, qsizetype b) { return span(a, b) <= rest; };
-
-        std::vector<std::pair<qsizetype, qsizetype>> pieces; // [start, end) of each line
-        qsizetype start = from, end = from;
-        bool started = false;
-        for (qsizetype i = from;;) {
-            qsizetype next = i; // the word [i, next)
-            while (next < n && text.at(next) != QLatin1Char(' ')) ++next;
-            if (!started) {
-                start = i;
-                end = next;
-                started = true;
-            } else if (fits(start, next)) {
-                end = next;
-            } else if (next > i) {
-                pieces.emplace_back(start, end);
-                start = i;
-                end = next;
-            } // a blank that does not fit hangs at the end of its line: no line of its own
-            // A word wider than the line is broken between characters.
-            while (end - start > 1 && !fits(start, end)) {
-                qsizetype cut = start + 1;
-                while (cut < end && fits(start, cut + 1)) ++cut;
-                // Never between the halves of a surrogate pair.
-                if (cut < end && text.at(cut).isLowSurrogate())
-                    cut = cut - 1 > start ? cut - 1 : cut + 1;
-                pieces.emplace_back(start, cut);
-                start = cut;
-            }
-            if (next >= n) break;
-            i = next + 1;
-        }
-        pieces.emplace_back(start, end);
-        const QString indent = text.left(from);
-        for (const auto& [a, b] : pieces)
-            out.push_back((indent + text.mid(a, b - a)).toStdString());
+        else
+            WrapParagraph(paragraph, metrics, limit, room, out);
     }
     return out;
 }
@@ -213,7 +235,21 @@ const std::vector<std::string>& Memo::PrintedLines() const {
     w.from = lines;
     w.font = font;
     w.width = width;
-    w.lines = WrapLines(lines, font, width);
+    // As WrapLines wraps one line: one that fits (most texts) is kept in the room the lines had.
+    const FontMetrics& metrics = MetricsOf(font);
+    if (lines.size() == 1 && width > 0) {
+        w.lines.resize(1);
+        if (metrics.Width(std::string_view(lines[0])) <= width * kUnitsPerMm) {
+            w.lines[0] = lines[0];
+        } else {
+            std::vector<std::string> wrapped;
+            WrapRoom room;
+            WrapParagraph(lines[0], metrics, width * kUnitsPerMm, room, wrapped);
+            w.lines = std::move(wrapped);
+        }
+    } else {
+        w.lines = WrapLines(lines, font, width);
+    }
     w.made = true;
     return w.lines;
 }
@@ -371,8 +407,12 @@ private:
             throw std::runtime_error("The report has more than " +
                                      std::to_string(Report::kMaxPages) + " pages");
         ++r_.pageNumber_;
+        // Pages of a report hold about as many items as the one before: made room for at once,
+        // a page's items are not moved again and again while it fills.
+        const std::size_t before = doc_.pages.empty() ? 0 : doc_.pages.back().items.size();
         doc_.pages.push_back(
             Page{r_.page.orientation, r_.page.PageWidth(), r_.page.PageHeight(), {}});
+        doc_.pages.back().items.reserve(before + before / 8);
         y_ = r_.page.top;
         bodyOnPage_ = false;
         if (Band* h = Get(BandType::PageHeader);

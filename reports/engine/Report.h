@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -109,10 +110,10 @@ public:
     void Emit(EmitContext& context) const override;
 
 private:
-    // The lines of a text as they print. The last ones are kept, with what they were made
-    // for: a row's label is measured for its height and then emitted, and its next caption
-    // reuses their room.
-    const std::vector<std::string>& PrintedLines(const std::string& text) const;
+    // The lines of a text as they print: a short line that does not wrap is the text itself.
+    // Others are kept, with what they were made for: a row's label is measured for its height
+    // and then emitted, and its next caption reuses their room.
+    std::span<const std::string> PrintedLines(const std::string& text) const;
     struct Printed {
         bool made = false;
         std::string text;

@@ -402,15 +402,19 @@ TBreakdownForm::TBreakdownForm(bool org4, const std::string& title, const TReaso
     titleBand.beforePrint = [rows = std::vector<std::vector<report::Element*>>{
                                  {e.Find("title")}, {e.Find("trade")}, {e.Find("item")}}](
                                 report::Band& b, bool&) { Stack(b, rows, 0, 2, 2); };
-    form_.onRow = [](report::DataForm& f) {
-        const report::FormElements& el = f.Elements();
-        report::Memo& detail = el.Get<report::Memo>("detail");
-        detail.SetText(f.Rows().Text("BDG_DETAIL"));
+    // The line's text, rules and bottom rule found once, the text's column at the first line.
+    std::vector<report::Shape*> rules;
+    for (const char* name : {"r0", "r1", "r2", "r3", "r4", "r5", "r6"})
+        if (auto* rule = dynamic_cast<report::Shape*>(e.Find(name))) rules.push_back(rule);
+    form_.onRow = [&detail = e.Get<report::Memo>("detail"), rules,
+                   &bottom = e.ShapeNamed("bottom"), column = -2](report::DataForm& f) mutable {
+        const report::RowSource& source = f.Rows();
+        if (column == -2) column = source.ColumnOf("BDG_DETAIL");
+        detail.SetText(column >= 0 ? source.TextAt(column) : source.Text("BDG_DETAIL"));
         const double h = std::max(7.0, detail.top + detail.PrintedHeight() + 1);
         f.report.Detail().height = h;
-        for (const char* name : {"r0", "r1", "r2", "r3", "r4", "r5", "r6"})
-            if (auto* rule = dynamic_cast<report::Shape*>(el.Find(name))) rule->height = h;
-        el.ShapeNamed("bottom").top = h - 0.5;
+        for (report::Shape* rule : rules) rule->height = h;
+        bottom.top = h - 0.5;
     };
 }
 

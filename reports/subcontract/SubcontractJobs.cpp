@@ -239,16 +239,20 @@ std::unique_ptr<db::TSqlTable> TradeRows(db::TSqlDatabase& db, const std::string
         kTradeFrom + " ORDER BY CAST(D.BP_Cd AS INTEGER), D.BP_Cd, D.BD_DetailCd");
 }
 
+// The amounts of each item are cut once and kept (a subquery would be merged into the sums and
+// cut each amount again for the total); the total is their sum, as CutSum adds them.
 std::unique_ptr<db::TSqlTable> TradeSums(db::TSqlDatabase& db, const std::string& industry) {
     db.AddTextParam(":Industry", industry);
-    return db.OpenResult("SELECT TOTAL(BID_MCOST) AS BID_MCOST, TOTAL(BID_LCOST) AS BID_LCOST, "
-                         "TOTAL(BID_ECOST) AS BID_ECOST, TOTAL(BID_TCOST) AS BID_TCOST, "
-                         "TOTAL(S_M) AS BD_SUBMCOST, TOTAL(S_L) AS BD_SUBLCOST, TOTAL(S_E) AS "
-                         "BD_SUBECOST, TOTAL(S_T) AS BD_SUBTCOST FROM (SELECT " +
-                         TradeAmounts() +
-                         ", S.BD_SUBMCOST AS S_M, S.BD_SUBLCOST AS S_L, S.BD_SUBECOST AS S_E, "
-                         "S.BD_SUBTCOST AS S_T" +
-                         kTradeFrom + ")");
+    return db.OpenResult("WITH A AS MATERIALIZED (SELECT " + Cut("S.BD_QTY", "D.BD_MPrice") +
+                         " AS M, " + Cut("S.BD_QTY", "D.BD_LPrice") + " AS L, " +
+                         Cut("S.BD_QTY", "D.BD_EPrice") +
+                         " AS E, S.BD_SUBMCOST AS S_M, S.BD_SUBLCOST AS S_L, S.BD_SUBECOST AS "
+                         "S_E, S.BD_SUBTCOST AS S_T" +
+                         kTradeFrom +
+                         ") SELECT TOTAL(M) AS BID_MCOST, TOTAL(L) AS BID_LCOST, TOTAL(E) AS "
+                         "BID_ECOST, TOTAL((M + L + E)) AS BID_TCOST, TOTAL(S_M) AS BD_SUBMCOST, "
+                         "TOTAL(S_L) AS BD_SUBLCOST, TOTAL(S_E) AS BD_SUBECOST, TOTAL(S_T) AS "
+                         "BD_SUBTCOST FROM A");
 }
 
 void PrintTradeStatement(TJobContext& f, const TPlanDef&) {

@@ -1,5 +1,6 @@
 #include "reports/subcontract/SubcontractPlanForms.h"
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <string_view>
@@ -59,7 +60,9 @@ void StretchRows(report::DataForm& form, const FormDef& def) {
     double least = 0;
     for (const report::BandDef& b : def.bands)
         if (b.type == B::Detail) least = b.height;
-    form.onRow = [least](report::DataForm& f) { StretchRow(f.report.Detail(), least); };
+    form.onRow = [least, parts = std::make_shared<TStretchParts>()](report::DataForm& f) {
+        StretchRow(f.report.Detail(), least, *parts);
+    };
 }
 
 void FillFooter(report::DataForm& form, const TPlanHeader& h) {
@@ -381,6 +384,13 @@ TTradeDef MakeTrade() {
         names[kTradeTexts + i] = kTradeMoney[i].amount;
     AddTable(def, d.columns, {.headerTop = kTradeGroupRow, .headerHeight = 8, .rowHeight = 9},
              names);
+    // The money cells print price over amount, filled per row by the report: as fields their
+    // columns would be read and then overwritten.
+    for (report::ElementDef& e : def.elements)
+        if (e.band == B::Detail && e.kind == ElementKind::Field &&
+            std::any_of(std::begin(kTradeMoney), std::end(kTradeMoney),
+                        [&](const TMoneyColumn& m) { return std::string_view(m.amount) == e.name; }))
+            e.kind = ElementKind::Label;
     AddSumRow(def, d.columns, {"하도급계약별 직접공사비 합계", 0, 8},
               {"BID_MCOST", "BID_LCOST", "BID_ECOST", "BID_TCOST", "BD_SUBMCOST", "BD_SUBLCOST",
                "BD_SUBECOST", "BD_SUBTCOST"},
@@ -496,7 +506,8 @@ TTradeStatementReport::TTradeStatementReport(db::TSqlTable& rows, db::TSqlTable&
         int price;
         int amount;
     };
-    form_.onRow = [money = std::make_shared<std::vector<Money>>()](report::DataForm& f) {
+    form_.onRow = [money = std::make_shared<std::vector<Money>>(),
+                   parts = std::make_shared<TStretchParts>()](report::DataForm& f) {
         const report::RowSource& rows = f.Rows();
         if (money->empty())
             for (const TMoneyColumn& m : kTradeMoney)
@@ -510,7 +521,7 @@ TTradeStatementReport::TTradeStatementReport(db::TSqlTable& rows, db::TSqlTable&
             m.cell->caption = Amount(text(m.price, kTradeMoney[i].price)) + "\n" +
                               Amount(text(m.amount, kTradeMoney[i].amount));
         }
-        StretchRow(f.report.Detail(), 9);
+        StretchRow(f.report.Detail(), 9, *parts);
     };
     FillFooter(form_, h);
 }

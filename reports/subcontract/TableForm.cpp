@@ -95,22 +95,38 @@ void AddTable(report::FormDef& def, const std::vector<report::ColumnDef>& column
 }
 
 void StretchRow(report::Band& detail, double least) {
+    TStretchParts parts;
+    StretchRow(detail, least, parts);
+}
+
+void StretchRow(report::Band& detail, double least, TStretchParts& parts) {
     constexpr double kPad = 1.0; // above and below the lines
+    const auto& elements = detail.Elements();
+    const bool same =
+        std::equal(parts.of.begin(), parts.of.end(), elements.begin(), elements.end(),
+                   [](const report::Element* a, const auto& b) { return a == b.get(); });
+    if (!same) {
+        parts.labels.clear();
+        parts.rules.clear();
+        parts.of.clear();
+        for (const auto& e : elements) {
+            parts.of.push_back(e.get());
+            if (auto* label = dynamic_cast<report::Label*>(e.get()))
+                parts.labels.push_back(label);
+            else if (auto* rule = dynamic_cast<report::Shape*>(e.get()))
+                parts.rules.push_back(rule);
+        }
+    }
     double height = least;
-    for (const auto& e : detail.Elements()) {
-        const auto* label = dynamic_cast<const report::Label*>(e.get());
-        if (!label || !label->enabled || !label->wordWrap || label->autoSize) continue;
+    for (const report::Label* label : parts.labels) {
+        if (!label->enabled || !label->wordWrap || label->autoSize) continue;
         const double need = label->top + label->TextHeight() + 2 * kPad;
         height = std::max(height, need);
     }
     detail.height = height;
-    for (const auto& e : detail.Elements()) {
-        if (auto* label = dynamic_cast<report::Label*>(e.get()))
-            label->height = height - label->top;
-        else if (auto* rule = dynamic_cast<report::Shape*>(e.get());
-                 rule && rule->shape == report::ShapeKind::VerticalLine)
-            rule->height = height;
-    }
+    for (report::Label* label : parts.labels) label->height = height - label->top;
+    for (report::Shape* rule : parts.rules)
+        if (rule->shape == report::ShapeKind::VerticalLine) rule->height = height;
 }
 
 namespace {

@@ -50,6 +50,15 @@ void AddTable(report::FormDef& def, const std::vector<report::ColumnDef>& column
 // takes its cells and vertical rules along, so that long names stay inside their cells.
 void StretchRow(report::Band& detail, double least);
 
+// The labels and rules of a detail band whose elements are made with its form, kept from row to
+// row by the forms that stretch their rows (found again when the band holds other elements).
+struct TStretchParts {
+    std::vector<report::Label*> labels;
+    std::vector<report::Shape*> rules;
+    std::vector<const report::Element*> of; // the band's elements they were found in
+};
+void StretchRow(report::Band& detail, double least, TStretchParts& parts);
+
 // Where column i starts and how wide it is once the columns fill the print width.
 report::ColumnPlaces Places(const report::FormDef& def,
                             const std::vector<report::ColumnDef>& columns);

@@ -34,7 +34,7 @@ const report::Font kSmall{.family = "굴림", .size = 9};
 
 // Amounts print 0 for zero, quantities nothing.
 std::string AmountOrZero(const std::string& text) {
-    return FormatAmountOr("0", TextToAmount(text));
+    return FormatAmountTextOr("0", text);
 }
 
 report::ColumnDef Amount(const char* title, double width, const char* field) {
@@ -298,15 +298,29 @@ TSummaryReport::TSummaryReport(TSummaryForm form, report::RowSource& rows, const
     form_.LabelNamed("qrl_ConstName").caption = bidName;
     form_.LabelNamed("qrl_CoName").caption = coName;
     form_.onRow = [this](report::DataForm&) { DetailBeforePrint(); };
+    prtDate_ = &form_.LabelNamed("qrl_PrtDate");
+    for (const auto& bound : form_.Elements().Fields(BandType::Detail)) {
+        amount_.push_back(IsAmountField(bound.def->field));
+        number_.push_back(amount_.back() || std::string(bound.def->field) == "MJ_QTY");
+    }
 }
 
 void TSummaryReport::DetailBeforePrint() {
-    const bool spacer = IsSpacerKey(form_.Rows().Text("MJ_ORDER"));
-    form_.LabelNamed("qrl_PrtDate").caption = form_.Rows().Text("PRTDATE");
-    for (const auto& [label, field] : form_.Elements().Fields(BandType::Detail)) {
-        const bool amount = IsAmountField(field->field);
-        if (spacer && amount) label->caption.clear();
-        FitText(*label, *field->font, amount || std::string(field->field) == "MJ_QTY");
+    const report::RowSource& rows = form_.Rows();
+    if (orderColumn_ == -2) {
+        orderColumn_ = rows.ColumnOf("MJ_ORDER");
+        dateColumn_ = rows.ColumnOf("PRTDATE");
+    }
+    auto text = [&](int column, const char* name) {
+        return column >= 0 ? rows.TextAt(column) : rows.Text(name);
+    };
+    const bool spacer = IsSpacerKey(text(orderColumn_, "MJ_ORDER"));
+    prtDate_->caption = text(dateColumn_, "PRTDATE");
+    const auto& fields = form_.Elements().Fields(BandType::Detail);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto& [label, field] = fields[i];
+        if (spacer && amount_[i]) label->caption.clear();
+        FitText(*label, *field->font, number_[i]);
     }
 }
 

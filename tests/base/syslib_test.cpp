@@ -168,6 +168,25 @@ TEST(FormatAmountOr, FallbackForZeroAndErrorText) {
     EXPECT_EQ(FormatAmountOr("x", 1e16), "Error~!!");
 }
 
+// The text's amount formatted, whatever the way: as FormatAmountOr of TextToAmount. Edges of the
+// short ways: 15 whole digits (ten thousand times the amount is beyond the fixed-point type, an
+// error), 10 digits before a point, five decimals, zero fractions, signs and leading zeros.
+TEST(FormatAmountTextOr, AsFormatAmountOrOfTheTextsAmount) {
+    // clang-format off
+    const char* const texts[] = {
+        "0", "-0", "000", "7", "007", "-1234567", "12345678901234", "-99999999999999",
+        "999999999999999", "1234.5", "-0.5", "0.0000", "-0.00", "007.250", "1992.92",
+        "123456789.1234", "-999999999.9999", "999999999.99995", "1234567890.5", "1.23456",
+        "1234.00001", "0.1234565", "5.", ".5", "1.2.3", "1,234", " 12", "12 ", "+12", "-", "",
+        "abc", "1e3", "--1"};
+    // clang-format on
+    for (const char* text : texts)
+        for (const std::string fallback : {"", "0"})
+            EXPECT_EQ(FormatAmountTextOr(fallback, text),
+                      FormatAmountOr(fallback, TextToAmount(text)))
+                << "[" << text << "]";
+}
+
 TEST(TruncNear, Cases) {
     struct Case {
         long double value;

@@ -442,6 +442,19 @@ TEST(Fonts, TextsInUtf8MeasureAsTheirQStrings) {
         }
 }
 
+// A family is its name however the name was made: fonts named alike are the same font, with the
+// same metrics.
+TEST(Fonts, FamiliesNamedAlikeAreTheSame) {
+    const std::string made = std::string("굴") + "림체";
+    const Font fromText{made, 8};
+    const Font fromLiteral{"굴림체", 8};
+    EXPECT_EQ(fromText, fromLiteral);
+    EXPECT_EQ(fromText.family.Name(), "굴림체");
+    EXPECT_EQ(&MetricsOf(fromText), &MetricsOf(fromLiteral));
+    EXPECT_FALSE((Font{"굴림", 8} == fromLiteral));
+    EXPECT_FALSE(FontFamily(made.substr(0, 3)) == fromLiteral.family); // a prefix is another name
+}
+
 // A label measured for its height and then changed before it prints (a row's caption, its
 // width, its font) prints lines for what it is when it prints.
 TEST(Layout, LabelPrintsItsLinesAsTheyAreWhenItPrints) {
@@ -479,6 +492,33 @@ TEST(Layout, LabelPrintsItsLinesAsTheyAreWhenItPrints) {
     EXPECT_EQ(rows[3], WrapLines({Repeat("가나다 ", 12)}, big, 20));
     EXPECT_NE(rows[0], rows[2]);
     EXPECT_NE(rows[0], rows[3]);
+}
+
+// A label that does not wrap prints each line of its caption as it is, line breaks never in a
+// printed text; a page-number label its caption and the page's number.
+TEST(Layout, LabelPrintsTheLinesOfItsCaption) {
+    const struct {
+        std::string caption;
+        SystemData data;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {"한 줄", SystemData::None, {"한 줄"}},
+        {"첫째\r\n둘째", SystemData::None, {"첫째", "둘째"}},
+        {"끝\r", SystemData::None, {"끝"}},
+        {"\n아래", SystemData::None, {"아래"}},
+        {"Page : ", SystemData::PageNumber, {"Page : 1"}},
+    };
+    for (const auto& c : cases) {
+        Report report;
+        int n = 0;
+        report.needData = [&](Report&) { return n++ == 0; };
+        AddText(report.Detail(), c.caption, 0).data = c.data;
+        const Document doc = report.Prepare();
+        std::vector<std::string> printed;
+        for (const Item& item : doc.pages.at(0).items)
+            if (const auto* t = std::get_if<TextItem>(&item)) printed.push_back(t->text);
+        EXPECT_EQ(printed, c.printed) << c.caption;
+    }
 }
 
 std::string Shell(const std::string& command) {
