@@ -121,6 +121,21 @@ void WrapParagraph(const std::string& paragraph, const FontMetrics& metrics, dou
     for (const auto& [a, b] : pieces) out.push_back((indent + text.mid(a, b - a)).toStdString());
 }
 
+// Lines wrapped as WrapLines wraps them, in the room they have: a single line that fits (most
+// texts) stays where it is.
+void WrapInPlace(std::vector<std::string>& lines, const Font& font, double width) {
+    if (lines.size() != 1 || width <= 0) {
+        lines = WrapLines(lines, font, width);
+        return;
+    }
+    const FontMetrics& metrics = MetricsOf(font);
+    if (metrics.Width(std::string_view(lines[0])) <= width * kUnitsPerMm) return;
+    std::vector<std::string> wrapped;
+    WrapRoom room;
+    WrapParagraph(lines[0], metrics, width * kUnitsPerMm, room, wrapped);
+    lines = std::move(wrapped);
+}
+
 constexpr std::size_t kShort = 1024; // bytes: any shorter line is left as it is
 
 // A line that does not wrap prints no further than the widest page shows: a longer one is cut
@@ -155,18 +170,9 @@ std::span<const std::string> Label::PrintedLines(const std::string& text) const 
     p.width = width;
     p.wraps = wraps;
     SplitLines(text, p.lines);
-    if (wraps && p.lines.size() == 1 && width > 0) {
-        // As WrapLines wraps one line: one that fits (most texts) stays where it is.
-        const FontMetrics& metrics = MetricsOf(font);
-        if (metrics.Width(std::string_view(p.lines[0])) > width * kUnitsPerMm) {
-            std::vector<std::string> wrapped;
-            WrapRoom room;
-            WrapParagraph(p.lines[0], metrics, width * kUnitsPerMm, room, wrapped);
-            p.lines = std::move(wrapped);
-        }
-    } else if (wraps) {
-        p.lines = WrapLines(p.lines, font, width);
-    } else
+    if (wraps)
+        WrapInPlace(p.lines, font, width);
+    else
         for (auto& line : p.lines) line = WithinAPage(font, std::move(line));
     p.made = true;
     return p.lines;
@@ -235,21 +241,8 @@ const std::vector<std::string>& Memo::PrintedLines() const {
     w.from = lines;
     w.font = font;
     w.width = width;
-    // As WrapLines wraps one line: one that fits (most texts) is kept in the room the lines had.
-    const FontMetrics& metrics = MetricsOf(font);
-    if (lines.size() == 1 && width > 0) {
-        w.lines.resize(1);
-        if (metrics.Width(std::string_view(lines[0])) <= width * kUnitsPerMm) {
-            w.lines[0] = lines[0];
-        } else {
-            std::vector<std::string> wrapped;
-            WrapRoom room;
-            WrapParagraph(lines[0], metrics, width * kUnitsPerMm, room, wrapped);
-            w.lines = std::move(wrapped);
-        }
-    } else {
-        w.lines = WrapLines(lines, font, width);
-    }
+    w.lines = lines; // into the room the lines had
+    WrapInPlace(w.lines, font, width);
     w.made = true;
     return w.lines;
 }
