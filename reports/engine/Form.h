@@ -119,6 +119,22 @@ public:
     virtual std::string TextAt(int) const { return {}; }
 };
 
+// A column a form reads row after row: found by name at the first row it is read (rows tell
+// their columns while one is current), then read by place.
+class RowColumn {
+public:
+    explicit RowColumn(const char* name) : name_(name) {}
+    std::string Text(const RowSource& rows) {
+        if (column_ == kUnknown) column_ = rows.ColumnOf(name_);
+        return column_ >= 0 ? rows.TextAt(column_) : rows.Text(name_);
+    }
+
+private:
+    static constexpr int kUnknown = -2;
+    const char* name_; // a name that outlives the form
+    int column_ = kUnknown;
+};
+
 // The standard data-driven form: before printing it rewinds its rows, it wants data while
 // rows are left, the detail band copies the current row into its fields (then `onRow` runs
 // for what the form decides per row) and steps forward after printing. The definition and the rows

@@ -407,10 +407,9 @@ TBreakdownForm::TBreakdownForm(bool org4, const std::string& title, const TReaso
     for (const char* name : {"r0", "r1", "r2", "r3", "r4", "r5", "r6"})
         if (auto* rule = dynamic_cast<report::Shape*>(e.Find(name))) rules.push_back(rule);
     form_.onRow = [&detail = e.Get<report::Memo>("detail"), rules,
-                   &bottom = e.ShapeNamed("bottom"), column = -2](report::DataForm& f) mutable {
-        const report::RowSource& source = f.Rows();
-        if (column == -2) column = source.ColumnOf("BDG_DETAIL");
-        detail.SetText(column >= 0 ? source.TextAt(column) : source.Text("BDG_DETAIL"));
+                   &bottom = e.ShapeNamed("bottom"),
+                   text = report::RowColumn("BDG_DETAIL")](report::DataForm& f) mutable {
+        detail.SetText(text.Text(f.Rows()));
         const double h = std::max(7.0, detail.top + detail.PrintedHeight() + 1);
         f.report.Detail().height = h;
         for (report::Shape* rule : rules) rule->height = h;

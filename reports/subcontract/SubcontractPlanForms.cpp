@@ -503,24 +503,17 @@ TTradeStatementReport::TTradeStatementReport(db::TSqlTable& rows, db::TSqlTable&
     // The money cells and their columns, found at the first row rather than by name each row.
     struct Money {
         report::Label* cell;
-        int price;
-        int amount;
+        report::RowColumn price;
+        report::RowColumn amount;
     };
-    form_.onRow = [money = std::make_shared<std::vector<Money>>(),
-                   parts = std::make_shared<TStretchParts>()](report::DataForm& f) {
+    auto money = std::make_shared<std::vector<Money>>();
+    for (const TMoneyColumn& m : kTradeMoney)
+        money->push_back({&form_.LabelNamed(m.amount), report::RowColumn(m.price),
+                          report::RowColumn(m.amount)});
+    form_.onRow = [money, parts = std::make_shared<TStretchParts>()](report::DataForm& f) {
         const report::RowSource& rows = f.Rows();
-        if (money->empty())
-            for (const TMoneyColumn& m : kTradeMoney)
-                money->push_back(
-                    {&f.LabelNamed(m.amount), rows.ColumnOf(m.price), rows.ColumnOf(m.amount)});
-        for (std::size_t i = 0; i < money->size(); ++i) {
-            const Money& m = (*money)[i];
-            auto text = [&](int column, const char* name) {
-                return column >= 0 ? rows.TextAt(column) : rows.Text(name);
-            };
-            m.cell->caption = Amount(text(m.price, kTradeMoney[i].price)) + "\n" +
-                              Amount(text(m.amount, kTradeMoney[i].amount));
-        }
+        for (Money& m : *money)
+            m.cell->caption = Amount(m.price.Text(rows)) + "\n" + Amount(m.amount.Text(rows));
         StretchRow(f.report.Detail(), 9, *parts);
     };
     FillFooter(form_, h);

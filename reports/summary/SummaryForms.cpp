@@ -307,15 +307,8 @@ TSummaryReport::TSummaryReport(TSummaryForm form, report::RowSource& rows, const
 
 void TSummaryReport::DetailBeforePrint() {
     const report::RowSource& rows = form_.Rows();
-    if (orderColumn_ == -2) {
-        orderColumn_ = rows.ColumnOf("MJ_ORDER");
-        dateColumn_ = rows.ColumnOf("PRTDATE");
-    }
-    auto text = [&](int column, const char* name) {
-        return column >= 0 ? rows.TextAt(column) : rows.Text(name);
-    };
-    const bool spacer = IsSpacerKey(text(orderColumn_, "MJ_ORDER"));
-    prtDate_->caption = text(dateColumn_, "PRTDATE");
+    const bool spacer = IsSpacerKey(order_.Text(rows));
+    prtDate_->caption = date_.Text(rows);
     const auto& fields = form_.Elements().Fields(BandType::Detail);
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& [label, field] = fields[i];

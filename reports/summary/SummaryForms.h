@@ -35,13 +35,12 @@ private:
 
     const report::FormDef& def_;
     report::DataForm form_;
-    // Found once: the date label, what each detail field holds, and the columns read per row
-    // (at the first row, as rows tell their columns while one is current).
+    // Found once: the date label, what each detail field holds, and the columns read per row.
     report::Label* prtDate_ = nullptr;
     std::vector<char> amount_; // per detail field: an amount
     std::vector<char> number_; // an amount or the quantity
-    int orderColumn_ = -2;     // -2: not looked up yet
-    int dateColumn_ = -2;
+    report::RowColumn order_{"MJ_ORDER"};
+    report::RowColumn date_{"PRTDATE"};
 };
 
 } // namespace tw::reports::summary
