@@ -30,10 +30,6 @@ std::string Review(const std::string& code) {
     return code >= "1" && code <= "99" ? code : bid::kNoReview;
 }
 
-// The kind's name, looked up only for the kinds whose name the remark prints (KindRemark).
-constexpr const char* kKindName =
-    "CASE WHEN A.BD_Kind IN ('1', '2', '3', '4', '5', '6', '7') THEN (SELECT C.BC_NAME1 FROM "
-    "BID_COMCODE C WHERE C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = A.BD_Kind) END AS BC_NAME1";
 constexpr const char* kReason = "(SELECT B.BD_REASON FROM Bid_DETAILAddqty B WHERE B.BP_Cd = "
                                 "A.BP_Cd AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1)";
 constexpr const char* kHasAddedQty = "EXISTS (SELECT 1 FROM Bid_DETAILAddqty B WHERE B.BP_Cd = "
@@ -45,15 +41,14 @@ constexpr const char* kFirstAddedRow =
     "Bid_DETAILAddqty B ON B.rowid = (SELECT F.rowid FROM Bid_DETAILAddqty F WHERE F.BP_Cd = "
     "A.BP_Cd AND F.BD_DetailCd = A.BD_DetailCd LIMIT 1)";
 constexpr const char* kFirstAddedQty = "+B.BD_ADDQTY AS BD_ADDQTY, +B.BD_REASON AS BD_REASON";
-constexpr const char* kItemsOfPart =
-    " AND A.BD_Class = 'S' AND IFNULL(A.BD_Kind, '') <> '6'";
+constexpr const char* kItemsOfPart = " AND A.BD_Class = 'S' AND IFNULL(A.BD_Kind, '') <> '6'";
 
 std::string QuantitySql(TQuantityRows which) {
     std::string inner =
         "SELECT A.BP_Cd, A.BD_DetailCd, A.BD_Level, A.BD_Class, A.BD_Kind, A.ED_NUM, A.BD_Name, "
         "A.BD_Size, A.BD_Unit, A.BD_Qty, A.BD_ORIQTY, A.BD_MPrice, A.BD_LPrice, A.BD_EPrice, "
         "A.BD_TPrice, A.BD_ACode, A.BD_EstimateGJ, A.ED_ITEMKIND, A.BD_Memo, ";
-    inner += kKindName;
+    inner += detail::kKindNameColumn;
     switch (which) {
     case TQuantityRows::Increased:
         inner += ", B.BD_ADDQTY AS BD_ADDQTY, B.BD_REASON AS BD_REASON, B.BD_ADDQTY AS CH_QTY "
@@ -72,10 +67,10 @@ std::string QuantitySql(TQuantityRows which) {
         break;
     }
     inner += kItemsOfPart;
-    return "SELECT Q.*, " + bid::CutAmount("Q.CH_QTY * IFNULL(Q.BD_MPrice, 0)") +
-           " AS CH_MCOST, " + bid::CutAmount("Q.CH_QTY * IFNULL(Q.BD_LPrice, 0)") +
-           " AS CH_LCOST, " + bid::CutAmount("Q.CH_QTY * IFNULL(Q.BD_EPrice, 0)") +
-           " AS CH_ECOST FROM (" + inner + ") Q ORDER BY Q.BD_DetailCd";
+    return "SELECT Q.*, " + bid::CutAmount("Q.CH_QTY * IFNULL(Q.BD_MPrice, 0)") + " AS CH_MCOST, " +
+           bid::CutAmount("Q.CH_QTY * IFNULL(Q.BD_LPrice, 0)") + " AS CH_LCOST, " +
+           bid::CutAmount("Q.CH_QTY * IFNULL(Q.BD_EPrice, 0)") + " AS CH_ECOST FROM (" + inner +
+           ") Q ORDER BY Q.BD_DetailCd";
 }
 
 // The keys and number of an item row under the first design's section.
@@ -212,8 +207,9 @@ std::vector<TChangeRow> QueryReasonRows(db::TSqlDatabase& db, bool newReg) {
     std::vector<TChangeRow> rows;
     {
         const std::string sql =
-            std::string("SELECT Q.*, (SELECT B.BD_REASON FROM Bid_DETAILAddqty B WHERE B.BP_Cd "
-                        "= Q.BP_Cd AND B.BD_DetailCd = Q.BD_DetailCd LIMIT 1) AS BD_REASON FROM (") +
+            std::string(
+                "SELECT Q.*, (SELECT B.BD_REASON FROM Bid_DETAILAddqty B WHERE B.BP_Cd "
+                "= Q.BP_Cd AND B.BD_DetailCd = Q.BD_DetailCd LIMIT 1) AS BD_REASON FROM (") +
             detail::kExistingChangeSelect +
             " WHERE IFNULL(A.BD_Kind, '') <> '6' AND A.BD_Class = 'S' AND "
             "(A.BD_QTYMODIFIED = '1' OR A.BD_ITEMMODIFIED = '1')) Q";

@@ -82,18 +82,19 @@ constexpr const char* kCurrentSql =
     "BD_TCost, BD_ACode, BD_EstimateGJ, ED_ITEMKIND, BD_Memo FROM Bid_Detail "
     "WHERE BP_Cd = :BP_CD AND IFNULL(BD_Kind, '') <> '6' ORDER BY BD_DetailCd";
 
-constexpr const char* kExistingSelectText =
-    "SELECT A.BP_Cd, A.BD_DetailCd, A.BD_Level, A.BD_Class, A.BD_Kind, A.ED_NUM, A.BD_Name, A.BD_Size, "
-    "A.BD_Unit, A.BD_Qty, A.BD_ORIQTY, A.BD_ORINAME, A.BD_ORISIZE, A.BD_ORIUNIT, A.BD_MPrice, "
-    "A.BD_LPrice, A.BD_EPrice, A.BD_TPrice, A.BD_MCost, A.BD_LCost, A.BD_ECost, A.BD_TCost, "
-    "A.BD_ACode, A.BD_OriCode, A.BD_EstimateGJ, A.ED_ITEMKIND, A.BD_Memo, A.BD_QTYMODIFIED, "
-    "A.BD_ITEMMODIFIED, (SELECT B.BD_ADDQTY FROM BID_DETAILADDQTY B WHERE B.BP_Cd = A.BP_Cd "
-    "AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1) AS BD_ADDQTY, CASE WHEN A.BD_Kind IN ('1', "
-    "'2', '3', '4', '5', '6', '7') THEN (SELECT C.BC_NAME1 FROM BID_COMCODE C WHERE "
-    "C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = A.BD_Kind) END AS BC_NAME1 FROM BID_DETAIL A";
+const std::string kExistingSelectText =
+    std::string(
+        "SELECT A.BP_Cd, A.BD_DetailCd, A.BD_Level, A.BD_Class, A.BD_Kind, A.ED_NUM, A.BD_Name, "
+        "A.BD_Size, "
+        "A.BD_Unit, A.BD_Qty, A.BD_ORIQTY, A.BD_ORINAME, A.BD_ORISIZE, A.BD_ORIUNIT, A.BD_MPrice, "
+        "A.BD_LPrice, A.BD_EPrice, A.BD_TPrice, A.BD_MCost, A.BD_LCost, A.BD_ECost, A.BD_TCost, "
+        "A.BD_ACode, A.BD_OriCode, A.BD_EstimateGJ, A.ED_ITEMKIND, A.BD_Memo, A.BD_QTYMODIFIED, "
+        "A.BD_ITEMMODIFIED, (SELECT B.BD_ADDQTY FROM BID_DETAILADDQTY B WHERE B.BP_Cd = A.BP_Cd "
+        "AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1) AS BD_ADDQTY, ") +
+    kKindNameColumn + " FROM BID_DETAIL A";
 
 const std::string kExistingSql =
-    std::string(kExistingSelectText) + " WHERE A.BP_Cd = :BP_CD AND IFNULL(A.BD_Kind, '') <> '6'";
+    kExistingSelectText + " WHERE A.BP_Cd = :BP_CD AND IFNULL(A.BD_Kind, '') <> '6'";
 
 constexpr const char* kDeletedSelectText =
     "SELECT BP_Cd, BD_DetailCd, BD_Level, BD_Class, BD_Kind, ED_NUM, BD_Name, BD_Size, BD_Unit, "
@@ -237,7 +238,7 @@ TChangeRow AddedChangeRow(const TColumnReader& t) {
 }
 
 // The kind's name (BC_NAME1) prints for the kinds 1 to 7 only; the queries look it up for
-// those alone.
+// those alone (kKindNameColumn).
 std::string KindRemark(const TColumnReader& t) {
     std::string memo;
     const std::string itemKind = ItemKindName(Get(t, "ED_ITEMKIND"));
@@ -254,7 +255,7 @@ std::string ChangeIndent(const TColumnReader& t) {
     return ChangeIndent(Level(t));
 }
 
-const char* const kExistingChangeSelect = kExistingSelectText;
+const std::string& kExistingChangeSelect = kExistingSelectText;
 const char* const kDeletedChangeSelect = kDeletedSelectText;
 const char* const kAddedChangeSelect = kAddedSelectText;
 
