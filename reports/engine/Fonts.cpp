@@ -22,13 +22,14 @@ namespace {
 struct Mapping {
     const char* report;
     const char* installed;
+    bool hangul; // the stand-in draws Hangul (Liberation Sans Narrow prints numbers only)
 };
 
 // The Windows report fonts and the installed fonts that stand in for them.
 constexpr Mapping kFonts[] = {
-    {"굴림체", "NanumGothicCoding"},
-    {"굴림", "NanumGothic"},
-    {"Arial Narrow", "Liberation Sans Narrow"},
+    {"굴림체", "NanumGothicCoding", true},
+    {"굴림", "NanumGothic", true},
+    {"Arial Narrow", "Liberation Sans Narrow", false},
 };
 
 std::unique_ptr<QGuiApplication>& OwnApplication() {
@@ -141,10 +142,9 @@ void WarnOnce(const Font& font, const QRawFont& raw) {
     const std::string& family = font.family;
     for (const auto& m : kFonts) {
         if (family != m.report) continue;
-        const bool narrow = QString::fromUtf8(m.installed).startsWith(QStringLiteral("Liberation"));
         const bool drawn =
-            raw.isValid() && (narrow ? raw.familyName() == QString::fromUtf8(m.installed)
-                                     : raw.supportsCharacter(QChar(0xAC00))); // 가
+            raw.isValid() && (m.hangul ? raw.supportsCharacter(QChar(0xAC00)) // 가
+                                       : raw.familyName() == QString::fromUtf8(m.installed));
         if (drawn || std::find(warned.begin(), warned.end(), family) != warned.end()) return;
         warned.push_back(family);
         std::cerr << "Report font " << family
@@ -370,8 +370,8 @@ std::vector<std::string> MissingReportFonts() {
             missing.emplace_back(m.report);
             continue;
         }
-        // Liberation Sans Narrow prints numbers; Hangul falls back for it by design.
-        if (family.startsWith(QStringLiteral("Liberation"))) continue;
+        // Hangul falls back for a stand-in that prints numbers only, by design.
+        if (!m.hangul) continue;
         QFont font(family);
         font.setStyleStrategy(QFont::NoFontMerging);
         if (!QRawFont::fromFont(font).supportsCharacter(QChar(0xAC00))) // 가
