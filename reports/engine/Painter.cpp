@@ -50,7 +50,7 @@ QPen Pen(double widthMm, PenStyle style) {
     return pen;
 }
 
-// A glyph's place rounded to whole layout units (a hundredth of a millimetre, far below what
+// A glyph's place or a rule's end rounded to whole layout units (a hundredth of a millimetre, far below what
 // any printer or screen shows). Each place is rounded on its own, so nothing drifts along a
 // line; a PDF then says where each glyph goes in a few digits instead of a long fraction,
 // which makes the pages of texts in proportional fonts much smaller and quicker to write.
@@ -93,8 +93,8 @@ public:
         if (layer == nullptr)
             layer = &layers_.emplace_back(Layer{vertical, line.width, line.style, {}, {}});
         layer->at.emplace(across, std::make_pair(from, to));
-        layer->lines.push_back(QLineF(line.x1 * kUnitsPerMm, line.y1 * kUnitsPerMm,
-                                      line.x2 * kUnitsPerMm, line.y2 * kUnitsPerMm));
+        layer->lines.push_back(QLineF(OnGrid(line.x1 * kUnitsPerMm, line.y1 * kUnitsPerMm),
+                                      OnGrid(line.x2 * kUnitsPerMm, line.y2 * kUnitsPerMm)));
         return true;
     }
 
@@ -149,8 +149,8 @@ public:
         if (gather_ && strokes_.Add(item)) return;
         DrawStrokes();
         UsePen(item.width, item.style);
-        p_.drawLine(QPointF(item.x1 * kUnitsPerMm, item.y1 * kUnitsPerMm),
-                    QPointF(item.x2 * kUnitsPerMm, item.y2 * kUnitsPerMm));
+        p_.drawLine(OnGrid(item.x1 * kUnitsPerMm, item.y1 * kUnitsPerMm),
+                    OnGrid(item.x2 * kUnitsPerMm, item.y2 * kUnitsPerMm));
     }
     void operator()(const RectItem& item) {
         DrawStrokes();
@@ -317,21 +317,13 @@ struct RunKey {
 };
 
 // Whether a rule drawn from its top or left end goes on where a run of rules on its line ends,
-// so that one line over both draws the same: a patterned pen starts its pattern afresh at each
-// line, so the run must hold whole repeats of the pattern.
+// so that one line over both draws it. A patterned pen then runs its pattern on across the
+// cells instead of starting it afresh in each: the dots of a dotted row shift by less than a
+// repeat (under half a millimetre) at a cell's edge, which nobody reads, and a row of dotted
+// cells becomes one line instead of one per cell.
 bool Continues(const LineItem& run, const LineItem& line, bool vertical) {
-    const double start = vertical ? run.y1 : run.x1;
     const double end = vertical ? run.y2 : run.x2;
-    if (std::abs(end - (vertical ? line.y1 : line.x1)) >= 1e-6) return false;
-    if (run.style == PenStyle::Solid) return true;
-    const QPen pen = Pen(run.width, run.style);
-    double period = 0;
-    for (const qreal dash : pen.dashPattern()) period += dash;
-    // As a PDF says it: the pattern in pen widths, a hairline counted as one unit wide.
-    period *= (pen.widthF() < 0.001 ? 1.0 : pen.widthF()) / kUnitsPerMm;
-    if (period <= 0) return false;
-    const double repeats = (end - start) / period;
-    return std::abs(repeats - std::round(repeats)) < 1e-6;
+    return std::abs(end - (vertical ? line.y1 : line.x1)) < 1e-6;
 }
 
 QPageLayout LayoutOf(const Page& page) {

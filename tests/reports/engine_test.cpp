@@ -555,36 +555,50 @@ TEST(Pdf, TextIsExtractableWithBlanksAndKorean) {
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("none.pdf"))));
 }
 
-// Rules that continue one another are drawn as one line; the page must look as if each had
-// been drawn on its own. A patterned pen starts its pattern afresh on every line, so only rules
-// that follow whole repeats of the pattern may join. A white speck in a corner makes a page
+// Rules that continue one another with the same pen are drawn as one line: the page must look
+// as if that one line had been drawn, a patterned pen running its pattern on across the cells.
+// Rules of other pens, or that do not meet, stay apart. A white speck in a corner makes a page
 // that draws every item on its own, to compare with.
-TEST(Painting, RulesJoinedIntoLinesLookAsDrawnOneByOne) {
-    report::Page joined;
-    joined.orientation = Orientation::Landscape;
-    joined.width = 297;
-    joined.height = 210;
-    const auto rule = [&](double x1, double y1, double x2, double y2, double width,
+TEST(Painting, RulesThatContinueEachOtherAreDrawnAsOneLine) {
+    const auto page = [] {
+        report::Page p;
+        p.orientation = Orientation::Landscape;
+        p.width = 297;
+        p.height = 210;
+        return p;
+    };
+    report::Page joined = page(), expected = page();
+    const auto rule = [](report::Page& p, double x1, double y1, double x2, double y2,
+                         double width, PenStyle style) {
+        p.items.emplace_back(LineItem{x1, y1, x2, y2, width, style});
+    };
+    const auto both = [&](double x1, double y1, double x2, double y2, double width,
                           PenStyle style) {
-        joined.items.emplace_back(LineItem{x1, y1, x2, y2, width, style});
+        rule(joined, x1, y1, x2, y2, width, style);
+        rule(expected, x1, y1, x2, y2, width, style);
     };
     for (int row = 0; row < 4; ++row) {
         const double y = 20 + 9.7 * row;
-        // Dotted cells of a row: 45 mm is 100 repeats of a 0.15 mm dot, 24 mm is no whole
-        // number of them, 9 mm is 20.
+        // Dotted cells of a row, of no whole number of repeats of a 0.45 mm dot among them.
         for (const auto& [from, to] :
              {std::pair{39.0, 84.0}, {84.0, 108.0}, {108.0, 117.0}, {117.0, 133.0}, {133.0, 152.0}})
-            rule(from, y, to, y, 0.15, PenStyle::Dot);
-        rule(10, y + 4.85, 28, y + 4.85, 0.15, PenStyle::Dot);
-        rule(28, y + 4.85, 39, y + 4.85, 0.15, PenStyle::Dash);
-        rule(39, y + 4.85, 287, y + 4.85, 0.15, PenStyle::Solid);
+            rule(joined, from, y, to, y, 0.15, PenStyle::Dot);
+        rule(expected, 39, y, 152, y, 0.15, PenStyle::Dot);
+        // Meeting, but of other pens; and a rule that stops short of the next.
+        both(10, y + 4.85, 28, y + 4.85, 0.15, PenStyle::Dot);
+        both(28, y + 4.85, 39, y + 4.85, 0.15, PenStyle::Dash);
+        both(39, y + 4.85, 287, y + 4.85, 0.15, PenStyle::Solid);
+        both(152.5, y, 170, y, 0.15, PenStyle::Dot);
         for (const double x : {10.0, 28.0, 39.0, 287.0})
-            rule(x, y - 4, x, y + 4, 0.2, PenStyle::Solid);
-        rule(200, y - 4.85, 200, y, 0.3, PenStyle::DashDot);
-        rule(200, y, 200, y + 4.85, 0.3, PenStyle::DashDot);
+            both(x, y - 4, x, y + 4, 0.2, PenStyle::Solid);
+        // Halves of a row's height, meeting the next row's.
+        rule(joined, 200, y - 4.85, 200, y, 0.3, PenStyle::DashDot);
+        rule(joined, 200, y, 200, y + 4.85, 0.3, PenStyle::DashDot);
     }
+    rule(expected, 200, 20 - 4.85, 200, 20 + 9.7 * 3 + 4.85, 0.3, PenStyle::DashDot);
     report::Page alone = joined;
-    alone.items.emplace_back(RectItem{{0, 0, 0.5, 0.5}, 0, PenStyle::Solid, true, 0xFFFFFF});
+    for (report::Page* p : {&alone, &expected})
+        p->items.emplace_back(RectItem{{0, 0, 0.5, 0.5}, 0, PenStyle::Solid, true, 0xFFFFFF});
 
     const auto render = [](const report::Page& page) {
         const double pixelsPerMm = 600 / 25.4;
@@ -595,9 +609,10 @@ TEST(Painting, RulesJoinedIntoLinesLookAsDrawnOneByOne) {
         PaintPage(painter, page, pixelsPerMm);
         return image;
     };
-    const QImage a = render(joined), b = render(alone);
+    const QImage a = render(joined);
     ASSERT_FALSE(a.isNull());
-    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(a == render(expected));
+    EXPECT_FALSE(a == render(alone)); // the dots of the cells do shift
 }
 
 } // namespace
