@@ -2,8 +2,11 @@
 // painter to the screen, a printer or a PDF.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -90,6 +93,49 @@ struct ImageItem {
 };
 
 using Item = std::variant<TextItem, LineItem, RectItem, ImageItem>;
+
+// Lines of rules. A horizontal or vertical rule that starts where the last rule with the same
+// pen on its line ends goes on with it: the two are drawn as one line (the vertical rules of
+// consecutive rows, the dotted rules of a row's cells), which makes far smaller pages. A
+// patterned pen then runs its pattern on across the cells instead of starting afresh in each:
+// its dots shift by less than a repeat (under half a millimetre) at a cell's edge.
+class RuleRuns {
+public:
+    // The number, among the rules noted before, of the rule `line` goes on with, whose end then
+    // moves to `line`'s end. Otherwise none, and `line` is noted as rule `number` when it is
+    // horizontal or vertical, drawn from its left or top end.
+    std::optional<std::size_t> Continued(const LineItem& line, std::size_t number) {
+        const bool vertical = line.x1 == line.x2 && line.y1 < line.y2;
+        if (!vertical && !(line.y1 == line.y2 && line.x1 < line.x2)) return std::nullopt;
+        const auto [run, fresh] = open_.try_emplace(
+            Key{vertical, vertical ? line.x1 : line.y1, line.width, line.style}, Run{number, 0});
+        const double from = vertical ? line.y1 : line.x1;
+        const double to = vertical ? line.y2 : line.x2;
+        if (!fresh && std::abs(run->second.end - from) < 1e-6) {
+            run->second.end = to;
+            return run->second.number;
+        }
+        run->second = Run{number, to};
+        return std::nullopt;
+    }
+
+    // Rules noted so far go on with none after this (something opaque comes between).
+    void Clear() { open_.clear(); }
+
+private:
+    struct Key {
+        bool vertical;
+        double across;
+        double width;
+        PenStyle style;
+        auto operator<=>(const Key&) const = default;
+    };
+    struct Run {
+        std::size_t number;
+        double end;
+    };
+    std::map<Key, Run> open_;
+};
 
 struct Page {
     Orientation orientation = Orientation::Portrait;

@@ -307,25 +307,6 @@ private:
     QList<QPointF> positions_;
 };
 
-// A line of rules: direction, where it lies across, pen width and style.
-struct RunKey {
-    bool vertical;
-    double across;
-    double width;
-    PenStyle style;
-    auto operator<=>(const RunKey&) const = default;
-};
-
-// Whether a rule drawn from its top or left end goes on where a run of rules on its line ends,
-// so that one line over both draws it. A patterned pen then runs its pattern on across the
-// cells instead of starting it afresh in each: the dots of a dotted row shift by less than a
-// repeat (under half a millimetre) at a cell's edge, which nobody reads, and a row of dotted
-// cells becomes one line instead of one per cell.
-bool Continues(const LineItem& run, const LineItem& line, bool vertical) {
-    const double end = vertical ? run.y2 : run.x2;
-    return std::abs(end - (vertical ? line.y1 : line.x1)) < 1e-6;
-}
-
 QPageLayout LayoutOf(const Page& page) {
     return QPageLayout(
         QPageSize(QSizeF(std::min(page.width, page.height), std::max(page.width, page.height)),
@@ -347,9 +328,8 @@ void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.scale(pixelsPerMm / kUnitsPerMm, pixelsPerMm / kUnitsPerMm);
     ItemPainter draw(painter);
-    // Rules that continue one another on the same line with the same pen (the vertical rules of
-    // consecutive rows, the dotted rules of the cells of a row) are drawn as one line, which
-    // makes far smaller pages. Only where nothing opaque could come between.
+    // Rules that go on with one another are drawn as one line (see RuleRuns); only where
+    // nothing opaque could come between. Pages laid out by a report come with them joined.
     const bool opaque = std::any_of(page.items.begin(), page.items.end(), [](const Item& item) {
         const auto* rect = std::get_if<RectItem>(&item);
         return std::holds_alternative<ImageItem>(item) || (rect != nullptr && rect->filled);
@@ -364,20 +344,15 @@ void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm) {
     } else {
         std::vector<LineItem> runs;
         std::vector<int> runOf(page.items.size(), -1); // -2: part of an earlier run
-        std::map<RunKey, std::size_t> open;
+        RuleRuns open;
         for (std::size_t i = 0; i < page.items.size(); ++i) {
             const auto* line = std::get_if<LineItem>(&page.items[i]);
             if (line == nullptr) continue;
-            const bool vertical = line->x1 == line->x2 && line->y1 < line->y2;
-            if (!vertical && !(line->y1 == line->y2 && line->x1 < line->x2)) continue;
-            const RunKey key{vertical, vertical ? line->x1 : line->y1, line->width, line->style};
-            if (const auto found = open.find(key);
-                found != open.end() && Continues(runs[found->second], *line, vertical)) {
-                (vertical ? runs[found->second].y2 : runs[found->second].x2) =
-                    vertical ? line->y2 : line->x2;
+            if (const auto run = open.Continued(*line, runs.size())) {
+                runs[*run].x2 = line->x2;
+                runs[*run].y2 = line->y2;
                 runOf[i] = -2;
             } else {
-                open[key] = runs.size();
                 runOf[i] = static_cast<int>(runs.size());
                 runs.push_back(*line);
             }

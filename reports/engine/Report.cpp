@@ -15,6 +15,22 @@
 
 namespace tw::report {
 
+void EmitRule(EmitContext& c, const LineItem& rule) {
+    if (c.rules != nullptr)
+        if (const auto run = c.rules->Continued(rule, c.page.items.size())) {
+            auto& line = std::get<LineItem>(c.page.items[*run]);
+            line.x2 = rule.x2;
+            line.y2 = rule.y2;
+            return;
+        }
+    c.page.items.emplace_back(rule);
+}
+
+void EmitOpaque(EmitContext& c, Item item) {
+    if (c.rules != nullptr) c.rules->Clear();
+    c.page.items.push_back(std::move(item));
+}
+
 namespace {
 
 // Text lines of a caption: split at line feeds, carriage returns dropped. Into lines that are
@@ -36,7 +52,7 @@ void SplitLines(const std::string& text, std::vector<std::string>& lines) {
 
 void EmitFrame(EmitContext& c, const RectMm& r, const Frame& f) {
     auto line = [&](double x1, double y1, double x2, double y2) {
-        c.page.items.emplace_back(LineItem{x1, y1, x2, y2, f.width, f.style});
+        EmitRule(c, LineItem{x1, y1, x2, y2, f.width, f.style});
     };
     if (f.top) line(r.left, r.top, r.Right(), r.top);
     if (f.bottom) line(r.left, r.Bottom(), r.Right(), r.Bottom());
@@ -202,7 +218,7 @@ void Label::Emit(EmitContext& c) const {
         h = std::max(height, textHeight);
     }
     const RectMm rect{x, c.y + top, w, h};
-    if (color) c.page.items.emplace_back(RectItem{rect, 0, PenStyle::Solid, true, *color});
+    if (color) EmitOpaque(c, RectItem{rect, 0, PenStyle::Solid, true, *color});
     double textTop = rect.top;
     const double spare = h - textHeight;
     if (verticalAlignment == VAlign::Center) textTop += spare / 2;
@@ -267,7 +283,7 @@ void Memo::Emit(EmitContext& c) const {
 void Shape::Emit(EmitContext& c) const {
     const RectMm r{c.x + left, c.y + top, width, height};
     auto line = [&](double x1, double y1, double x2, double y2) {
-        c.page.items.emplace_back(LineItem{x1, y1, x2, y2, penWidth, penStyle});
+        EmitRule(c, LineItem{x1, y1, x2, y2, penWidth, penStyle});
     };
     switch (shape) {
     case ShapeKind::HorizontalLine:
@@ -277,8 +293,10 @@ void Shape::Emit(EmitContext& c) const {
         line(r.left + r.width / 2, r.top, r.left + r.width / 2, r.Bottom());
         break;
     case ShapeKind::Rectangle:
-        c.page.items.emplace_back(
-            RectItem{r, penWidth, penStyle, fill.has_value(), fill.value_or(0xFFFFFF)});
+        if (fill.has_value())
+            EmitOpaque(c, RectItem{r, penWidth, penStyle, true, *fill});
+        else
+            c.page.items.emplace_back(RectItem{r, penWidth, penStyle, false, 0xFFFFFF});
         break;
     case ShapeKind::TopAndBottom:
         line(r.left, r.top, r.Right(), r.top);
@@ -328,7 +346,7 @@ void Image::Emit(EmitContext& c) const {
         x += (width - w) / 2;
         y += (height - h) / 2;
     }
-    c.page.items.emplace_back(ImageItem{{x, y, w, h}, image_});
+    EmitOpaque(c, ImageItem{{x, y, w, h}, image_});
 }
 
 double Band::PrintedHeight() const {
@@ -406,6 +424,7 @@ private:
         doc_.pages.push_back(
             Page{r_.page.orientation, r_.page.PageWidth(), r_.page.PageHeight(), {}});
         doc_.pages.back().items.reserve(before + before / 8);
+        rules_.Clear();
         y_ = r_.page.top;
         bodyOnPage_ = false;
         if (Band* h = Get(BandType::PageHeader);
@@ -513,6 +532,7 @@ private:
     // A band taller than the room a page has: laid out once, then dealt out page by page,
     // cutting above any text or image that would straddle the page end.
     void EmitSplit(Band& band, double h) {
+        rules_.Clear(); // its parts go onto pages as they are
         Page scratch;
         std::vector<std::pair<std::size_t, std::size_t>> counted;
         EmitContext c{scratch, 0, r_.page.left, 0, r_.pageNumber_, &counted};
@@ -586,8 +606,8 @@ private:
 
     void Emit(Band& band, double y, double h) {
         Page& page = doc_.pages.back();
-        EmitContext c{page, doc_.pages.size() - 1, r_.page.left,
-                      y,    r_.pageNumber_,        &pageCountTexts_};
+        EmitContext c{page, doc_.pages.size() - 1, r_.page.left, y, r_.pageNumber_,
+                      &pageCountTexts_, &rules_};
         for (const auto& e : band.Elements())
             if (e->enabled) e->Emit(c);
         EmitFrame(c, {r_.page.left, y, r_.page.PrintWidth(), h}, band.frame);
@@ -598,6 +618,7 @@ private:
     double y_ = 0;
     bool bodyOnPage_ = false;
     std::vector<std::pair<std::size_t, std::size_t>> pageCountTexts_;
+    RuleRuns rules_; // of the page being filled
 };
 
 Document Report::Prepare() {

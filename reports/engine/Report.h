@@ -58,7 +58,14 @@ struct EmitContext {
     int pageNumber = 1;
     // (page index, item index) of texts that get the page count appended once it is known
     std::vector<std::pair<std::size_t, std::size_t>>* pageCountTexts = nullptr;
+    // The page's rules that a rule emitted next may go on with; none: each rule its own item.
+    RuleRuns* rules = nullptr;
 };
+
+// Puts a rule on the context's page: as a longer rule where it goes on with one there.
+void EmitRule(EmitContext& context, const LineItem& rule);
+// Puts something opaque on the context's page: no rule before it goes on with one after it.
+void EmitOpaque(EmitContext& context, Item item);
 
 // An element of a band; positions are millimetres from the band's top left corner.
 class Element {

@@ -494,6 +494,73 @@ TEST(Layout, LabelPrintsItsLinesAsTheyAreWhenItPrints) {
     EXPECT_NE(rows[0], rows[3]);
 }
 
+// The rules of consecutive rows that go on with one another become one rule on the page: a
+// column rule over the rows, the dotted cells of a row one dotted line. Not across something
+// opaque, and never across pages.
+TEST(Layout, RulesThatGoOnWithOneAnotherAreOneRule) {
+    ListReport list(60);
+    Band& detail = list.report.Detail();
+    Shape& shade = detail.AddShape(); // on one row only, under the rules of the rows after it
+    shade.left = 100;
+    shade.width = 10;
+    shade.height = 5;
+    shade.fill = 0xDDDDDD;
+    const auto rule = [&](ShapeKind kind, double left, double top, double width, double height,
+                          PenStyle style) {
+        Shape& s = detail.AddShape();
+        s.shape = kind;
+        s.left = left;
+        s.top = top;
+        s.width = width;
+        s.height = height;
+        s.penStyle = style;
+    };
+    rule(ShapeKind::VerticalLine, 30, 0, 0, 5, PenStyle::Solid);
+    for (const auto& [left, width] : {std::pair{0.0, 20.0}, {20.0, 7.3}, {27.3, 22.7}})
+        rule(ShapeKind::HorizontalLine, left, 2.5, width, 0, PenStyle::Dot);
+    rule(ShapeKind::HorizontalLine, 50, 2.5, 10, 0, PenStyle::Dash); // another pen
+    rule(ShapeKind::HorizontalLine, 61, 2.5, 10, 0, PenStyle::Dash); // apart from it
+    const auto before = detail.beforePrint;
+    detail.beforePrint = [&](Band& band, bool& print) {
+        before(band, print);
+        shade.enabled = list.current == 20;
+    };
+    const Document doc = list.report.Prepare();
+    ASSERT_EQ(doc.PageCount(), 2);
+    const double left = list.report.page.left;
+    for (int p = 0; p < 2; ++p) {
+        std::vector<std::pair<double, double>> columns;
+        int dotted = 0, dashed = 0, rows = 0;
+        double top = 0;
+        for (const Item& item : doc.pages[std::size_t(p)].items) {
+            if (const auto* t = std::get_if<TextItem>(&item); t && t->text.starts_with("row ")) {
+                if (rows++ == 0) top = t->rect.top - 1;
+            }
+            const auto* l = std::get_if<LineItem>(&item);
+            if (l == nullptr) continue;
+            if (l->x1 == left + 30 && l->x2 == left + 30) columns.emplace_back(l->y1, l->y2);
+            if (l->style == PenStyle::Dot) {
+                ++dotted;
+                EXPECT_DOUBLE_EQ(l->x1, left);
+                EXPECT_NEAR(l->x2, left + 50, 1e-9);
+            }
+            dashed += l->style == PenStyle::Dash;
+        }
+        EXPECT_EQ(dotted, rows) << "page " << p + 1;
+        EXPECT_EQ(dashed, 2 * rows);
+        // Page 1: rows 0-19, then the shaded row 20 and the rows after it; page 2: all its rows.
+        const std::vector<std::pair<double, double>> expected =
+            p == 0 ? std::vector<std::pair<double, double>>{{top, top + 20 * 5},
+                                                            {top + 20 * 5, top + rows * 5}}
+                   : std::vector<std::pair<double, double>>{{top, top + rows * 5}};
+        ASSERT_EQ(columns.size(), expected.size()) << "page " << p + 1;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            EXPECT_NEAR(columns[i].first, expected[i].first, 1e-9);
+            EXPECT_NEAR(columns[i].second, expected[i].second, 1e-9);
+        }
+    }
+}
+
 // A label that does not wrap prints each line of its caption as it is, line breaks never in a
 // printed text; a page-number label its caption and the page's number.
 TEST(Layout, LabelPrintsTheLinesOfItsCaption) {
