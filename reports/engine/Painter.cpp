@@ -15,7 +15,6 @@
 #include <QPdfWriter>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -82,9 +81,9 @@ public:
         for (Layer& l : layers_) {
             if (l.vertical != vertical || l.width != line.width || l.style != line.style) continue;
             bool near = false;
-            for (auto it = l.at.lower_bound(across - reach);
-                 it != l.at.end() && it->first <= across + reach && !near; ++it)
-                near = it->second.first < to + reach && from < it->second.second + reach;
+            for (auto it = std::lower_bound(l.at.begin(), l.at.end(), across - reach, Before);
+                 it != l.at.end() && it->across <= across + reach && !near; ++it)
+                near = it->from < to + reach && from < it->to + reach;
             if (!near) {
                 layer = &l;
                 break;
@@ -92,7 +91,9 @@ public:
         }
         if (layer == nullptr)
             layer = &layers_.emplace_back(Layer{vertical, line.width, line.style, {}, {}});
-        layer->at.emplace(across, std::make_pair(from, to));
+        layer->at.insert(std::upper_bound(layer->at.begin(), layer->at.end(), across,
+                                          [](double a, const Span& b) { return a < b.across; }),
+                         Span{across, from, to});
         layer->lines.push_back(QLineF(OnGrid(line.x1 * kUnitsPerMm, line.y1 * kUnitsPerMm),
                                       OnGrid(line.x2 * kUnitsPerMm, line.y2 * kUnitsPerMm)));
         return true;
@@ -108,12 +109,19 @@ private:
     // mm: more than a pixel of a page rendered at 20 dpi.
     static constexpr double kApart = 2.0;
 
+    struct Span {
+        double across; // mm
+        double from;
+        double to;
+    };
+    static bool Before(const Span& a, double across) { return a.across < across; }
+
     struct Layer {
         bool vertical;
         double width;
         PenStyle style;
-        std::multimap<double, std::pair<double, double>> at; // across -> [from, to], mm
-        QList<QLineF> lines;                                 // layout units
+        std::vector<Span> at; // by where they lie across; a page's handful, kept in order
+        QList<QLineF> lines;  // layout units
     };
     std::vector<Layer> layers_;
 };
