@@ -142,6 +142,9 @@ struct Page {
     double width = 210;  // mm
     double height = 297; // mm
     std::vector<Item> items;
+    // Its rules that go on with one another are one rule already (see RuleRuns), as a report
+    // lays them out: the painter need not look for more.
+    bool rulesJoined = false;
 };
 
 struct Document {

@@ -349,6 +349,10 @@ void PaintPage(QPainter& painter, const Page& page, double pixelsPerMm) {
     });
     if (opaque) {
         for (const Item& item : page.items) std::visit(draw, item);
+    } else if (page.rulesJoined) {
+        if (black) draw.GatherTexts();
+        for (const Item& item : page.items) std::visit(draw, item);
+        draw.Flush();
     } else {
         std::vector<LineItem> runs;
         std::vector<int> runOf(page.items.size(), -1); // -2: part of an earlier run

@@ -194,8 +194,16 @@ std::span<const std::string> Label::PrintedLines(const std::string& text) const 
     return p.lines;
 }
 
+double Label::FontLineHeight() const {
+    if (height_ < 0 || !(heightOf_ == font)) {
+        height_ = LineHeight(font);
+        heightOf_ = font;
+    }
+    return height_;
+}
+
 double Label::TextHeight() const {
-    const double lineHeight = LineHeight(font);
+    const double lineHeight = FontLineHeight();
     return lineHeight + (lineHeight + lineGap) * double(PrintedLines(caption).size() - 1);
 }
 
@@ -203,7 +211,7 @@ void Label::Emit(EmitContext& c) const {
     const std::string numbered =
         data == SystemData::PageNumber ? caption + std::to_string(c.pageNumber) : std::string();
     const auto lines = PrintedLines(data == SystemData::PageNumber ? numbered : caption);
-    const double lineHeight = LineHeight(font);
+    const double lineHeight = FontLineHeight();
     const double pitch = lineHeight + lineGap;
     const double textHeight = lineHeight + pitch * double(lines.size() - 1);
     double w = width;
@@ -424,6 +432,7 @@ private:
         doc_.pages.push_back(
             Page{r_.page.orientation, r_.page.PageWidth(), r_.page.PageHeight(), {}});
         doc_.pages.back().items.reserve(before + before / 8);
+        doc_.pages.back().rulesJoined = true;
         rules_.Clear();
         y_ = r_.page.top;
         bodyOnPage_ = false;
@@ -588,6 +597,7 @@ private:
             std::sort(here.begin(), here.end()); // drawn in the band's order
             going.clear();
             Page& page = doc_.pages.back();
+            page.rulesJoined = false; // the parts of a band cut by pages are not
             for (const std::size_t i : here) {
                 if (auto part = Slice(scratch.items[i], offset, cut, last, y_ - offset)) {
                     page.items.push_back(std::move(*part));

@@ -130,6 +130,10 @@ private:
         std::vector<std::string> lines;
     };
     mutable Printed printed_;
+    // The font's line height, kept for the font it was found for: labels print row after row.
+    double FontLineHeight() const;
+    mutable Font heightOf_;
+    mutable double height_ = -1;
 };
 
 // Multi-line text wrapped at word boundaries to the element's width.
