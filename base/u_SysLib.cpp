@@ -320,33 +320,37 @@ std::optional<std::string> FormatPlainDecimal(std::string_view text) {
     std::size_t from = 0;
     while (from < wholeEnd && carried[from] == '0') ++from;
 
-    std::string out;
-    out.reserve(32);
+    // Written into a buffer and made a string once: a report formats every amount it prints.
+    char out[128]; // sign, 19 digits with their commas, point and 6 decimals
+    std::size_t n = 0;
     const bool zero = from == wholeEnd && end == wholeEnd;
-    if (negative && !zero) out += '-';
+    if (negative && !zero) out[n++] = '-';
     if (from == wholeEnd) {
-        out += '0';
+        out[n++] = '0';
     } else {
         for (std::size_t i = from; i < wholeEnd; ++i) {
-            if (i > from && (wholeEnd - i) % 3 == 0) out += ',';
-            out += carried[i];
+            if (i > from && (wholeEnd - i) % 3 == 0) out[n++] = ',';
+            out[n++] = carried[i];
         }
     }
     if (end > wholeEnd) {
-        out += '.';
-        out.append(carried + wholeEnd, end - wholeEnd);
+        out[n++] = '.';
+        for (std::size_t i = wholeEnd; i < end; ++i) out[n++] = carried[i];
     }
-    return out;
+    return std::string(out, n);
 }
 
 } // namespace
 
 std::string FormatAmountText(std::string_view text) {
-    const std::string plain = WithoutCommas(text);
-    if (auto fast = FormatPlainDecimal(plain)) return std::move(*fast);
-    const auto value = ParseNumber(plain);
+    // Stored amounts have no commas: read as they stand, without a copy.
+    const bool commas = text.find(',') != std::string_view::npos;
+    const std::string plain = commas ? WithoutCommas(text) : std::string();
+    const std::string_view digits = commas ? std::string_view(plain) : text;
+    if (auto fast = FormatPlainDecimal(digits)) return std::move(*fast);
+    const auto value = ParseNumber(digits);
     if (!value) return {};
-    return FormatPattern(*value, plain.find('.') == std::string::npos ? 0 : 6).value_or("");
+    return FormatPattern(*value, digits.find('.') == std::string_view::npos ? 0 : 6).value_or("");
 }
 
 std::string FormatAmount(long double value) {
