@@ -90,6 +90,7 @@ public:
 private:
     const db::TSqlTable& table_;
     mutable std::vector<std::pair<const char*, int>> found_;
+    mutable std::size_t next_ = 0; // the entry after the last one found
 };
 
 // The value of a column of the current row as text; NULL gives an empty text.
