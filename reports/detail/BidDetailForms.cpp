@@ -1,7 +1,7 @@
 #include "reports/detail/BidDetailForms.h"
 
 #include "base/u_SysLib.h"
-#include "reports/detail/NumberFit.h"
+#include "reports/NumberFit.h"
 #include "reports/engine/Fonts.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "base/u_SysLib.h"
 #include "reports/FieldFormats.h"
+#include "reports/NumberFit.h"
 #include "reports/engine/Fonts.h"
 #include "reports/summary/SummarySql.h"
 
@@ -255,7 +256,9 @@ bool IsAmountField(const char* field) {
 void FitText(report::Label& l, const report::Font& base, bool number) {
     l.font = base;
     l.wordWrap = false;
-    if (l.caption.empty() || report::TextWidth(base, l.caption) <= l.width) return;
+    if (l.caption.empty() || (number && NumberWidthsOf(base).SurelyFits(l.caption, l.width)) ||
+        report::TextWidth(base, l.caption) <= l.width)
+        return;
     auto fits = [&](const report::Font& f) {
         if (number) return report::TextWidth(f, l.caption) <= l.width;
         const auto lines = report::WrapLines({l.caption}, f, l.width).size();

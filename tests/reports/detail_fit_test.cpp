@@ -1,6 +1,6 @@
 // Numbers told to fit their cells without measuring them.
+#include "reports/NumberFit.h"
 #include "reports/detail/BidDetailForms.h"
-#include "reports/detail/NumberFit.h"
 #include "reports/engine/Fonts.h"
 
 #include <gtest/gtest.h>
