@@ -223,7 +223,26 @@ std::string TradeAmounts() {
            CutSum("S.BD_QTY", "D") + " AS BID_TCOST";
 }
 
+// True when the parts of the trade's items, in the order of their codes as texts, have
+// increasing numbers as well: then ordering by number and code is ordering by code, which the
+// trade's index gives without sorting every row. The parts are found by stepping from one to
+// the next in the index.
+bool PartsInNumberOrder(db::TSqlDatabase& db, const std::string& industry) {
+    db.AddTextParam(":Industry", industry);
+    return db.OpenResult(
+                 "WITH RECURSIVE P(C) AS (SELECT MIN(BP_Cd) FROM BID_INDUSTRYPARTSPEC WHERE "
+                 "BD_INDUSTRYCODE = :Industry UNION ALL SELECT (SELECT MIN(BP_Cd) FROM "
+                 "BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE = :Industry AND BP_Cd > P.C) FROM "
+                 "P WHERE P.C IS NOT NULL) SELECT NOT EXISTS (SELECT 1 FROM P A JOIN P B ON "
+                 "B.C > A.C WHERE CAST(B.C AS INTEGER) <= CAST(A.C AS INTEGER)) AS ORDERED")
+               ->IntegerAt(0) == 1;
+}
+
 std::unique_ptr<db::TSqlTable> TradeRows(db::TSqlDatabase& db, const std::string& industry) {
+    // The join keeps the item's part and code (equal texts), so either order is the one below.
+    const char* order = PartsInNumberOrder(db, industry)
+                            ? " ORDER BY S.BP_Cd, S.BD_DetailCd"
+                            : " ORDER BY CAST(D.BP_Cd AS INTEGER), D.BP_Cd, D.BD_DetailCd";
     db.AddTextParam(":Industry", industry);
     return db.OpenResult(
         "SELECT COALESCE((SELECT BP_Name FROM Bid_Part P WHERE P.BP_Cd = D.BP_Cd), D.BP_Cd) AS "
@@ -236,7 +255,7 @@ std::unique_ptr<db::TSqlTable> TradeRows(db::TSqlDatabase& db, const std::string
         "BD_SUBEPRICE, S.BD_SUBTPRICE AS BD_SUBTPRICE, S.BD_SUBMCOST AS BD_SUBMCOST, "
         "S.BD_SUBLCOST AS BD_SUBLCOST, S.BD_SUBECOST AS BD_SUBECOST, S.BD_SUBTCOST AS "
         "BD_SUBTCOST" +
-        kTradeFrom + " ORDER BY CAST(D.BP_Cd AS INTEGER), D.BP_Cd, D.BD_DetailCd");
+        kTradeFrom + order);
 }
 
 // The amounts of each item are cut once and kept (a subquery would be merged into the sums and
