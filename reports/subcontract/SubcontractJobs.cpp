@@ -6,6 +6,7 @@
 #include "job/Definitions.h"
 #include "reports/Preview.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -274,6 +275,45 @@ std::unique_ptr<db::TSqlTable> TradeSums(db::TSqlDatabase& db, const std::string
                          "BD_SUBTCOST FROM A");
 }
 
+// The same sums, the bid amounts taken from the rows already read (TradeRows) rather than cut
+// again. The database totals whole numbers in a double: while the magnitudes of a column's
+// amounts add up to at most 2^53, every partial sum is exact in any order, and the total is the
+// whole sum. Otherwise (or for amounts that are not whole numbers) the database sums as above.
+std::unique_ptr<db::TSqlTable> TradeSums(db::TSqlDatabase& db, const std::string& industry,
+                                         db::TSqlTable& rows) {
+    constexpr std::int64_t kExact = std::int64_t(1) << 53;
+    const char* const names[] = {"BID_MCOST", "BID_LCOST", "BID_ECOST"};
+    int columns[3];
+    for (int i = 0; i < 3; ++i) columns[i] = rows.ColumnIndexOf(names[i]);
+    std::int64_t sums[4] = {};
+    std::int64_t magnitudes[4] = {};
+    bool exact = true;
+    for (rows.Rewind(); exact && !rows.AtEnd(); rows.StepForward()) {
+        std::int64_t amounts[4] = {};
+        for (int i = 0; i < 3 && exact; ++i) {
+            exact = rows.ValueKind(columns[i]) == db::TSqlColumnKind::Integer;
+            amounts[i] = exact ? rows.IntegerAt(columns[i]) : 0;
+            exact = exact && amounts[i] > -kExact && amounts[i] < kExact;
+        }
+        amounts[3] = amounts[0] + amounts[1] + amounts[2];
+        for (int i = 0; i < 4 && exact; ++i) {
+            sums[i] += amounts[i];
+            magnitudes[i] += amounts[i] < 0 ? -amounts[i] : amounts[i];
+            exact = magnitudes[i] <= kExact;
+        }
+    }
+    rows.Rewind();
+    if (!exact) return TradeSums(db, industry);
+    const char* const params[] = {":M", ":L", ":E", ":T"};
+    for (int i = 0; i < 4; ++i) db.AddFloatParam(params[i], static_cast<double>(sums[i]));
+    db.AddTextParam(":Industry", industry);
+    return db.OpenResult(std::string("SELECT :M AS BID_MCOST, :L AS BID_LCOST, :E AS BID_ECOST, "
+                                     ":T AS BID_TCOST, TOTAL(S.BD_SUBMCOST) AS BD_SUBMCOST, "
+                                     "TOTAL(S.BD_SUBLCOST) AS BD_SUBLCOST, TOTAL(S.BD_SUBECOST) "
+                                     "AS BD_SUBECOST, TOTAL(S.BD_SUBTCOST) AS BD_SUBTCOST") +
+                         kTradeFrom);
+}
+
 void PrintTradeStatement(TJobContext& f, const TPlanDef&) {
     db::TSqlDatabase& db = *f.dm.dbMain;
     const std::string& industry = f.params.Text("industry");
@@ -282,7 +322,7 @@ void PrintTradeStatement(TJobContext& f, const TPlanDef&) {
         f.ShowMessage(bid::kNoData);
         return;
     }
-    const auto sums = TradeSums(db, industry);
+    const auto sums = TradeSums(db, industry, *rows);
     TTradeStatementReport report(*rows, *sums, HeaderOf(f.global), f.params.Text("title"));
     Preview(report.Report());
 }
