@@ -343,6 +343,23 @@ std::optional<std::string> FormatPlainDecimal(std::string_view text) {
 } // namespace
 
 std::string FormatAmountText(std::string_view text) {
+    // Most texts by far are whole numbers as a number column writes them (no leading zero, at
+    // most 18 digits): their digits, grouped.
+    {
+        const bool negative = !text.empty() && text.front() == '-';
+        const std::string_view digits = text.substr(negative ? 1 : 0);
+        if (!digits.empty() && digits.size() <= 18 && digits.front() != '0' &&
+            std::all_of(digits.begin(), digits.end(), IsDigit)) {
+            char out[32]; // sign, 18 digits and 5 commas
+            std::size_t n = 0;
+            if (negative) out[n++] = '-';
+            for (std::size_t i = 0; i < digits.size(); ++i) {
+                if (i > 0 && (digits.size() - i) % 3 == 0) out[n++] = ',';
+                out[n++] = digits[i];
+            }
+            return std::string(out, n);
+        }
+    }
     // Stored amounts have no commas: read as they stand, without a copy.
     const bool commas = text.find(',') != std::string_view::npos;
     const std::string plain = commas ? WithoutCommas(text) : std::string();
