@@ -101,6 +101,14 @@ std::optional<long double> ParseNumber(std::string_view text) {
 }
 
 // Groups a digit run by thousands.
+// Writes digits grouped by thousands at out + n, moving n past them.
+void PutGrouped(char* out, std::size_t& n, std::string_view digits) {
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out[n++] = ',';
+        out[n++] = digits[i];
+    }
+}
+
 std::string Grouped(const std::string& digits) {
     std::string result;
     const std::size_t n = digits.size();
@@ -353,10 +361,7 @@ std::string FormatAmountText(std::string_view text) {
             char out[32]; // sign, 18 digits and 5 commas
             std::size_t n = 0;
             if (negative) out[n++] = '-';
-            for (std::size_t i = 0; i < digits.size(); ++i) {
-                if (i > 0 && (digits.size() - i) % 3 == 0) out[n++] = ',';
-                out[n++] = digits[i];
-            }
+            PutGrouped(out, n, digits);
             return std::string(out, n);
         }
     }
@@ -406,10 +411,18 @@ std::string FormatAmountTextOr(const std::string& fallback, std::string_view tex
     const std::size_t last = fraction.find_last_not_of('0');
     if (first == std::string_view::npos && last == std::string_view::npos)
         return fallback; // zero, "-0" too
-    std::string out = negative ? "-" : "";
-    out += first == std::string_view::npos ? "0" : Grouped(std::string(whole.substr(first)));
-    if (last != std::string_view::npos) (out += '.') += fraction.substr(0, last + 1);
-    return out;
+    char out[32]; // sign, 14 digits with their commas, point and 4 decimals
+    std::size_t n = 0;
+    if (negative) out[n++] = '-';
+    if (first == std::string_view::npos)
+        out[n++] = '0';
+    else
+        PutGrouped(out, n, whole.substr(first));
+    if (last != std::string_view::npos) {
+        out[n++] = '.';
+        for (std::size_t i = 0; i <= last; ++i) out[n++] = fraction[i];
+    }
+    return std::string(out, n);
 }
 
 long double TruncNear(long double value) {
