@@ -185,17 +185,13 @@ int PriceIndex(TCol col) {
 }
 
 void SetMoney(TCol col, const std::string (&values)[kMoneyCount], Label* price, Label* amount) {
-    std::string p;
-    std::string a;
     if (col == TCol::MatExp) {
-        p = Sum(values[kMPrice], values[kEPrice]);
-        a = Sum(values[kMCost], values[kECost]);
+        price->caption = Fmt(Sum(values[kMPrice], values[kEPrice]));
+        amount->caption = Fmt(Sum(values[kMCost], values[kECost]));
     } else {
-        p = values[PriceIndex(col)];
-        a = values[PriceIndex(col) + 4];
+        price->caption = Fmt(values[PriceIndex(col)]);
+        amount->caption = Fmt(values[PriceIndex(col) + 4]);
     }
-    price->caption = Fmt(p);
-    amount->caption = Fmt(a);
 }
 
 // Drops the first ", " when the text starts with a separator.
