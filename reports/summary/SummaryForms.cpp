@@ -253,10 +253,11 @@ bool IsAmountField(const char* field) {
 
 // A text wider than its cell: a number is drawn smaller, a text wraps onto the lines the row
 // has room for, drawn smaller where it needs more.
-void FitText(report::Label& l, const report::Font& base, bool number) {
+// `widths`: those of the base font, for a number.
+void FitText(report::Label& l, const report::Font& base, bool number, const TNumberWidths* widths) {
     l.font = base;
     l.wordWrap = false;
-    if (l.caption.empty() || (number && NumberWidthsOf(base).SurelyFits(l.caption, l.width)) ||
+    if (l.caption.empty() || (widths != nullptr && widths->SurelyFits(l.caption, l.width)) ||
         report::TextWidth(base, l.caption) <= l.width)
         return;
     auto fits = [&](const report::Font& f) {
@@ -305,6 +306,7 @@ TSummaryReport::TSummaryReport(TSummaryForm form, report::RowSource& rows, const
     for (const auto& bound : form_.Elements().Fields(BandType::Detail)) {
         amount_.push_back(IsAmountField(bound.def->field));
         number_.push_back(amount_.back() || std::string(bound.def->field) == "MJ_QTY");
+        widths_.push_back(nullptr);
     }
 }
 
@@ -316,7 +318,8 @@ void TSummaryReport::DetailBeforePrint() {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& [label, field] = fields[i];
         if (spacer && amount_[i]) label->caption.clear();
-        FitText(*label, *field->font, number_[i]);
+        if (number_[i] && widths_[i] == nullptr) widths_[i] = &NumberWidthsOf(*field->font);
+        FitText(*label, *field->font, number_[i], widths_[i]);
     }
 }
 
