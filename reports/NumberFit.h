@@ -1,6 +1,6 @@
 // Whether a printed number surely fits its cell, told without measuring it. The statements
 // measure every number of every row to shrink the few that are too wide; a number of n
-// characters is never wider than n times the widest character it may hold plus n − 1 times the
+// characters is never wider than n times the widest character it may hold plus n - 1 times the
 // largest kerning of a pair of them, and most numbers are narrower than their cell by far.
 #pragma once
 
