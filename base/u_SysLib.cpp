@@ -351,6 +351,7 @@ std::optional<std::string> FormatPlainDecimal(std::string_view text) {
 } // namespace
 
 std::string FormatAmountText(std::string_view text) {
+    if (text.empty()) return {}; // an empty cell, as often as not
     // Most texts by far are whole numbers as a number column writes them (no leading zero, at
     // most 18 digits): their digits, grouped.
     {
@@ -392,7 +393,8 @@ std::string FormatAmountTextOr(const std::string& fallback, std::string_view tex
     // 10^9 with one to four decimals is read within two units of the double's last place:
     // ten thousand times it rounds to its digits, so a fraction shows where its digits are not
     // all zero, and then its 18 digits round at six decimals to its own digits.
-    const bool negative = !text.empty() && text.front() == '-';
+    if (text.empty()) return fallback; // as zero
+    const bool negative = text.front() == '-';
     const std::string_view number = text.substr(negative ? 1 : 0);
     const std::size_t point = number.find('.');
     const std::string_view whole = number.substr(0, point);
