@@ -96,6 +96,13 @@ inline std::string FloatToStrGeneral(long double value, int precision = 15) {
     int count = 0;
     int exponent = 0; // value = d.ddd × 10^exponent
     const double narrow = static_cast<double>(value);
+    // A whole number of at most 15 digits (most amounts and prices) is its digits as they are.
+    if (precision >= 15 && static_cast<long double>(narrow) == value && narrow > -1e15 &&
+        narrow < 1e15 && narrow == std::trunc(narrow)) {
+        char text[24];
+        const auto r = std::to_chars(text, text + sizeof text, static_cast<std::int64_t>(narrow));
+        return std::string(text, r.ptr);
+    }
     if (static_cast<long double>(narrow) == value) {
         count = RoundedDigits(narrow, precision, digits, exponent);
     } else {

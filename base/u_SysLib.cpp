@@ -101,6 +101,14 @@ std::optional<long double> ParseNumber(std::string_view text) {
 }
 
 // Groups a digit run by thousands.
+// Writes digits grouped by thousands at out + n, moving n past them.
+void PutGrouped(char* out, std::size_t& n, std::string_view digits) {
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out[n++] = ',';
+        out[n++] = digits[i];
+    }
+}
+
 std::string Grouped(const std::string& digits) {
     std::string result;
     const std::size_t n = digits.size();
@@ -320,33 +328,52 @@ std::optional<std::string> FormatPlainDecimal(std::string_view text) {
     std::size_t from = 0;
     while (from < wholeEnd && carried[from] == '0') ++from;
 
-    std::string out;
-    out.reserve(32);
+    // Written into a buffer and made a string once: a report formats every amount it prints.
+    char out[128]; // sign, 19 digits with their commas, point and 6 decimals
+    std::size_t n = 0;
     const bool zero = from == wholeEnd && end == wholeEnd;
-    if (negative && !zero) out += '-';
+    if (negative && !zero) out[n++] = '-';
     if (from == wholeEnd) {
-        out += '0';
+        out[n++] = '0';
     } else {
         for (std::size_t i = from; i < wholeEnd; ++i) {
-            if (i > from && (wholeEnd - i) % 3 == 0) out += ',';
-            out += carried[i];
+            if (i > from && (wholeEnd - i) % 3 == 0) out[n++] = ',';
+            out[n++] = carried[i];
         }
     }
     if (end > wholeEnd) {
-        out += '.';
-        out.append(carried + wholeEnd, end - wholeEnd);
+        out[n++] = '.';
+        for (std::size_t i = wholeEnd; i < end; ++i) out[n++] = carried[i];
     }
-    return out;
+    return std::string(out, n);
 }
 
 } // namespace
 
 std::string FormatAmountText(std::string_view text) {
-    const std::string plain = WithoutCommas(text);
-    if (auto fast = FormatPlainDecimal(plain)) return std::move(*fast);
-    const auto value = ParseNumber(plain);
+    if (text.empty()) return {}; // an empty cell, as often as not
+    // Most texts by far are whole numbers as a number column writes them (no leading zero, at
+    // most 18 digits): their digits, grouped.
+    {
+        const bool negative = !text.empty() && text.front() == '-';
+        const std::string_view digits = text.substr(negative ? 1 : 0);
+        if (!digits.empty() && digits.size() <= 18 && digits.front() != '0' &&
+            std::all_of(digits.begin(), digits.end(), IsDigit)) {
+            char out[32]; // sign, 18 digits and 5 commas
+            std::size_t n = 0;
+            if (negative) out[n++] = '-';
+            PutGrouped(out, n, digits);
+            return std::string(out, n);
+        }
+    }
+    // Stored amounts have no commas: read as they stand, without a copy.
+    const bool commas = text.find(',') != std::string_view::npos;
+    const std::string plain = commas ? WithoutCommas(text) : std::string();
+    const std::string_view digits = commas ? std::string_view(plain) : text;
+    if (auto fast = FormatPlainDecimal(digits)) return std::move(*fast);
+    const auto value = ParseNumber(digits);
     if (!value) return {};
-    return FormatPattern(*value, plain.find('.') == std::string::npos ? 0 : 6).value_or("");
+    return FormatPattern(*value, digits.find('.') == std::string_view::npos ? 0 : 6).value_or("");
 }
 
 std::string FormatAmount(long double value) {
@@ -366,7 +393,8 @@ std::string FormatAmountTextOr(const std::string& fallback, std::string_view tex
     // 10^9 with one to four decimals is read within two units of the double's last place:
     // ten thousand times it rounds to its digits, so a fraction shows where its digits are not
     // all zero, and then its 18 digits round at six decimals to its own digits.
-    const bool negative = !text.empty() && text.front() == '-';
+    if (text.empty()) return fallback; // as zero
+    const bool negative = text.front() == '-';
     const std::string_view number = text.substr(negative ? 1 : 0);
     const std::size_t point = number.find('.');
     const std::string_view whole = number.substr(0, point);
@@ -385,10 +413,18 @@ std::string FormatAmountTextOr(const std::string& fallback, std::string_view tex
     const std::size_t last = fraction.find_last_not_of('0');
     if (first == std::string_view::npos && last == std::string_view::npos)
         return fallback; // zero, "-0" too
-    std::string out = negative ? "-" : "";
-    out += first == std::string_view::npos ? "0" : Grouped(std::string(whole.substr(first)));
-    if (last != std::string_view::npos) (out += '.') += fraction.substr(0, last + 1);
-    return out;
+    char out[32]; // sign, 14 digits with their commas, point and 4 decimals
+    std::size_t n = 0;
+    if (negative) out[n++] = '-';
+    if (first == std::string_view::npos)
+        out[n++] = '0';
+    else
+        PutGrouped(out, n, whole.substr(first));
+    if (last != std::string_view::npos) {
+        out[n++] = '.';
+        for (std::size_t i = 0; i <= last; ++i) out[n++] = fraction[i];
+    }
+    return std::string(out, n);
 }
 
 long double TruncNear(long double value) {

@@ -1,6 +1,7 @@
 #include "reports/detail/BidDetailForms.h"
 
 #include "base/u_SysLib.h"
+#include "reports/NumberFit.h"
 #include "reports/engine/Fonts.h"
 
 #include <algorithm>
@@ -184,17 +185,13 @@ int PriceIndex(TCol col) {
 }
 
 void SetMoney(TCol col, const std::string (&values)[kMoneyCount], Label* price, Label* amount) {
-    std::string p;
-    std::string a;
     if (col == TCol::MatExp) {
-        p = Sum(values[kMPrice], values[kEPrice]);
-        a = Sum(values[kMCost], values[kECost]);
+        price->caption = Fmt(Sum(values[kMPrice], values[kEPrice]));
+        amount->caption = Fmt(Sum(values[kMCost], values[kECost]));
     } else {
-        p = values[PriceIndex(col)];
-        a = values[PriceIndex(col) + 4];
+        price->caption = Fmt(values[PriceIndex(col)]);
+        amount->caption = Fmt(values[PriceIndex(col) + 4]);
     }
-    price->caption = Fmt(p);
-    amount->caption = Fmt(a);
 }
 
 // Drops the first ", " when the text starts with a separator.
@@ -498,10 +495,11 @@ void TBidDetailReport::SpreadNames() {
 
 // Numbers wider than their cell are drawn smaller rather than over the next column.
 void TBidDetailReport::FitNumbers() {
-    auto fit = [](Label* l, const report::Font& font) {
+    auto fit = [](Label* l, const TNumberWidths& widths) {
         if (l == nullptr) return;
+        const report::Font& font = widths.Font();
         l->font = font;
-        if (l->caption.empty()) return;
+        if (l->caption.empty() || widths.SurelyFits(l->caption, l->width)) return;
         const double wide = report::TextWidth(font, l->caption);
         if (wide <= l->width) return;
         // Sizes in tenths of a point, so that the fonts made for them stay few.
@@ -514,9 +512,10 @@ void TBidDetailReport::FitNumbers() {
     };
     for (TColumnCells& c : cells_) {
         if (!IsMoney(c.col) && c.col != TCol::Qty && c.col != TCol::LabourRate) continue;
-        fit(c.whole, c.font);
-        for (Label* l : c.half) fit(l, c.font);
-        for (Label* l : c.line) fit(l, c.font);
+        if (c.widths == nullptr) c.widths = &NumberWidthsOf(c.font);
+        fit(c.whole, *c.widths);
+        for (Label* l : c.half) fit(l, *c.widths);
+        for (Label* l : c.line) fit(l, *c.widths);
     }
 }
 

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace tw::reports {
+class TNumberWidths;
+}
+
 namespace tw::reports::detail {
 
 enum class TBidDetailForm {
@@ -129,6 +133,8 @@ private:
         report::Label* line[4] = {};        // price and amount of each half
         report::Label* titleLabels[3] = {}; // column titles (review and code columns)
         report::Font font = {};             // the column's font (numbers shrink to fit)
+        // The number widths of that font, once they are first needed.
+        const TNumberWidths* widths = nullptr;
     };
     std::vector<TColumnCells> cells_;
     static void ShowReview(TColumnCells& c, const std::string& review);

@@ -277,10 +277,17 @@ std::string PlainNumber(long double value) {
 }
 
 int TColumnReader::IndexOf(const char* name) const {
-    for (const auto& [known, column] : found_)
-        if (known == name) return column;
+    // Row after row the columns are read in the same order: the name after the last one found
+    // is most likely the one asked for.
+    if (next_ < found_.size() && found_[next_].first == name) return found_[next_++].second;
+    for (std::size_t i = 0; i < found_.size(); ++i)
+        if (found_[i].first == name) {
+            next_ = i + 1;
+            return found_[i].second;
+        }
     const int column = table_.ColumnIndexOf(name);
     found_.emplace_back(name, column);
+    next_ = found_.size();
     return column;
 }
 

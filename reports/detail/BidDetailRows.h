@@ -90,6 +90,7 @@ public:
 private:
     const db::TSqlTable& table_;
     mutable std::vector<std::pair<const char*, int>> found_;
+    mutable std::size_t next_ = 0; // the entry after the last one found
 };
 
 // The value of a column of the current row as text; NULL gives an empty text.
@@ -99,10 +100,11 @@ std::string ColumnText(const TColumnReader& t, const char* name);
 bool CodeLess(const std::string& a, const std::string& b);
 
 // The kind's name of an item A (BC_NAME1), looked up only for the kinds whose name its remark
-// prints (KindRemark: kinds 1 to 7).
+// prints (KindRemark: kinds 1 to 7). A kind of one character from "1" to "7" is one of those
+// texts: tested so, every row is spared the look-up of a list.
 inline constexpr const char* kKindNameColumn =
-    "CASE WHEN A.BD_Kind IN ('1', '2', '3', '4', '5', '6', '7') THEN (SELECT C.BC_NAME1 FROM "
-    "BID_COMCODE C WHERE C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = A.BD_Kind) END AS BC_NAME1";
+    "CASE WHEN A.BD_Kind BETWEEN '1' AND '7' AND LENGTH(A.BD_Kind) = 1 THEN (SELECT C.BC_NAME1 "
+    "FROM BID_COMCODE C WHERE C.BC_CODEGUBUN = 'KIND' AND C.BC_CODE = A.BD_Kind) END AS BC_NAME1";
 
 // The queries behind the change rows, without their conditions: the existing rows (as A, with
 // the added quantity and the kind's name), the deleted rows and the added items.

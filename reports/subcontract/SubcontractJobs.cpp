@@ -6,6 +6,7 @@
 #include "job/Definitions.h"
 #include "reports/Preview.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -223,7 +224,26 @@ std::string TradeAmounts() {
            CutSum("S.BD_QTY", "D") + " AS BID_TCOST";
 }
 
+// True when the parts of the trade's items, in the order of their codes as texts, have
+// increasing numbers as well: then ordering by number and code is ordering by code, which the
+// trade's index gives without sorting every row. The parts are found by stepping from one to
+// the next in the index.
+bool PartsInNumberOrder(db::TSqlDatabase& db, const std::string& industry) {
+    db.AddTextParam(":Industry", industry);
+    return db.OpenResult(
+                 "WITH RECURSIVE P(C) AS (SELECT MIN(BP_Cd) FROM BID_INDUSTRYPARTSPEC WHERE "
+                 "BD_INDUSTRYCODE = :Industry UNION ALL SELECT (SELECT MIN(BP_Cd) FROM "
+                 "BID_INDUSTRYPARTSPEC WHERE BD_INDUSTRYCODE = :Industry AND BP_Cd > P.C) FROM "
+                 "P WHERE P.C IS NOT NULL) SELECT NOT EXISTS (SELECT 1 FROM P A JOIN P B ON "
+                 "B.C > A.C WHERE CAST(B.C AS INTEGER) <= CAST(A.C AS INTEGER)) AS ORDERED")
+               ->IntegerAt(0) == 1;
+}
+
 std::unique_ptr<db::TSqlTable> TradeRows(db::TSqlDatabase& db, const std::string& industry) {
+    // The join keeps the item's part and code (equal texts), so either order is the one below.
+    const char* order = PartsInNumberOrder(db, industry)
+                            ? " ORDER BY S.BP_Cd, S.BD_DetailCd"
+                            : " ORDER BY CAST(D.BP_Cd AS INTEGER), D.BP_Cd, D.BD_DetailCd";
     db.AddTextParam(":Industry", industry);
     return db.OpenResult(
         "SELECT COALESCE((SELECT BP_Name FROM Bid_Part P WHERE P.BP_Cd = D.BP_Cd), D.BP_Cd) AS "
@@ -236,7 +256,7 @@ std::unique_ptr<db::TSqlTable> TradeRows(db::TSqlDatabase& db, const std::string
         "BD_SUBEPRICE, S.BD_SUBTPRICE AS BD_SUBTPRICE, S.BD_SUBMCOST AS BD_SUBMCOST, "
         "S.BD_SUBLCOST AS BD_SUBLCOST, S.BD_SUBECOST AS BD_SUBECOST, S.BD_SUBTCOST AS "
         "BD_SUBTCOST" +
-        kTradeFrom + " ORDER BY CAST(D.BP_Cd AS INTEGER), D.BP_Cd, D.BD_DetailCd");
+        kTradeFrom + order);
 }
 
 // The amounts of each item are cut once and kept (a subquery would be merged into the sums and
@@ -255,6 +275,45 @@ std::unique_ptr<db::TSqlTable> TradeSums(db::TSqlDatabase& db, const std::string
                          "BD_SUBTCOST FROM A");
 }
 
+// The same sums, the bid amounts taken from the rows already read (TradeRows) rather than cut
+// again. The database totals whole numbers in a double: while the magnitudes of a column's
+// amounts add up to at most 2^53, every partial sum is exact in any order, and the total is the
+// whole sum. Otherwise (or for amounts that are not whole numbers) the database sums as above.
+std::unique_ptr<db::TSqlTable> TradeSums(db::TSqlDatabase& db, const std::string& industry,
+                                         db::TSqlTable& rows) {
+    constexpr std::int64_t kExact = std::int64_t(1) << 53;
+    const char* const names[] = {"BID_MCOST", "BID_LCOST", "BID_ECOST"};
+    int columns[3];
+    for (int i = 0; i < 3; ++i) columns[i] = rows.ColumnIndexOf(names[i]);
+    std::int64_t sums[4] = {};
+    std::int64_t magnitudes[4] = {};
+    bool exact = true;
+    for (rows.Rewind(); exact && !rows.AtEnd(); rows.StepForward()) {
+        std::int64_t amounts[4] = {};
+        for (int i = 0; i < 3 && exact; ++i) {
+            exact = rows.ValueKind(columns[i]) == db::TSqlColumnKind::Integer;
+            amounts[i] = exact ? rows.IntegerAt(columns[i]) : 0;
+            exact = exact && amounts[i] > -kExact && amounts[i] < kExact;
+        }
+        amounts[3] = amounts[0] + amounts[1] + amounts[2];
+        for (int i = 0; i < 4 && exact; ++i) {
+            sums[i] += amounts[i];
+            magnitudes[i] += amounts[i] < 0 ? -amounts[i] : amounts[i];
+            exact = magnitudes[i] <= kExact;
+        }
+    }
+    rows.Rewind();
+    if (!exact) return TradeSums(db, industry);
+    const char* const params[] = {":M", ":L", ":E", ":T"};
+    for (int i = 0; i < 4; ++i) db.AddFloatParam(params[i], static_cast<double>(sums[i]));
+    db.AddTextParam(":Industry", industry);
+    return db.OpenResult(std::string("SELECT :M AS BID_MCOST, :L AS BID_LCOST, :E AS BID_ECOST, "
+                                     ":T AS BID_TCOST, TOTAL(S.BD_SUBMCOST) AS BD_SUBMCOST, "
+                                     "TOTAL(S.BD_SUBLCOST) AS BD_SUBLCOST, TOTAL(S.BD_SUBECOST) "
+                                     "AS BD_SUBECOST, TOTAL(S.BD_SUBTCOST) AS BD_SUBTCOST") +
+                         kTradeFrom);
+}
+
 void PrintTradeStatement(TJobContext& f, const TPlanDef&) {
     db::TSqlDatabase& db = *f.dm.dbMain;
     const std::string& industry = f.params.Text("industry");
@@ -263,7 +322,7 @@ void PrintTradeStatement(TJobContext& f, const TPlanDef&) {
         f.ShowMessage(bid::kNoData);
         return;
     }
-    const auto sums = TradeSums(db, industry);
+    const auto sums = TradeSums(db, industry, *rows);
     TTradeStatementReport report(*rows, *sums, HeaderOf(f.global), f.params.Text("title"));
     Preview(report.Report());
 }

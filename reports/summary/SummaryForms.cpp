@@ -2,6 +2,7 @@
 
 #include "base/u_SysLib.h"
 #include "reports/FieldFormats.h"
+#include "reports/NumberFit.h"
 #include "reports/engine/Fonts.h"
 #include "reports/summary/SummarySql.h"
 
@@ -252,10 +253,13 @@ bool IsAmountField(const char* field) {
 
 // A text wider than its cell: a number is drawn smaller, a text wraps onto the lines the row
 // has room for, drawn smaller where it needs more.
-void FitText(report::Label& l, const report::Font& base, bool number) {
+// `widths`: those of the base font, for a number.
+void FitText(report::Label& l, const report::Font& base, bool number, const TNumberWidths* widths) {
     l.font = base;
     l.wordWrap = false;
-    if (l.caption.empty() || report::TextWidth(base, l.caption) <= l.width) return;
+    if (l.caption.empty() || (widths != nullptr && widths->SurelyFits(l.caption, l.width)) ||
+        report::TextWidth(base, l.caption) <= l.width)
+        return;
     auto fits = [&](const report::Font& f) {
         if (number) return report::TextWidth(f, l.caption) <= l.width;
         const auto lines = report::WrapLines({l.caption}, f, l.width).size();
@@ -302,6 +306,7 @@ TSummaryReport::TSummaryReport(TSummaryForm form, report::RowSource& rows, const
     for (const auto& bound : form_.Elements().Fields(BandType::Detail)) {
         amount_.push_back(IsAmountField(bound.def->field));
         number_.push_back(amount_.back() || std::string(bound.def->field) == "MJ_QTY");
+        widths_.push_back(nullptr);
     }
 }
 
@@ -313,7 +318,8 @@ void TSummaryReport::DetailBeforePrint() {
     for (std::size_t i = 0; i < fields.size(); ++i) {
         const auto& [label, field] = fields[i];
         if (spacer && amount_[i]) label->caption.clear();
-        FitText(*label, *field->font, number_[i]);
+        if (number_[i] && widths_[i] == nullptr) widths_[i] = &NumberWidthsOf(*field->font);
+        FitText(*label, *field->font, number_[i], widths_[i]);
     }
 }
 

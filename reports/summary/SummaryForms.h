@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace tw::reports {
+class TNumberWidths;
+}
+
 namespace tw::reports::summary {
 
 enum class TSummaryForm {
@@ -39,6 +43,8 @@ private:
     report::Label* prtDate_ = nullptr;
     std::vector<char> amount_; // per detail field: an amount
     std::vector<char> number_; // an amount or the quantity
+    // The number widths of a number field's font, once they are first needed.
+    std::vector<const TNumberWidths*> widths_;
     report::RowColumn order_{"MJ_ORDER"};
     report::RowColumn date_{"PRTDATE"};
 };

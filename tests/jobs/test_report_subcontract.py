@@ -353,6 +353,29 @@ class OtherPlans(SubcontractCase):
         r = self.run_job(db, "105", "127", "Z99", "x")
         self.assertEqual((r.messages(), r.of("preview")), (["데이타가 없습니다."], []))
 
+    def test_trade_statement_lists_parts_in_number_order(self):
+        # Parts 9 and 10 follow part 1 by number, whatever their codes' order as texts; parts 3
+        # and 4 order alike either way.
+        for parts in (("9", "10"), ("3", "4")):
+            with self.subTest(parts=parts):
+                db = self.bid()
+                with sqlite3.connect(db) as con:
+                    for i, part in enumerate(parts):
+                        name = "항목" + part
+                        con.execute("INSERT INTO Bid_Part (BP_Cd, BP_Name) VALUES (?, ?)",
+                                    (part, "공사" + part))
+                        con.execute("INSERT INTO Bid_Detail (BP_Cd, BD_DetailCd, BD_Level, "
+                                    "BD_Class, BD_Kind, BD_Name, BD_Unit, BD_Qty, BD_MPrice) "
+                                    "VALUES (?, ?, 2, 'S', '0', ?, 'M', 1, 1)",
+                                    (part, "000" + str(i), name))
+                        con.execute("INSERT INTO BID_INDUSTRYPARTSPEC (BD_INDUSTRYCODE, BP_Cd, "
+                                    "BD_DetailCd, BD_QTY) VALUES ('A01', ?, ?, 1)",
+                                    (part, "000" + str(i)))
+                _, lines = self.printed(db, "105", "127", "A01", "토공사업 하도급")
+                names = [line for line in lines if line in ("흙깎기", "항목" + parts[0],
+                                                            "항목" + parts[1])]
+                self.assertEqual(names, ["흙깎기", "항목" + parts[0], "항목" + parts[1]])
+
     def test_industry_plans(self):
         db = self.bid()
         # A01: 380 of items + 12 overhead, contracted 370 + 9; B02: 20, contracted 16.

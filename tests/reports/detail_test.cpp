@@ -362,6 +362,24 @@ TEST(BidDetailForms, LongTextsWrapWholeAndTheRowGrows) {
     }
 }
 
+TEST(BidDetailForms, WideNumbersPrintSmallerWithinTheirCells) {
+    DetailDb d;
+    d.Sql("UPDATE Bid_Detail SET BD_MCost = 123456789012345 WHERE BD_DetailCd = '1000004'");
+    TBidDetailReport r(TBidDetailForm::General, {}, QueryCurrentRows(d.Db(), "1"), {});
+    const report::Document doc = r.Report().Prepare();
+    int seen = 0;
+    for (const report::Page& page : doc.pages)
+        for (const report::Item& item : page.items)
+            if (const auto* t = std::get_if<report::TextItem>(&item)) {
+                if (t->text != "123,456,789,012,345" && t->text != "1,280") continue;
+                ++seen;
+                const bool wide = t->text.size() > 5;
+                EXPECT_EQ(t->font.size < NumberFont().size, wide) << t->text;
+                EXPECT_LE(report::TextWidth(t->font, t->text), t->rect.width) << t->text;
+            }
+    EXPECT_EQ(seen, 2);
+}
+
 } // namespace
 } // namespace tw::reports::detail
 
