@@ -354,8 +354,8 @@ class OtherPlans(SubcontractCase):
         self.assertEqual((r.messages(), r.of("preview")), (["데이타가 없습니다."], []))
 
     def test_trade_statement_lists_parts_in_number_order(self):
-        # Parts 9 and 10 follow part 1 by number, whatever their codes' order as texts; parts 3
-        # and 4 order alike either way.
+        # The work sections coded "9" and "10" follow section "1" by number, though "10" sorts
+        # before "9" as a text; sections "3" and "4" order alike either way.
         for parts in (("9", "10"), ("3", "4")):
             with self.subTest(parts=parts):
                 db = self.bid()
