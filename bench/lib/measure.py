@@ -11,7 +11,8 @@ import sys
 import time
 
 
-def main(argv):
+def options(argv, program):
+    """The run count, the environment and the words after "--" of a command line."""
     runs = 10
     env = dict(os.environ)
     i = 0
@@ -21,23 +22,34 @@ def main(argv):
         elif argv[i] == "--env":
             k, _, v = argv[i + 1].partition("="); env[k] = v; i += 2
         else:
-            sys.exit("measure.py: unknown option " + argv[i])
-    cmd = argv[i + 1:]
+            sys.exit("%s: unknown option %s" % (program, argv[i]))
+    return runs, env, argv[i + 1:]
+
+
+def run(cmd, env, program):
+    """One run of the command: its wall time in seconds and its peak RSS in KiB."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(proc.pid, 0)
+    seconds = time.perf_counter() - start
+    code = os.waitstatus_to_exitcode(status)
+    err = proc.stderr.read().decode(errors="replace")
+    proc.stderr.close()
+    if code != 0:
+        sys.exit("%s: %s failed (%d): %s" % (program, " ".join(cmd), code, err))
+    return seconds, usage.ru_maxrss
+
+
+def main(argv):
+    runs, env, cmd = options(argv, "measure.py")
     if not cmd:
         sys.exit("measure.py: no command")
     times, peak = [], 0
     for _ in range(runs):
-        start = time.perf_counter()
-        proc = subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-        _, status, usage = os.wait4(proc.pid, 0)
-        times.append(time.perf_counter() - start)
-        proc.returncode = os.waitstatus_to_exitcode(status)
-        err = proc.stderr.read().decode(errors="replace")
-        proc.stderr.close()
-        if proc.returncode != 0:
-            sys.exit("measure.py: %s failed (%d): %s" % (" ".join(cmd), proc.returncode, err))
-        peak = max(peak, usage.ru_maxrss)
+        seconds, rss = run(cmd, env, "measure.py")
+        times.append(seconds)
+        peak = max(peak, rss)
     print("%.6f\t%d" % (statistics.median(times), peak))
 
 

@@ -9,52 +9,28 @@ Output: "<median_a>\t<peak_a>\t<median_b>\t<peak_b>" on one line. Fails when a c
 """
 import os
 import statistics
-import subprocess
 import sys
-import time
 
-
-def run(cmd, env):
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(proc.pid, 0)
-    seconds = time.perf_counter() - start
-    code = os.waitstatus_to_exitcode(status)
-    err = proc.stderr.read().decode(errors="replace")
-    proc.stderr.close()
-    if code != 0:
-        sys.exit("pair.py: %s failed (%d): %s" % (" ".join(cmd), code, err))
-    return seconds, usage.ru_maxrss
+from measure import options, run
 
 
 def main(argv):
-    runs = 10
-    env = dict(os.environ)
-    i = 0
-    while i < len(argv) and argv[i] != "--":
-        if argv[i] == "--runs":
-            runs = int(argv[i + 1]); i += 2
-        elif argv[i] == "--env":
-            k, _, v = argv[i + 1].partition("="); env[k] = v; i += 2
-        else:
-            sys.exit("pair.py: unknown option " + argv[i])
-    rest = argv[i + 1:]
+    runs, env, rest = options(argv, "pair.py")
     if "--then" not in rest:
         sys.exit("pair.py: no --then COMMAND_B")
     split = rest.index("--then")
-    a, b = rest[:split], rest[split + 1:]
-    if not a or not b:
+    sides = ((rest[:split], env), (rest[split + 1:], dict(os.environ)))
+    if not sides[0][0] or not sides[1][0]:
         sys.exit("pair.py: a command is missing")
-    times = {"a": [], "b": []}
-    peaks = {"a": 0, "b": 0}
+    times = ([], [])
+    peaks = [0, 0]
     for _ in range(runs):
-        for key, cmd, cmd_env in (("a", a, env), ("b", b, dict(os.environ))):
-            seconds, peak = run(cmd, cmd_env)
-            times[key].append(seconds)
-            peaks[key] = max(peaks[key], peak)
-    print("%.6f\t%d\t%.6f\t%d" % (statistics.median(times["a"]), peaks["a"],
-                                  statistics.median(times["b"]), peaks["b"]))
+        for side, (cmd, cmd_env) in enumerate(sides):
+            seconds, rss = run(cmd, cmd_env, "pair.py")
+            times[side].append(seconds)
+            peaks[side] = max(peaks[side], rss)
+    print("%.6f\t%d\t%.6f\t%d" % (statistics.median(times[0]), peaks[0],
+                                  statistics.median(times[1]), peaks[1]))
 
 
 if __name__ == "__main__":

@@ -85,12 +85,11 @@ constexpr const char* kCurrentSql =
 const std::string kExistingSelectText =
     std::string(
         "SELECT A.BP_Cd, A.BD_DetailCd, A.BD_Level, A.BD_Class, A.BD_Kind, A.ED_NUM, A.BD_Name, "
-        "A.BD_Size, "
-        "A.BD_Unit, A.BD_Qty, A.BD_ORIQTY, A.BD_ORINAME, A.BD_ORISIZE, A.BD_ORIUNIT, A.BD_MPrice, "
-        "A.BD_LPrice, A.BD_EPrice, A.BD_TPrice, A.BD_MCost, A.BD_LCost, A.BD_ECost, A.BD_TCost, "
-        "A.BD_ACode, A.BD_OriCode, A.BD_EstimateGJ, A.ED_ITEMKIND, A.BD_Memo, A.BD_QTYMODIFIED, "
-        "A.BD_ITEMMODIFIED, (SELECT B.BD_ADDQTY FROM BID_DETAILADDQTY B WHERE B.BP_Cd = A.BP_Cd "
-        "AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1) AS BD_ADDQTY, ") +
+        "A.BD_Size, A.BD_Unit, A.BD_Qty, A.BD_ORIQTY, A.BD_ORINAME, A.BD_ORISIZE, A.BD_ORIUNIT, "
+        "A.BD_MPrice, A.BD_LPrice, A.BD_EPrice, A.BD_TPrice, A.BD_MCost, A.BD_LCost, A.BD_ECost, "
+        "A.BD_TCost, A.BD_ACode, A.BD_OriCode, A.BD_EstimateGJ, A.ED_ITEMKIND, A.BD_Memo, "
+        "A.BD_QTYMODIFIED, A.BD_ITEMMODIFIED, (SELECT B.BD_ADDQTY FROM BID_DETAILADDQTY B "
+        "WHERE B.BP_Cd = A.BP_Cd AND B.BD_DetailCd = A.BD_DetailCd LIMIT 1) AS BD_ADDQTY, ") +
     kKindNameColumn + " FROM BID_DETAIL A";
 
 const std::string kExistingSql =

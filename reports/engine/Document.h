@@ -107,6 +107,7 @@ public:
     std::optional<std::size_t> Continued(const LineItem& line, std::size_t number) {
         const bool vertical = line.x1 == line.x2 && line.y1 < line.y2;
         if (!vertical && !(line.y1 == line.y2 && line.x1 < line.x2)) return std::nullopt;
+        if (std::isnan(line.width)) return std::nullopt; // no order among such keys
         const auto [run, fresh] = open_.try_emplace(
             Key{vertical, vertical ? line.x1 : line.y1, line.width, line.style}, Run{number, 0});
         const double from = vertical ? line.y1 : line.x1;

@@ -49,10 +49,11 @@ QPen Pen(double widthMm, PenStyle style) {
     return pen;
 }
 
-// A glyph's place or a rule's end rounded to whole layout units (a hundredth of a millimetre, far below what
-// any printer or screen shows). Each place is rounded on its own, so nothing drifts along a
-// line; a PDF then says where each glyph goes in a few digits instead of a long fraction,
-// which makes the pages of texts in proportional fonts much smaller and quicker to write.
+// A glyph's place or a rule's end rounded to whole layout units (a hundredth of a millimetre,
+// far below what any printer or screen shows). Each place is rounded on its own, so nothing
+// drifts along a line; a PDF then says where each glyph goes in a few digits instead of a long
+// fraction, which makes the pages of texts in proportional fonts much smaller and quicker to
+// write.
 QPointF OnGrid(double x, double y) {
     return QPointF(std::round(x), std::round(y));
 }
